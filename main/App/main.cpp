@@ -1,0 +1,20 @@
+#include "Chat/Chat.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
+
+int main(int argc, char *argv[]) {
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Lumetto"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
+
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(QStringLiteral("qrc:/Lumetto/App/ThreadWindow.qml")));
+    if (engine.rootObjects().isEmpty()) return 1;
+
+    Chat::shared().open(std::nullopt);
+    return app.exec();
+}

@@ -1,0 +1,1 @@
+list(APPEND CORE_SOURCES Buddy/Buddy.h Buddy/Buddy.cpp)

@@ -1,0 +1,188 @@
+#include "Chat/Chat.h"
+
+#include "App/Defaults.h"
+#include "Chat/L.h"
+#include "Platform/Http.h"
+
+#include <QJSEngine>
+#include <QJsonDocument>
+#include <QTimeZone>
+#include <QProcessEnvironment>
+
+#ifndef LUMETTO_DEFAULT_SERVER
+#error "LUMETTO_DEFAULT_SERVER is a build setting"
+#endif
+
+Chat::Chat(QString server, QObject *parent) : QObject(parent), m_server(std::move(server)) {}
+
+Chat::~Chat() {
+    if (m_listener) m_listener->cancel();
+}
+
+QString Chat::defaultServer() { return QStringLiteral(LUMETTO_DEFAULT_SERVER); }
+
+QString Chat::configuredServer() {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.contains(QStringLiteral("LUMETTO_SERVER"))) return env.value(QStringLiteral("LUMETTO_SERVER"));
+    if (auto s = Defaults::shared().string(QStringLiteral("server"))) return *s;
+    return defaultServer();
+}
+
+Chat &Chat::shared() {
+    static Chat *instance = new Chat(configuredServer());
+    return *instance;
+}
+
+Chat *Chat::create(QQmlEngine *, QJSEngine *) {
+    Chat *chat = &shared();
+    QJSEngine::setObjectOwnership(chat, QJSEngine::CppOwnership);
+    return chat;
+}
+
+QList<Item> Chat::items() const {
+    QList<Item> out;
+    for (const Row &row : m_rows.rows())
+        if (const Item *item = row.asItem()) out.append(*item);
+    return out;
+}
+
+QUrl Chat::url(const QString &path) const {
+    QString text = m_server + path;
+    if (m_c) text += (path.contains(u'?') ? u'&' : u'?') + QStringLiteral("c=") + *m_c;
+    return QUrl(text);
+}
+
+QCoro::Task<bool> Chat::fetchState(std::optional<State> &state) {
+    const Http::Reply reply = co_await Http::get(url(QStringLiteral("/api/state")));
+    // An error status counts as a failed fetch even with an object body: taking it as a state would
+    // empty the thread and the memories and report nothing.
+    if (!reply.status || *reply.status >= 400) co_return false;
+    co_return readStateBody(reply.body, state);
+}
+
+QCoro::Task<> Chat::open(std::optional<QString> c) {
+    const quint64 generation = ++m_generation;
+    setC(std::move(c));
+    if (m_listener) m_listener->cancel();
+    m_listener.clear();
+    m_rows.assign({});
+    setReplyTo(std::nullopt);
+    setTyping(false);
+    setFiller(std::nullopt);
+    setState(QStringLiteral("idle"));
+    setLoaded(false);
+
+    QPointer<Chat> self(this);
+    std::optional<State> state;
+    const bool fetched = co_await fetchState(state);
+    if (!self || generation != m_generation) co_return; // a later open() owns the session now
+
+    if (fetched && state) {
+        QList<Row> rows;
+        if (state->items) {
+            rows.reserve(state->items->size());
+            for (Item &item : *state->items) rows.append(Row::item(std::move(item)));
+        }
+        m_rows.assign(std::move(rows));
+        setMemories(state->memories.value_or(QList<Memory>{}));
+        setBranches(state->branches.value_or(QList<Branch>{}));
+        setBranch(state->branch);
+        setLeft(state->left);
+        setLimit(state->limit);
+        setLoaded(true);
+        listen(false);
+    } else {
+        notice(L::offline());
+        setLoaded(true);
+        listen(true);
+    }
+}
+
+void Chat::openConversation(const QVariant &c) {
+    open(c.isNull() || !c.isValid() ? std::nullopt : std::optional(c.toString()));
+}
+
+void Chat::notice(const QString &text) {
+    ++m_notices;
+    m_rows.append(Row::notice(text, m_notices));
+}
+
+QCoro::Task<QJsonObject> Chat::post(const QString &path, QJsonObject body) {
+    body.insert(QStringLiteral("tz"), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    const Http::Reply reply =
+        co_await Http::postJson(url(path), QJsonDocument(body).toJson(QJsonDocument::Compact));
+    if (!reply.status) co_return QJsonObject{{"status", 0}, {"code", "offline"}};
+    QJsonObject result = QJsonDocument::fromJson(reply.body).object(); // not an object: empty
+    result.insert(QStringLiteral("status"), *reply.status);
+    co_return result;
+}
+
+void Chat::sendPlain(const QString &text) { post(QStringLiteral("/api/send"), {{"text", text}}); }
+
+// --- field writers
+
+template <typename T, typename Signal> static bool store(T &field, T value, Chat *chat, Signal signal) {
+    if (field == value) return false;
+    field = std::move(value);
+    emit(chat->*signal)();
+    return true;
+}
+
+void Chat::setC(std::optional<QString> v) { store(m_c, std::move(v), this, &Chat::cChanged); }
+void Chat::setLeft(std::optional<qint64> v) { store(m_left, v, this, &Chat::leftChanged); }
+void Chat::setLimit(std::optional<qint64> v) { store(m_limit, v, this, &Chat::limitChanged); }
+void Chat::setState(const QString &v) { store(m_state, v, this, &Chat::stateChanged); }
+void Chat::setTyping(bool v) { store(m_typing, v, this, &Chat::typingChanged); }
+void Chat::setFiller(std::optional<QString> v) { store(m_filler, std::move(v), this, &Chat::fillerChanged); }
+void Chat::setMore(bool v) { store(m_more, v, this, &Chat::moreChanged); }
+void Chat::setDeepOffer(bool v) { store(m_deepOffer, v, this, &Chat::deepOfferChanged); }
+void Chat::setLoaded(bool v) { store(m_loaded, v, this, &Chat::loadedChanged); }
+void Chat::setNeedsHuman(bool v) { store(m_needsHuman, v, this, &Chat::needsHumanChanged); }
+void Chat::setRipristino(std::optional<QString> v) {
+    store(m_ripristino, std::move(v), this, &Chat::ripristinoChanged);
+}
+void Chat::setReplyTo(std::optional<Item> v) { store(m_replyTo, std::move(v), this, &Chat::replyToChanged); }
+
+// Memories and deep dives have no equality: every write notifies.
+void Chat::setMemories(QList<Memory> v) {
+    m_memories = std::move(v);
+    emit memoriesChanged();
+}
+void Chat::setBranches(QList<Branch> v) {
+    m_branches = std::move(v);
+    emit branchesChanged();
+}
+void Chat::setBranch(std::optional<Branch> v) {
+    m_branch = std::move(v);
+    emit branchChanged();
+}
+
+// --- values for views
+
+static QVariant optionalValue(const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); }
+static QVariant optionalValue(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); }
+
+static QVariantMap branchMap(const Branch &b) {
+    QVariantMap m{{"at", b.at}, {"title", b.title}};
+    if (b.outcome) m.insert("outcome", *b.outcome);
+    return m;
+}
+
+QVariant Chat::cValue() const { return optionalValue(m_c); }
+QVariant Chat::leftValue() const { return optionalValue(m_left); }
+QVariant Chat::limitValue() const { return optionalValue(m_limit); }
+QVariant Chat::fillerValue() const { return optionalValue(m_filler); }
+QVariant Chat::ripristinoValue() const { return optionalValue(m_ripristino); }
+QVariant Chat::branchValue() const { return m_branch ? QVariant(branchMap(*m_branch)) : QVariant(); }
+
+QVariantList Chat::memoryList() const {
+    QVariantList out;
+    for (const Memory &m : m_memories) out.append(QVariantMap{{"id", m.id()}, {"text", m.text}});
+    return out;
+}
+
+QVariantList Chat::branchList() const {
+    QVariantList out;
+    for (const Branch &b : m_branches) out.append(branchMap(b));
+    return out;
+}

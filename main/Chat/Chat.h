@@ -1,0 +1,181 @@
+#pragma once
+// The one chat session: which conversation is open, its thread, what the assistant remembers, the deep
+// dives, the daily quota as the server reports it, the assistant's activity and the composer's state.
+// It builds every chat request and follows the server's event stream.
+#include "Chat/ChatRows.h"
+#include "Chat/Records.h"
+#include "Platform/Await.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkReply;
+
+class Chat : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(QString server READ server CONSTANT)
+    Q_PROPERTY(QVariant c READ cValue NOTIFY cChanged)
+    Q_PROPERTY(ChatRows *rows READ rowModel CONSTANT)
+    Q_PROPERTY(QVariantList memories READ memoryList NOTIFY memoriesChanged)
+    Q_PROPERTY(QVariantList branches READ branchList NOTIFY branchesChanged)
+    Q_PROPERTY(QVariant branch READ branchValue NOTIFY branchChanged)
+    Q_PROPERTY(QVariant left READ leftValue NOTIFY leftChanged)
+    Q_PROPERTY(QVariant limit READ limitValue NOTIFY limitChanged)
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool typing READ typing NOTIFY typingChanged)
+    Q_PROPERTY(QVariant filler READ fillerValue NOTIFY fillerChanged)
+    Q_PROPERTY(bool more READ more NOTIFY moreChanged)
+    Q_PROPERTY(bool deepOffer READ deepOffer NOTIFY deepOfferChanged)
+    Q_PROPERTY(bool needsHuman READ needsHuman WRITE setNeedsHuman NOTIFY needsHumanChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    Q_PROPERTY(QVariant ripristino READ ripristinoValue NOTIFY ripristinoChanged)
+
+public:
+    // A session on the given server address. The application uses shared(); tests make their own.
+    explicit Chat(QString server, QObject *parent = nullptr);
+    ~Chat() override;
+
+    static Chat &shared();
+    static Chat *create(QQmlEngine *, QJSEngine *);
+    // The built-in server address (a build setting).
+    static QString defaultServer();
+    // The address chain: LUMETTO_SERVER, else the "server" default, else the built-in address.
+    static QString configuredServer();
+
+    // --- fields
+    const QString &server() const { return m_server; }
+    const std::optional<QString> &c() const { return m_c; }
+    ChatRows *rowModel() { return &m_rows; }
+    const QList<Row> &rows() const { return m_rows.rows(); }
+    QList<Item> items() const; // the messages of the thread, notices skipped
+    const QList<Memory> &memories() const { return m_memories; }
+    const QList<Branch> &branches() const { return m_branches; }
+    const std::optional<Branch> &branch() const { return m_branch; }
+    std::optional<qint64> left() const { return m_left; }
+    std::optional<qint64> limit() const { return m_limit; }
+    const QString &state() const { return m_state; }
+    bool typing() const { return m_typing; }
+    const std::optional<QString> &filler() const { return m_filler; }
+    bool more() const { return m_more; }
+    bool deepOffer() const { return m_deepOffer; }
+    const std::optional<Item> &replyTo() const { return m_replyTo; }
+    void setReplyTo(std::optional<Item> item);
+    bool needsHuman() const { return m_needsHuman; }
+    void setNeedsHuman(bool v);
+    bool loaded() const { return m_loaded; }
+    const std::optional<QString> &ripristino() const { return m_ripristino; }
+    void setRipristino(std::optional<QString> text);
+
+    // --- operations
+    // The URL of a chat request for the open conversation: server + path, plus the selector "c".
+    QUrl url(const QString &path) const;
+    // Switches to conversation c (nothing: the main chat). Returns when the state fetch has settled and
+    // the new listener has started.
+    QCoro::Task<> open(std::optional<QString> c);
+    Q_INVOKABLE void openConversation(const QVariant &c); // for views: starts open() and returns
+    // Appends a numbered notice row.
+    void notice(const QString &text);
+    // The JSON POST of every chat request that changes something: body plus "tz", 60 s time-out. The
+    // reply object gets "status" (the HTTP status, 0 without one); a failed exchange gives
+    // {"status": 0, "code": "offline"}. It never fails.
+    QCoro::Task<QJsonObject> post(const QString &path, QJsonObject body);
+    // Sends a text as it stands (the plain window's field).
+    Q_INVOKABLE void sendPlain(const QString &text);
+
+    // Applies one line of the event stream (the listener's step for each line read).
+    void applyLine(QByteArrayView line);
+
+    // How long the listener waits before it reconnects.
+    static constexpr std::chrono::milliseconds reconnectPause{2000};
+    // No data for this long ends a stream read.
+    static constexpr std::chrono::milliseconds streamTimeout{120000};
+
+signals:
+    void cChanged();
+    void memoriesChanged();
+    void branchesChanged();
+    void branchChanged();
+    void leftChanged();
+    void limitChanged();
+    void stateChanged();
+    void typingChanged();
+    void fillerChanged();
+    void moreChanged();
+    void deepOfferChanged();
+    void replyToChanged();
+    void needsHumanChanged();
+    void loadedChanged();
+    void ripristinoChanged();
+
+private:
+    // GET of the state of the open conversation: false on failure (no HTTP status, an HTTP error status,
+    // a body that is not a state); otherwise `state` holds the state, or nothing for a null body.
+    QCoro::Task<bool> fetchState(std::optional<State> &state);
+    void listen(bool recupera);
+    QCoro::Task<> runListener(QPointer<CancelToken> token, bool recupera);
+    QCoro::Task<> readStream(QNetworkReply *reply, QPointer<CancelToken> token);
+    QCoro::Task<> resync(QPointer<CancelToken> token);
+    void arrived(Item item);
+    void applyEvent(const QJsonObject &event);
+
+    // Field writers: store and notify, unless the value equals the current one.
+    void setC(std::optional<QString> v);
+    void setMemories(QList<Memory> v);
+    void setBranches(QList<Branch> v);
+    void setBranch(std::optional<Branch> v);
+    void setLeft(std::optional<qint64> v);
+    void setLimit(std::optional<qint64> v);
+    void setState(const QString &v);
+    void setTyping(bool v);
+    void setFiller(std::optional<QString> v);
+    void setMore(bool v);
+    void setDeepOffer(bool v);
+    void setLoaded(bool v);
+
+    QVariant cValue() const;
+    QVariantList memoryList() const;
+    QVariantList branchList() const;
+    QVariant branchValue() const;
+    QVariant leftValue() const;
+    QVariant limitValue() const;
+    QVariant fillerValue() const;
+    QVariant ripristinoValue() const;
+
+    const QString m_server;
+    std::optional<QString> m_c;
+    ChatRows m_rows;
+    QList<Memory> m_memories;
+    QList<Branch> m_branches;
+    std::optional<Branch> m_branch;
+    std::optional<qint64> m_left;
+    std::optional<qint64> m_limit;
+    QString m_state = QStringLiteral("idle");
+    bool m_typing = false;
+    std::optional<QString> m_filler;
+    bool m_more = false;
+    bool m_deepOffer = false;
+    std::optional<Item> m_replyTo;
+    bool m_needsHuman = false;
+    bool m_loaded = false;
+    std::optional<QString> m_ripristino;
+    qint64 m_notices = 0;
+
+    // Each open() bumps the generation; a fetch that settles for an older generation applies nothing.
+    quint64 m_generation = 0;
+    // The running listener's token: cancelling it ends the listener at its next wait.
+    QPointer<CancelToken> m_listener;
+};

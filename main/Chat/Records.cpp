@@ -1,0 +1,231 @@
+#include "Chat/Records.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// Each field reader returns false when the record must fail. Required readers fail on a missing or
+// null key; optional readers leave the field absent for a missing or null key.
+
+bool isInt(const QJsonValue &v, qint64 &out) {
+    const std::optional<qint64> n = jsonInt(v);
+    if (n) out = *n;
+    return n.has_value();
+}
+
+bool reqString(const QJsonObject &o, const char *key, QString &out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString()) return false;
+    out = v.toString();
+    return true;
+}
+
+bool reqInt(const QJsonObject &o, const char *key, qint64 &out) { return isInt(o.value(QLatin1String(key)), out); }
+
+bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
+
+bool optString(const QJsonObject &o, const char *key, std::optional<QString> &out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (absent(v)) return true;
+    if (!v.isString()) return false;
+    out = v.toString();
+    return true;
+}
+
+bool optInt(const QJsonObject &o, const char *key, std::optional<qint64> &out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (absent(v)) return true;
+    qint64 n;
+    if (!isInt(v, n)) return false;
+    out = n;
+    return true;
+}
+
+bool optBool(const QJsonObject &o, const char *key, std::optional<bool> &out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (absent(v)) return true;
+    if (!v.isBool()) return false;
+    out = v.toBool();
+    return true;
+}
+
+template <typename R> bool optRecord(const QJsonObject &o, const char *key, std::optional<R> &out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (absent(v)) return true;
+    out = R::read(v);
+    return out.has_value();
+}
+
+template <typename R> std::optional<QList<R>> readList(const QJsonValue &v) {
+    if (!v.isArray()) return std::nullopt;
+    const QJsonArray a = v.toArray();
+    QList<R> list;
+    list.reserve(a.size());
+    for (const QJsonValue &e : a) {
+        std::optional<R> r = R::read(e);
+        if (!r) return std::nullopt;
+        list.append(std::move(*r));
+    }
+    return list;
+}
+
+template <typename R> bool optList(const QJsonObject &o, const char *key, std::optional<QList<R>> &out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (absent(v)) return true;
+    out = readList<R>(v);
+    return out.has_value();
+}
+
+bool optStrings(const QJsonObject &o, const char *key, std::optional<QStringList> &out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (absent(v)) return true;
+    if (!v.isArray()) return false;
+    QStringList list;
+    for (const QJsonValue &e : v.toArray()) {
+        if (!e.isString()) return false;
+        list.append(e.toString());
+    }
+    out = std::move(list);
+    return true;
+}
+
+bool sameOptText(const std::optional<QString> &a, const std::optional<QString> &b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || sameText(*a, *b);
+}
+
+} // namespace
+
+std::optional<qint64> jsonInt(const QJsonValue &v) {
+    if (!v.isDouble()) return std::nullopt;
+    // toInteger gives its default for a value that is not a whole number within 64 bits: two different
+    // defaults tell such values apart from a real 0 or 1.
+    const qint64 a = v.toInteger(0), b = v.toInteger(1);
+    if (a != b) return std::nullopt;
+    return a;
+}
+
+bool sameText(const QString &a, const QString &b) {
+    if (a == b) return true;
+    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+std::optional<Ev> Ev::read(const QJsonValue &v) {
+    if (!v.isObject()) return std::nullopt;
+    const QJsonObject o = v.toObject();
+    Ev r;
+    if (!reqString(o, "type", r.type) || !reqString(o, "text", r.text) || !optString(o, "name", r.name) ||
+        !optStrings(o, "quick_replies", r.quick_replies))
+        return std::nullopt;
+    return r;
+}
+
+bool Ev::operator==(const Ev &o) const {
+    if (!sameText(type, o.type) || !sameText(text, o.text) || !sameOptText(name, o.name)) return false;
+    if (quick_replies.has_value() != o.quick_replies.has_value()) return false;
+    if (!quick_replies) return true;
+    if (quick_replies->size() != o.quick_replies->size()) return false;
+    for (qsizetype i = 0; i < quick_replies->size(); ++i)
+        if (!sameText(quick_replies->at(i), o.quick_replies->at(i))) return false;
+    return true;
+}
+
+std::optional<Quote> Quote::read(const QJsonValue &v) {
+    if (!v.isObject()) return std::nullopt;
+    const QJsonObject o = v.toObject();
+    Quote r;
+    if (!reqInt(o, "at", r.at) || !reqString(o, "from", r.from) || !reqString(o, "text", r.text))
+        return std::nullopt;
+    return r;
+}
+
+bool Quote::operator==(const Quote &o) const {
+    return at == o.at && sameText(from, o.from) && sameText(text, o.text);
+}
+
+std::optional<Doc> Doc::read(const QJsonValue &v) {
+    if (!v.isObject()) return std::nullopt;
+    const QJsonObject o = v.toObject();
+    Doc r;
+    if (!reqString(o, "name", r.name) || !optString(o, "kind", r.kind) || !reqInt(o, "pages", r.pages))
+        return std::nullopt;
+    return r;
+}
+
+bool Doc::operator==(const Doc &o) const {
+    return sameText(name, o.name) && sameOptText(kind, o.kind) && pages == o.pages;
+}
+
+std::optional<Item> Item::read(const QJsonValue &v) {
+    if (!v.isObject()) return std::nullopt;
+    const QJsonObject o = v.toObject();
+    Item r;
+    if (!reqInt(o, "at", r.at) || !reqString(o, "from", r.from)) return std::nullopt;
+    std::optional<Ev> ev = Ev::read(o.value(QLatin1String("ev")));
+    if (!ev) return std::nullopt;
+    r.ev = std::move(*ev);
+    if (!optString(o, "audio", r.audio) || !optRecord(o, "reply", r.reply) || !optString(o, "image", r.image) ||
+        !optInt(o, "fb", r.fb) || !optRecord(o, "doc", r.doc) || !optBool(o, "star", r.star) ||
+        !optBool(o, "local", r.local))
+        return std::nullopt;
+    return r;
+}
+
+bool Item::operator==(const Item &o) const {
+    return at == o.at && sameText(from, o.from) && ev == o.ev && sameOptText(audio, o.audio) &&
+           reply == o.reply && sameOptText(image, o.image) && fb == o.fb && doc == o.doc && star == o.star &&
+           local == o.local;
+}
+
+std::optional<Memory> Memory::read(const QJsonValue &v) {
+    if (!v.isObject()) return std::nullopt;
+    const QJsonObject o = v.toObject();
+    Memory r;
+    if (!reqString(o, "text", r.text) || !optInt(o, "at", r.at) || !optBool(o, "core", r.core)) return std::nullopt;
+    return r;
+}
+
+std::optional<Branch> Branch::read(const QJsonValue &v) {
+    if (!v.isObject()) return std::nullopt;
+    const QJsonObject o = v.toObject();
+    Branch r;
+    if (!reqInt(o, "at", r.at) || !reqString(o, "title", r.title) || !optString(o, "outcome", r.outcome))
+        return std::nullopt;
+    return r;
+}
+
+QString Row::id() const {
+    if (const Item *i = asItem())
+        return QLatin1Char('i') + QString::number(i->at) + (i->isLocal() ? QStringLiteral("l") : QString());
+    return QLatin1Char('n') + QString::number(asNotice()->number);
+}
+
+bool Row::operator==(const Row &o) const { return value == o.value; }
+
+std::optional<State> State::read(const QJsonValue &v) {
+    if (!v.isObject()) return std::nullopt;
+    const QJsonObject o = v.toObject();
+    State r;
+    if (!optList(o, "items", r.items) || !optList(o, "memories", r.memories) || !optInt(o, "left", r.left) ||
+        !optInt(o, "limit", r.limit) || !optRecord(o, "branch", r.branch) || !optList(o, "branches", r.branches))
+        return std::nullopt;
+    return r;
+}
+
+std::optional<QList<Memory>> readMemories(const QJsonValue &v) { return readList<Memory>(v); }
+
+bool readStateBody(const QByteArray &body, std::optional<State> &state) {
+    // QJsonDocument takes no top-level scalar, so the body is read as the one element of an array.
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson('[' + body + ']', &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) return false;
+    const QJsonValue v = doc.array().first();
+    if (v.isNull()) {
+        state.reset();
+        return true;
+    }
+    state = State::read(v);
+    return state.has_value();
+}

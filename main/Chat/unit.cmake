@@ -1,0 +1,5 @@
+list(APPEND CORE_SOURCES
+  Chat/Records.h Chat/Records.cpp
+  Chat/L.h Chat/L.cpp
+  Chat/ChatRows.h Chat/ChatRows.cpp
+  Chat/Chat.h Chat/Chat.cpp Chat/ChatStream.cpp)
