@@ -54,7 +54,7 @@ ApplicationWindow {
             Layout.fillWidth: true
             placeholderText: L.message
             onAccepted: {
-                Chat.sendPlain(text)
+                Chat.send(text)
                 text = ""
             }
         }

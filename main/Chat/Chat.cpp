@@ -117,8 +117,6 @@ QCoro::Task<QJsonObject> Chat::post(const QString &path, QJsonObject body) {
     co_return result;
 }
 
-void Chat::sendPlain(const QString &text) { post(QStringLiteral("/api/send"), {{"text", text}}); }
-
 // --- field writers
 
 template <typename T, typename Signal> static bool store(T &field, T value, Chat *chat, Signal signal) {

@@ -18,6 +18,7 @@ class QJSEngine;
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <coroutine>
 #include <optional>
 
 class QNetworkReply;
@@ -93,8 +94,30 @@ public:
     // reply object gets "status" (the HTTP status, 0 without one); a failed exchange gives
     // {"status": 0, "code": "offline"}. It never fails.
     QCoro::Task<QJsonObject> post(const QString &path, QJsonObject body);
-    // Sends a text as it stands (the plain window's field).
-    Q_INVOKABLE void sendPlain(const QString &text);
+    // Sends one user message: local echo at once, waits for a pending typing ping, posts, runs the
+    // human check and one retry on "robot", turns an error code into a notice and restores the draft.
+    QCoro::Task<> say(QString text, std::optional<QString> image = std::nullopt, QJsonObject extra = {},
+                      std::optional<Ev> local = std::nullopt, std::optional<Doc> doc = std::nullopt);
+    Q_INVOKABLE void send(const QString &text); // for views: starts say() and returns
+    // A typing ping at most every 1.5 s while the draft changes; one at once when it is emptied.
+    Q_INVOKABLE void typed(qint64 len);
+
+    // Message actions.
+    QCoro::Task<> rate(Item item, qint64 v);
+    QCoro::Task<> star(Item item);
+    QCoro::Task<> forget(Memory memory);
+    QCoro::Task<> reset();
+    // The body of a file the server gave with a message, or nothing (any status but 200, any failure).
+    QCoro::Task<std::optional<QByteArray>> download(QString path);
+    Q_INVOKABLE void forgetMemory(const QString &id); // for views: the memory with this id
+    Q_INVOKABLE void resetChat();                     // for views: starts reset()
+
+    // The human check: parks the caller until the check ends; the token, or nothing when cancelled.
+    QCoro::Task<std::optional<QString>> chiediUmano();
+    // Ends the check and resumes every parked caller, in arrival order, with the same token.
+    void humanDone(std::optional<QString> token);
+    Q_INVOKABLE void humanDone(const QVariant &token); // for views: a string token, or nothing
+    qsizetype humanWaiting() const { return m_human.size(); }
 
     // Applies one line of the event stream (the listener's step for each line read).
     void applyLine(QByteArrayView line);
@@ -130,6 +153,9 @@ private:
     QCoro::Task<> readStream(QNetworkReply *reply, QPointer<CancelToken> token);
     QCoro::Task<> resync(QPointer<CancelToken> token);
     void arrived(Item item);
+    QCoro::Task<std::optional<QString>> askHuman();
+    void settle(const QJsonObject &reply, qint64 at, const QString &text);
+    qsizetype findRow(const Item &item) const;
     void applyEvent(const QJsonObject &event);
 
     // Field writers: store and notify, unless the value equals the current one.
@@ -173,6 +199,16 @@ private:
     bool m_loaded = false;
     std::optional<QString> m_ripristino;
     qint64 m_notices = 0;
+
+    // Callers parked on the human check, in arrival order.
+    struct Parked {
+        std::coroutine_handle<> handle;
+        std::optional<QString> *result;
+    };
+    QList<Parked> m_human;
+    friend struct HumanAwaiter;
+    std::chrono::steady_clock::time_point m_typingAt = std::chrono::steady_clock::time_point::min();
+    std::optional<QCoro::Task<>> m_typingReq;
 
     // Each open() bumps the generation; a fetch that settles for an older generation applies nothing.
     quint64 m_generation = 0;

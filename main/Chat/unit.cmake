@@ -2,4 +2,4 @@ list(APPEND CORE_SOURCES
   Chat/Records.h Chat/Records.cpp
   Chat/L.h Chat/L.cpp
   Chat/ChatRows.h Chat/ChatRows.cpp
-  Chat/Chat.h Chat/Chat.cpp Chat/ChatStream.cpp)
+  Chat/Chat.h Chat/Chat.cpp Chat/ChatStream.cpp Chat/ChatSend.cpp Chat/ChatActions.cpp)

@@ -1,0 +1,115 @@
+// The outgoing side of the chat session: sending with a local echo, typing pings, and the queue of
+// callers waiting for the human check.
+#include "Chat/Chat.h"
+#include "Chat/L.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+QCoro::Task<> Chat::say(QString text, std::optional<QString> image, QJsonObject extra, std::optional<Ev> local,
+                        std::optional<Doc> doc) {
+    QJsonObject body = std::move(extra);
+    body.insert(QStringLiteral("text"), text);
+    if (image) body.insert(QStringLiteral("image"), *image);
+    setRipristino(std::nullopt);
+
+    const std::optional<Item> target = m_replyTo;
+    setReplyTo(std::nullopt);
+    if (target) body.insert(QStringLiteral("reply"), target->at);
+
+    const qint64 at = QDateTime::currentMSecsSinceEpoch();
+    Item echo;
+    echo.at = at;
+    echo.from = QStringLiteral("me");
+    echo.ev = local ? *local : Ev{QStringLiteral("bubble"), text, std::nullopt, std::nullopt};
+    if (target) echo.reply = Quote{target->at, target->from, target->ev.name.value_or(target->ev.text)};
+    echo.image = image;
+    echo.doc = doc;
+    echo.local = true;
+    m_rows.append(Row::item(std::move(echo)));
+
+    QPointer<Chat> self(this);
+    if (m_typingReq) co_await *m_typingReq; // the message goes out after the last typing ping
+    if (!self) co_return;
+
+    QJsonObject reply = co_await post(QStringLiteral("/api/send"), body);
+    if (!self) co_return;
+    if (reply.value(QLatin1String("code")) == QLatin1String("robot")) {
+        const std::optional<QString> token = co_await askHuman();
+        if (!self) co_return;
+        if (token) {
+            body.insert(QStringLiteral("turnstile"), *token);
+            reply = co_await post(QStringLiteral("/api/send"), body);
+            if (!self) co_return;
+        }
+    }
+    settle(reply, at, text);
+}
+
+void Chat::settle(const QJsonObject &reply, qint64 at, const QString &text) {
+    std::optional<QString> code;
+    if (const QJsonValue c = reply.value(QLatin1String("code")); c.isString()) code = c.toString();
+    else if (jsonInt(reply.value(QLatin1String("status"))).value_or(0) > 399) code = QStringLiteral("tired");
+
+    if (code) {
+        // This send's echo, unless the stream has already replaced it with the server's copy.
+        const QString echoId = QLatin1Char('i') + QString::number(at) + QLatin1Char('l');
+        for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
+            if (m_rows.at(i).id() == echoId) m_rows.removeAt(i);
+        if (!text.isEmpty()) setRipristino(text);
+        const QHash<QString, QString> notices = L::notice();
+        notice(*code == u"limit" ? L::limit(m_limit.value_or(10))
+                                 : notices.value(*code, notices.value(QStringLiteral("tired"))));
+    }
+    if (const std::optional<qint64> left = jsonInt(reply.value(QLatin1String("left")))) setLeft(left);
+}
+
+void Chat::send(const QString &text) { say(text); }
+
+void Chat::typed(qint64 len) {
+    const auto now = std::chrono::steady_clock::now();
+    if (len != 0 && now - m_typingAt <= 1500ms) return;
+    m_typingAt = now;
+    m_typingReq = [](QPointer<Chat> self, qint64 len) -> QCoro::Task<> {
+        // (Bodies are built before co_await: g++ 12 miscompiles initializer lists inside coroutines.)
+        QJsonObject body;
+        body.insert(QStringLiteral("len"), len);
+        if (self) co_await self->post(QStringLiteral("/api/typing"), body);
+    }(this, len);
+}
+
+// --- the human check
+
+// Parks one caller in the session's queue; humanDone() fills in the result and resumes it.
+struct HumanAwaiter {
+    Chat *chat;
+    std::optional<QString> result;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { chat->m_human.append({handle, &result}); }
+    std::optional<QString> await_resume() { return std::move(result); }
+};
+
+QCoro::Task<std::optional<QString>> Chat::askHuman() {
+    HumanAwaiter waiter{this, std::nullopt};
+    setNeedsHuman(true); // only the first caller changes it; later ones join the pending check
+    co_return co_await waiter;
+}
+
+QCoro::Task<std::optional<QString>> Chat::chiediUmano() { co_return co_await askHuman(); }
+
+void Chat::humanDone(std::optional<QString> token) {
+    setNeedsHuman(false);
+    const QList<Parked> parked = std::exchange(m_human, {}); // a caller that asks again starts a new check
+    for (const Parked &p : parked) {
+        *p.result = token;
+        // Callers continue after humanDone has returned, in arrival order.
+        QTimer::singleShot(0, this, [h = p.handle] { h.resume(); });
+    }
+}
+
+void Chat::humanDone(const QVariant &token) {
+    humanDone(token.typeId() == QMetaType::QString ? std::optional(token.toString()) : std::nullopt);
+}
