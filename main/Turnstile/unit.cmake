@@ -1,0 +1,1 @@
+list(APPEND CORE_QML Turnstile/TurnstileSheet.qml)
