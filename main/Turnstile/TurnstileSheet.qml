@@ -23,11 +23,13 @@ Pane {
             font.pixelSize: 17
             font.weight: Font.DemiBold
         }
-        Item {
-            objectName: "widgetArea"
+        TurnstileWeb {
+            objectName: "widget"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 320
             Layout.preferredHeight: 80
+            base: sheet.base
+            onDone: token => sheet.done(token)
         }
         Button {
             objectName: "cancel"
