@@ -57,6 +57,14 @@ ApplicationWindow {
                 Chat.send(text)
                 text = ""
             }
+            // A failed send gives its text back.
+            Connections {
+                target: Chat
+                function onRipristinoChanged() {
+                    if (Chat.ripristino !== undefined)
+                        field.text = Chat.takeRipristino()
+                }
+            }
         }
     }
 }

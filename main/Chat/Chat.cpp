@@ -139,6 +139,12 @@ void Chat::setNeedsHuman(bool v) { store(m_needsHuman, v, this, &Chat::needsHuma
 void Chat::setRipristino(std::optional<QString> v) {
     store(m_ripristino, std::move(v), this, &Chat::ripristinoChanged);
 }
+QString Chat::takeRipristino() {
+    const QString text = m_ripristino.value_or(QString());
+    setRipristino(std::nullopt);
+    return text;
+}
+
 void Chat::setReplyTo(std::optional<Item> v) { store(m_replyTo, std::move(v), this, &Chat::replyToChanged); }
 
 // Memories and deep dives have no equality: every write notifies.

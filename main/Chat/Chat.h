@@ -80,6 +80,8 @@ public:
     bool loaded() const { return m_loaded; }
     const std::optional<QString> &ripristino() const { return m_ripristino; }
     void setRipristino(std::optional<QString> text);
+    // For the composer: the draft to put back, cleared as it is read.
+    Q_INVOKABLE QString takeRipristino();
 
     // --- operations
     // The URL of a chat request for the open conversation: server + path, plus the selector "c".
