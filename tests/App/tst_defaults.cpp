@@ -39,92 +39,39 @@ private slots:
         file.write("[General]\nfileText=hello\nfileBool=true\nfileInt=42\nfileNumber=2.5\n");
     }
 
+    // Expected reads as string | boolean | integer | number, "-" for absent.
     void typedReads_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("written"); // invalid: the value comes from the file
-        QTest::addColumn<QString>("string");
-        QTest::addColumn<QString>("boolean");
-        QTest::addColumn<QString>("integer");
-        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("reads");
         const QVariant fromFile;
-        QTest::newRow("text") << "a" << QVariant("hello") << "hello"
-                              << "-"
-                              << "-"
-                              << "-";
-        QTest::newRow("text true") << "b" << QVariant("true") << "true"
-                                   << "true"
-                                   << "-"
-                                   << "-";
-        QTest::newRow("text false") << "c" << QVariant("false") << "false"
-                                    << "false"
-                                    << "-"
-                                    << "-";
-        QTest::newRow("text 42") << "d" << QVariant("42") << "42"
-                                 << "-"
-                                 << "42"
-                                 << "42";
-        QTest::newRow("text 1 is no bool") << "e" << QVariant("1") << "1"
-                                           << "-"
-                                           << "1"
-                                           << "1";
-        QTest::newRow("text 4.5") << "f" << QVariant("4.5") << "4.5"
-                                  << "-"
-                                  << "-"
-                                  << "4.5";
-        QTest::newRow("empty text") << "g" << QVariant("") << ""
-                                    << "-"
-                                    << "-"
-                                    << "-";
-        QTest::newRow("bool") << "h" << QVariant(true) << "-"
-                              << "true"
-                              << "-"
-                              << "-";
-        QTest::newRow("int") << "i" << QVariant(7) << "-"
-                             << "-"
-                             << "7"
-                             << "7";
-        QTest::newRow("int 0 is no bool") << "j" << QVariant(0) << "-"
-                                          << "-"
-                                          << "0"
-                                          << "0";
-        QTest::newRow("64-bit int") << "k" << QVariant(qint64(1700000000000)) << "-"
-                                    << "-"
-                                    << "1700000000000"
-                                    << "1700000000000";
-        QTest::newRow("double") << "l" << QVariant(4.5) << "-"
-                                << "-"
-                                << "-"
-                                << "4.5";
-        QTest::newRow("file text") << "fileText" << fromFile << "hello"
-                                   << "-"
-                                   << "-"
-                                   << "-";
-        QTest::newRow("file bool") << "fileBool" << fromFile << "true"
-                                   << "true"
-                                   << "-"
-                                   << "-";
-        QTest::newRow("file int") << "fileInt" << fromFile << "42"
-                                  << "-"
-                                  << "42"
-                                  << "42";
-        QTest::newRow("file number") << "fileNumber" << fromFile << "2.5"
-                                     << "-"
-                                     << "-"
-                                     << "2.5";
-        QTest::newRow("absent") << "never" << fromFile << "-"
-                                << "-"
-                                << "-"
-                                << "-";
+        QTest::newRow("text") << "a" << QVariant("hello") << "hello | - | - | -";
+        QTest::newRow("text true") << "b" << QVariant("true") << "true | true | - | -";
+        QTest::newRow("text false") << "c" << QVariant("false") << "false | false | - | -";
+        QTest::newRow("text 42") << "d" << QVariant("42") << "42 | - | 42 | 42";
+        QTest::newRow("text 1 is no bool") << "e" << QVariant("1") << "1 | - | 1 | 1";
+        QTest::newRow("text 4.5") << "f" << QVariant("4.5") << "4.5 | - | - | 4.5";
+        QTest::newRow("empty text") << "g" << QVariant("") << " | - | - | -";
+        QTest::newRow("bool") << "h" << QVariant(true) << "- | true | - | -";
+        QTest::newRow("int") << "i" << QVariant(7) << "- | - | 7 | 7";
+        QTest::newRow("int 0 is no bool") << "j" << QVariant(0) << "- | - | 0 | 0";
+        QTest::newRow("64-bit int") << "k" << QVariant(qint64(1700000000000))
+                                    << "- | - | 1700000000000 | 1700000000000";
+        QTest::newRow("double") << "l" << QVariant(4.5) << "- | - | - | 4.5";
+        QTest::newRow("file text") << "fileText" << fromFile << "hello | - | - | -";
+        QTest::newRow("file bool") << "fileBool" << fromFile << "true | true | - | -";
+        QTest::newRow("file int") << "fileInt" << fromFile << "42 | - | 42 | 42";
+        QTest::newRow("file number") << "fileNumber" << fromFile << "2.5 | - | - | 2.5";
+        QTest::newRow("absent") << "never" << fromFile << "- | - | - | -";
     }
     void typedReads() {
         QFETCH(QString, key);
         QFETCH(QVariant, written);
         Defaults &d = Defaults::shared();
         if (written.isValid()) d.set(key, written);
-        QTEST(shown(d.string(key)), "string");
-        QTEST(shown(d.boolean(key)), "boolean");
-        QTEST(shown(d.integer(key)), "integer");
-        QTEST(shown(d.number(key)), "number");
+        const QStringList reads{shown(d.string(key)), shown(d.boolean(key)), shown(d.integer(key)),
+                                shown(d.number(key))};
+        QTEST(reads.join(" | "), "reads");
     }
 
     // changed(key) fires once for each real change, and never for a value equal to the stored one.
