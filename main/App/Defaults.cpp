@@ -71,8 +71,18 @@ std::optional<double> Defaults::number(const QString &key) const {
 
 QVariant Defaults::value(const QString &key) const { return m_settings.value(key); }
 
+// QVariant's own == converts between types (text "1" equals the number 1, true equals 1), so a write of
+// another type would be dropped and read back as absent. Only text read back from the file may stand
+// for the typed value it spells.
+namespace {
+bool sameValue(const QVariant &stored, const QVariant &value) {
+    if (stored.typeId() == value.typeId()) return stored == value;
+    return stored.typeId() == QMetaType::QString && stored.toString() == value.toString();
+}
+} // namespace
+
 void Defaults::set(const QString &key, const QVariant &value) {
-    if (m_settings.contains(key) && m_settings.value(key) == value) return;
+    if (m_settings.contains(key) && sameValue(m_settings.value(key), value)) return;
     m_settings.setValue(key, value);
     emit changed(key);
 }
