@@ -25,18 +25,23 @@ ApplicationWindow {
             spacing: 6
             model: Chat.rows
             onCountChanged: positionViewAtEnd()
-            delegate: Label {
+            delegate: Item {
                 id: row
                 required property string kind
                 required property string text
                 required property string from
                 required property bool local
                 width: ListView.view.width
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: row.kind === "notice" ? "· " + row.text : (row.from === "me" ? L.you : "Lumetto") + ": " + row.text
-                opacity: row.local ? 0.55 : 1
-                font.italic: row.kind === "notice"
+                implicitHeight: line.implicitHeight
+                Label {
+                    id: line
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    text: row.kind === "notice" ? "· " + row.text : (row.from === "me" ? L.you : "Lumetto") + ": " + row.text
+                    opacity: row.local ? 0.55 : 1
+                    font.italic: row.kind === "notice"
+                }
             }
         }
 

@@ -12,7 +12,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
 
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Lumetto/App/ThreadWindow.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Lumetto/App/ThreadWindow.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
 
     Chat::shared().open(std::nullopt);

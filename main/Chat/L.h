@@ -58,10 +58,11 @@ QString deepHello(const QString &title);
 
 } // namespace L
 
-// The same table for QML, as the singleton "L". Every property notifies when the language changes.
+// The same table for QML, as the singleton "Lingua" (views use the "L" singleton of L.qml over it).
+// Every property notifies when the language changes.
 class Lingua : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(L)
+    QML_NAMED_ELEMENT(Lingua)
     QML_SINGLETON
 
     Q_PROPERTY(bool it READ it NOTIFY changed)

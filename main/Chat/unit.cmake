@@ -3,3 +3,5 @@ list(APPEND CORE_SOURCES
   Chat/L.h Chat/L.cpp
   Chat/ChatRows.h Chat/ChatRows.cpp
   Chat/Chat.h Chat/Chat.cpp Chat/ChatStream.cpp Chat/ChatSend.cpp Chat/ChatActions.cpp)
+list(APPEND CORE_QML Chat/L.qml)
+list(APPEND CORE_QML_SINGLETONS Chat/L.qml)

@@ -227,7 +227,7 @@ private slots:
                           QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
-        QCOMPARE(engine.singletonInstance<Lingua *>(qmlTypeId("Lumetto", 1, 0, "L")), &Lingua::shared());
+        QCOMPARE(engine.singletonInstance<Lingua *>(qmlTypeId("Lumetto", 1, 0, "Lingua")), &Lingua::shared());
 
         QCOMPARE(root->property("it").toBool(), false);
         QCOMPARE(root->property("message").toString(), "Message Lumetto");
@@ -240,9 +240,7 @@ private slots:
         L::setSystemLanguage(QStringLiteral("it"));
         QCOMPARE(root->property("message").toString(), "Scrivi a Lumetto");
 
-        // A binding records the properties it reads, not the methods it calls: L.left(3) is not
-        // evaluated again when the language changes.
-        QEXPECT_FAIL("", "bindings that call L's methods do not follow the language", Continue);
+        // A binding that calls one of L's functions follows the language too.
         QCOMPARE(root->property("left").toString(), "3 messaggi rimasti oggi");
     }
 };
