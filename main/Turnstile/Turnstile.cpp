@@ -10,7 +10,11 @@
 #endif
 
 QString Turnstile::siteKey() { return QStringLiteral(LUMETTO_TURNSTILE_SITEKEY); }
-QString Turnstile::scriptHost() { return QStringLiteral(LUMETTO_TURNSTILE_HOST); }
+QString Turnstile::scriptHost() {
+    // LUMETTO_TURNSTILE_HOST overrides the build setting (a stand-in on another port, tests).
+    const QString host = qEnvironmentVariable("LUMETTO_TURNSTILE_HOST");
+    return host.isEmpty() ? QStringLiteral(LUMETTO_TURNSTILE_HOST) : host;
+}
 
 QString Turnstile::page(const QString &key, const QString &host) {
     return QStringLiteral("<!doctype html><meta name=\"viewport\" content=\"width=device-width\">\n"
