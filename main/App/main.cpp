@@ -1,3 +1,4 @@
+#include "Buddy/BuddyScheme.h"
 #include "Chat/Chat.h"
 
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 int main(int argc, char *argv[]) {
+    BuddyScheme::registerScheme();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Lumetto"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));

@@ -1,8 +1,46 @@
 #include "Buddy/Buddy.h"
+#include "Buddy/BuddyScheme.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QWebEngineLoadingInfo>
+#include <QWindow>
+#include <QtWebEngineQuick/QQuickWebEngineProfile>
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Receives the result of one readiness evaluation. The web view hands results to a JavaScript callable,
+// so this object's method is that callable.
+class ProbeAnswer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void take(const QVariant &result) {
+        found = result.typeId() == QMetaType::Bool && result.toBool();
+        emit taken();
+    }
+    bool found = false;
+signals:
+    void taken();
+};
+
+constexpr int probeTries = 50;
+constexpr auto probePause = 100ms;
+const QString guard = QStringLiteral("window.lb && ");
+
+} // namespace
 
 Buddy &Buddy::shared() {
     static Buddy *instance = new Buddy;
@@ -14,17 +52,41 @@ QString Buddy::q(const QString &text) {
     return QString::fromUtf8(json.sliced(1, json.size() - 2));
 }
 
-void Buddy::js(const QString &code, bool accoda) {
-    if (m_pronto) {
-        // The page arrives with the web view; until then nothing becomes ready.
-        return;
-    }
-    if (accoda) m_coda.append(code);
+QString Buddy::shortestDecimal(double value) {
+    char buffer[64];
+    // Shortest round-trip digits, in scientific form first to learn the decimal exponent.
+    const auto scientific =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view text(buffer, scientific.ptr);
+    const int exponent = std::atoi(text.data() + text.find('e') + 1);
+    if (exponent < -4 || exponent >= 16) return QString::fromLatin1(text.data(), qsizetype(text.size()));
+
+    const auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString out = QString::fromLatin1(buffer, fixed.ptr - buffer);
+    if (!out.contains(QLatin1Char('.'))) out += QLatin1String(".0");
+    return out;
 }
 
-void Buddy::stato(const QString &word) { js("lb.stato(" + q(word) + ")"); }
+void Buddy::js(const QString &code, bool accoda) {
+    if (m_pronto)
+        evaluate(guard + code);
+    else if (accoda)
+        m_coda.append(code);
+}
 
-void Buddy::mood(const QString &name, qint64 ms) { js("lb.mood(" + q(name) + ", " + QString::number(ms) + ")"); }
+void Buddy::evaluate(const QString &code) {
+    // The view's C++ class is private; runJavaScript is reached through the meta-object. No callback:
+    // results and script errors are of no interest.
+    if (m_web) QMetaObject::invokeMethod(m_web, "runJavaScript", Q_ARG(QString, code));
+}
+
+void Buddy::stato(const QString &word) {
+    js("lb.stato(" + q(word) + ")");
+}
+
+void Buddy::mood(const QString &name, qint64 ms) {
+    js("lb.mood(" + q(name) + ", " + QString::number(ms) + ")");
+}
 
 void Buddy::sfondo(bool deep, bool notte) {
     js("lb.sfondo(" + q(QString(deep ? "deep" : "sky") + (notte ? "-notte" : "")) + ")");
@@ -32,12 +94,96 @@ void Buddy::sfondo(bool deep, bool notte) {
 
 void Buddy::feel(const QJsonValue &value) {
     QByteArray json;
-    if (value.isObject()) json = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    else if (value.isArray()) json = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    else return;
+    if (value.isObject())
+        json = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    else if (value.isArray())
+        json = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    else
+        return;
     js("lb.feel(" + QString::fromUtf8(json) + ")");
 }
 
 void Buddy::arrivato(const std::optional<QString> &corpo, const QString &tipo) {
     js("lb.arrivato(" + (corpo ? q(*corpo) : QStringLiteral("null")) + ", " + q(tipo) + ")");
 }
+
+QQuickItem *Buddy::web() {
+    if (!m_web) makeWeb();
+    return m_web;
+}
+
+void Buddy::makeWeb() {
+    m_scheme = new BuddyScheme(m_pageFolder, this);
+    QQuickWebEngineProfile::defaultProfile()->installUrlSchemeHandler(BuddyScheme::name, m_scheme);
+
+    // The view gets an engine of its own: it must outlive whichever window or engine shows it first.
+    m_engine = new QQmlEngine(this);
+    QQmlComponent component(m_engine);
+    component.setData("import QtWebEngine\nWebEngineView { backgroundColor: \"transparent\" }\n", QUrl());
+    m_web = qobject_cast<QQuickItem *>(component.create());
+    // Without the web engine's QML module the application is not installed whole.
+    if (!m_web) qFatal("The mascot's web view cannot be made: %s", qPrintable(component.errorString()));
+    QQmlEngine::setObjectOwnership(m_web, QQmlEngine::CppOwnership);
+    m_web->setParent(this);
+    connect(m_web, SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this,
+            SLOT(onLoadingChanged(QWebEngineLoadingInfo)));
+    m_web->setProperty("url", QUrl(QString::fromLatin1(pageUrl)));
+
+    qApp->installEventFilter(this);
+}
+
+void Buddy::onLoadingChanged(const QWebEngineLoadingInfo &info) {
+    if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus) return;
+    // A finished navigation starts a fresh probe; one still running for an earlier load stops.
+    if (m_probe) {
+        m_probe->cancel();
+        m_probe->deleteLater();
+    }
+    m_probe = new CancelToken;
+    m_probe->setParent(this);
+    probe(m_probe); // runs on its own; the token ends it
+}
+
+QCoro::Task<> Buddy::probe(QPointer<CancelToken> token) {
+    auto live = [&] { return token && !token->isCancelled() && m_web; };
+    for (int n = 0; n < probeTries; ++n) {
+        // The answer hangs off the token, so a superseded probe also stops waiting for its last result.
+        QPointer<ProbeAnswer> answer = new ProbeAnswer(token.data());
+        QQmlEngine::setObjectOwnership(answer, QQmlEngine::CppOwnership);
+        const QJSValue callback = m_engine->toScriptValue(answer.data()).property(QStringLiteral("take"));
+        QMetaObject::invokeMethod(m_web, "runJavaScript", Q_ARG(QString, QStringLiteral("!!window.lb")),
+                                  Q_ARG(QJSValue, callback));
+        co_await AnySignal().on(answer.data(), &ProbeAnswer::taken).on(token.data(), &CancelToken::cancelled);
+        if (!live() || !answer) co_return;
+        const bool found = answer->found;
+        delete answer;
+        if (found) break;
+        co_await pauseFor(probePause, token);
+        if (!live()) co_return;
+    }
+    if (token) token->deleteLater();
+    becomeReady();
+}
+
+void Buddy::becomeReady() {
+    m_pronto = true;
+    const QStringList waiting = std::exchange(m_coda, {});
+    for (const QString &code : waiting)
+        evaluate(guard + code);
+}
+
+bool Buddy::eventFilter(QObject *watched, QEvent *event) {
+    // Only the window's own event: the same move is delivered again to items inside it.
+    if (event->type() != QEvent::MouseMove || !m_pronto || !watched->isWindowType()) return false;
+    const auto *move = static_cast<QMouseEvent *>(event);
+    if (move->buttons() != Qt::NoButton && !(move->buttons() & Qt::LeftButton)) return false;
+    const auto *window = static_cast<QWindow *>(watched);
+    // Positions run downward already; a zero height would put NaN into the call, so it sends nothing.
+    const double w = window->width(), h = window->height();
+    if (w <= 0 || h <= 0) return false;
+    const QPointF p = move->position();
+    js("lb.guarda(" + shortestDecimal(p.x() / w) + ", " + shortestDecimal(p.y() / h) + ")", false);
+    return false;
+}
+
+#include "Buddy.moc"

@@ -1,19 +1,34 @@
 #pragma once
-// The bridge to the mascot page: turns what happens in the application into calls of the page's script
-// object `lb`. Calls made before the page is ready wait in a queue, oldest first; pointer positions are
+// The bridge to the mascot page: owns the one web view that shows it, serves its files under lumetto://,
+// finds out when the page's script object `lb` is ready and turns what happens in the application into
+// calls of `lb`. Calls made before the page is ready wait in a queue, oldest first; pointer positions are
 // dropped instead.
+#include "Platform/Await.h"
+
+#include <QCoro/QCoroTask>
 #include <QJsonValue>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+class BuddyScheme;
+class QQmlEngine;
+class QQuickItem;
+class QWebEngineLoadingInfo;
 
 class Buddy : public QObject {
     Q_OBJECT
 
 public:
     static Buddy &shared();
+
+    // The mood a bad rating shows; the page knows it by this name.
+    static constexpr char deluso[] = "deluso";
+    // Where the page lives.
+    static constexpr char pageUrl[] = "lumetto://app/buddy.html";
 
     void stato(const QString &word);
     void mood(const QString &name, qint64 ms);
@@ -24,17 +39,44 @@ public:
     // queued when `accoda` is true and dropped otherwise.
     void js(const QString &code, bool accoda = true);
 
+    // The one web view showing the page (a WebEngineView), made and loaded on first use. It lives for the
+    // process; BuddyView moves it into whichever container was made last.
+    QQuickItem *web();
+
+    // Serve the page from another folder; takes effect when the web view is made. For tests.
+    void setPageFolder(const QString &folder) { m_pageFolder = folder; }
+
     // The JSON string literal of a text.
     static QString q(const QString &text);
+    // The shortest decimal text that reads back as the same double, with ".0" on whole values and an
+    // exponent for very small or very large ones (0.5, 1.0, 1e-05).
+    static QString shortestDecimal(double value);
 
     bool pronto() const { return m_pronto; }
     // Calls waiting for the page, oldest first.
     const QStringList &coda() const { return m_coda; }
     void clearCoda() { m_coda.clear(); } // for tests
 
+protected:
+    // The pointer monitor: moves and left-button drags over any of our windows turn the mascot's gaze.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+
 private:
     Buddy() = default;
 
+    void makeWeb();
+    void evaluate(const QString &code);
+    QCoro::Task<> probe(QPointer<CancelToken> token);
+    void becomeReady();
+
     bool m_pronto = false;
     QStringList m_coda;
+    QPointer<QQuickItem> m_web;
+    QString m_pageFolder = QStringLiteral(":/buddy");
+    QQmlEngine *m_engine = nullptr;  // makes the web view; lives as long as the view
+    BuddyScheme *m_scheme = nullptr; // installed on the default web profile
+    QPointer<CancelToken> m_probe;   // the running readiness probe, if any
 };

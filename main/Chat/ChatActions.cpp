@@ -18,7 +18,7 @@ QCoro::Task<> Chat::rate(Item item, qint64 v) {
     body.insert(QStringLiteral("v"), v);
     co_await post(QStringLiteral("/api/feedback"), body);
     if (!self) co_return;
-    if (v != 0) Buddy::shared().mood(v < 1 ? QStringLiteral("deluso") : QStringLiteral("happy"), 1400);
+    if (v != 0) Buddy::shared().mood(QString::fromLatin1(v < 1 ? Buddy::deluso : "happy"), 1400);
     if (const qsizetype i = findRow(item); i >= 0) {
         item.fb = v == 0 ? std::nullopt : std::optional(v);
         m_rows.replace(i, Row::item(std::move(item)));

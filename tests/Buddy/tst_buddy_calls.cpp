@@ -1,8 +1,14 @@
 #include "Buddy/Buddy.h"
+#include "Buddy/BuddyScheme.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 class TstBuddyCalls : public QObject {
     Q_OBJECT
@@ -62,6 +68,88 @@ private slots:
     void quoteIsJsonStringLiteral() {
         QCOMPARE(Buddy::q("a\"b\\c\nd"), QStringLiteral("\"a\\\"b\\\\c\\nd\""));
         QCOMPARE(Buddy::q("città"), QStringLiteral("\"città\""));
+    }
+
+    // The pointer's numbers: shortest round-trip digits, ".0" on whole values, an exponent when tiny.
+    void shortestDecimal_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("half") << 0.5 << "0.5";
+        QTest::newRow("one") << 1.0 << "1.0";
+        QTest::newRow("zero") << 0.0 << "0.0";
+        QTest::newRow("negative zero") << -0.0 << "-0.0";
+        QTest::newRow("negative") << -0.25 << "-0.25";
+        QTest::newRow("whole above one") << 123.0 << "123.0";
+        QTest::newRow("tiny") << 1e-05 << "1e-05";
+        QTest::newRow("tiny with digits") << 1.25e-07 << "1.25e-07";
+        QTest::newRow("smallest without exponent") << 0.0001 << "0.0001";
+        QTest::newRow("a third") << 1.0 / 3 << "0.3333333333333333";
+        QTest::newRow("sum that is not 0.3") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("largest without exponent") << 1234567890123456.0 << "1234567890123456.0";
+        QTest::newRow("huge") << 1e16 << "1e+16";
+        QTest::newRow("smallest double") << std::numeric_limits<double>::denorm_min() << "5e-324";
+    }
+    void shortestDecimal() {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(Buddy::shortestDecimal(value), expected);
+    }
+
+    // Whatever the position, the text reads back as the very same number.
+    void shortestDecimalRoundTrips() {
+        QRandomGenerator random(7);
+        for (int i = 0; i < 10000; ++i) {
+            const double value = random.generateDouble() * 3 - 1;
+            bool ok = false;
+            QCOMPARE(Buddy::shortestDecimal(value).toDouble(&ok), value);
+            QVERIFY(ok);
+        }
+    }
+
+    // The scheme finds a file by the URL's last path component alone, among the files at the top of its
+    // folder; nothing else in the URL can reach another file.
+    void schemeFindsByLastComponent_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected"); // the file's text, or "-" when nothing is served
+        QTest::newRow("top file") << "lumetto://app/app.js"
+                                  << "app";
+        QTest::newRow("host and folders ignored") << "lumetto://elsewhere/x/y/app.js"
+                                                  << "app";
+        QTest::newRow("encoded slash is a folder") << "lumetto://app/..%2Fbuddy.html"
+                                                   << "page";
+        QTest::newRow("missing") << "lumetto://app/missing.js"
+                                 << "-";
+        QTest::newRow("a folder") << "lumetto://app/inner"
+                                  << "-";
+        QTest::newRow("file of a sub-folder") << "lumetto://app/inner/secret.js"
+                                              << "-";
+        QTest::newRow("parent") << "lumetto://app/a/.."
+                                << "-";
+        QTest::newRow("encoded parent") << "lumetto://app/a/%2E%2E"
+                                        << "-";
+        QTest::newRow("no name") << "lumetto://app/"
+                                 << "-";
+        QTest::newRow("no path") << "lumetto://app"
+                                 << "-";
+    }
+    void schemeFindsByLastComponent() {
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto write = [&](const QString &name, const QByteArray &text) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        QVERIFY(QDir(dir.path()).mkdir("inner"));
+        write("app.js", "app");
+        write("buddy.html", "page");
+        write("inner/secret.js", "secret");
+        write("secret.js.txt", "not this");
+
+        const std::optional<BuddyScheme::File> file = BuddyScheme(dir.path()).find(QUrl(url));
+        QCOMPARE(file ? QString::fromUtf8(file->bytes) : QStringLiteral("-"), expected);
     }
 };
 

@@ -1,5 +1,6 @@
 // The human-check sheet in a real web engine against the stand-in's widget script: a click on the check
 // box hands the token to the chat session, and Escape ends the check like Cancel.
+#include "Buddy/BuddyScheme.h"
 #include "Chat/Chat.h"
 #include "StandinFixture.h"
 
@@ -107,7 +108,7 @@ private slots:
 };
 
 int main(int argc, char **argv) {
-    QtWebEngineQuick::initialize();
+    BuddyScheme::registerScheme(); // the app's web engine set-up, before the application object
     QGuiApplication app(argc, argv);
     TstTurnstileSheet test;
     QTEST_SET_MAIN_SOURCE_PATH

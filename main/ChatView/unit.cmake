@@ -1,0 +1,1 @@
+list(APPEND CORE_SOURCES ChatView/Who.h ChatView/Who.cpp)

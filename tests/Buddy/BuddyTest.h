@@ -1,0 +1,103 @@
+#pragma once
+// Helpers for the mascot's web tests: a test main that registers the scheme before the application
+// exists, the warning filter, a window showing a BuddyView, scripts run in the mascot's web view, and
+// the page's console messages.
+#include "Buddy/Buddy.h"
+#include "Buddy/BuddyScheme.h"
+
+#include <QGuiApplication>
+#include <QMetaMethod>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
+
+#define LUMETTO_WEB_TEST_MAIN(TestClass)                                                                     \
+    int main(int argc, char **argv) {                                                                        \
+        BuddyScheme::registerScheme();                                                                       \
+        QGuiApplication app(argc, argv);                                                                     \
+        TestClass test;                                                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }
+
+// Any warning fails the test, except the web engine's harmless start-up notes.
+inline void failOnUnexpectedWarnings() {
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("^(?!.*(is neither a QObject, nor default- and copy-constructible"
+                                          "|No suitable graphics backend found"
+                                          "|WebEngineContext used before QtWebEngineCore::initialize)).*$"),
+                           QRegularExpression::DotMatchesEverythingOption));
+}
+
+// A window of the given size holding one BuddyView that fills it.
+inline std::unique_ptr<QQuickWindow> showBuddyWindow(QQmlEngine &engine, int width = 320, int height = 240) {
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick\nimport Lumetto\n"
+                                     "Window { width: %1; height: %2; visible: true\n"
+                                     "  BuddyView { objectName: \"buddy\"; anchors.fill: parent } }\n")
+                          .arg(width)
+                          .arg(height)
+                          .toUtf8(),
+                      QUrl());
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    if (!window) qWarning("%s", qPrintable(component.errorString()));
+    return window;
+}
+
+class ScriptResult : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void take(const QVariant &result) {
+        value = result;
+        emit taken();
+    }
+    QVariant value;
+signals:
+    void taken();
+};
+
+// Runs a script in the mascot's web view and waits for its result (invalid when none arrives).
+inline QVariant runScript(const QString &code) {
+    QQuickItem *web = Buddy::shared().web();
+    ScriptResult result;
+    QQmlEngine::setObjectOwnership(&result, QQmlEngine::CppOwnership);
+    const QJSValue callback = qmlEngine(web)->toScriptValue(&result).property(QStringLiteral("take"));
+    QSignalSpy taken(&result, &ScriptResult::taken);
+    QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, code), Q_ARG(QJSValue, callback));
+    if (taken.isEmpty()) taken.wait(10000);
+    return result.value;
+}
+
+// Records the console messages of the mascot's web view (uncaught script errors arrive there too).
+class ConsoleLog {
+public:
+    ConsoleLog() : m_spy(Buddy::shared().web(), signal()) {}
+    // Messages at warning level and above, with their source and line.
+    QStringList problems() const {
+        QStringList out;
+        for (const QList<QVariant> &message : m_spy)
+            if (message.at(0).toInt() >= 1)
+                out << QStringLiteral("%1:%2: %3")
+                           .arg(message.at(3).toString(), message.at(2).toString(), message.at(1).toString());
+        return out;
+    }
+    void clear() { m_spy.clear(); }
+
+private:
+    static QMetaMethod signal() {
+        const QMetaObject *meta = Buddy::shared().web()->metaObject();
+        for (int i = 0; i < meta->methodCount(); ++i)
+            if (meta->method(i).name() == "javaScriptConsoleMessage") return meta->method(i);
+        return {};
+    }
+    QSignalSpy m_spy;
+};

@@ -1,0 +1,38 @@
+// A page that never defines lb: the bridge takes it as ready after 50 checks 0.1 s apart and flushes its
+// queue into nothing, every call guarded so that none of them fails.
+#include "BuddyTest.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+class TstBuddyProbe : public QObject {
+    Q_OBJECT
+    QQmlEngine engine;
+
+private slots:
+    void init() { failOnUnexpectedWarnings(); }
+
+    void pageWithoutLbIsReadyAfterFiftyChecks() {
+        Buddy &buddy = Buddy::shared();
+        buddy.setPageFolder(QStringLiteral(":/nolb"));
+        buddy.stato("scrive");
+        buddy.mood("happy", 1200);
+        buddy.feel(QJsonArray{"gioia"});
+
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QQuickWindow> window = showBuddyWindow(engine);
+        QVERIFY(window);
+        ConsoleLog console;
+        QTRY_VERIFY_WITH_TIMEOUT(buddy.pronto(), 20000);
+        QVERIFY2(clock.elapsed() >= 4900, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(buddy.coda().isEmpty());
+
+        // 50 checks, then one guarded read per flushed call.
+        QCOMPARE(runScript("window.reads").toInt(), 50 + 3);
+        QVERIFY2(console.problems().isEmpty(), qPrintable(console.problems().join('\n')));
+    }
+};
+
+LUMETTO_WEB_TEST_MAIN(TstBuddyProbe)
+#include "tst_buddy_probe.moc"
