@@ -209,7 +209,7 @@ private:
     };
     QList<Parked> m_human;
     friend struct HumanAwaiter;
-    std::chrono::steady_clock::time_point m_typingAt = std::chrono::steady_clock::time_point::min();
+    std::optional<std::chrono::steady_clock::time_point> m_typingAt; // none: no ping yet (the distant past)
     std::optional<QCoro::Task<>> m_typingReq;
 
     // Each open() bumps the generation; a fetch that settles for an older generation applies nothing.

@@ -71,7 +71,7 @@ void Chat::send(const QString &text) { say(text); }
 
 void Chat::typed(qint64 len) {
     const auto now = std::chrono::steady_clock::now();
-    if (len != 0 && now - m_typingAt <= 1500ms) return;
+    if (len != 0 && m_typingAt && now - *m_typingAt <= 1500ms) return;
     m_typingAt = now;
     m_typingReq = [](QPointer<Chat> self, qint64 len) -> QCoro::Task<> {
         // (Bodies are built before co_await: g++ 12 miscompiles initializer lists inside coroutines.)

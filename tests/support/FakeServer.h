@@ -1,1 +1,72 @@
 #pragma once
+// A scriptable chat server for tests: a real HTTP server on 127.0.0.1 (its own threads) whose answers
+// the test queues per route, which logs every request, and whose event stream (GET /api/events) the
+// test feeds byte by byte, ends cleanly or cuts.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+#include <memory>
+
+class FakeServer {
+public:
+    struct Reply {
+        int status = 200;
+        QByteArray body = "{}";
+        QByteArray contentType = "application/json";
+        int delayMs = 0; // the answer leaves this long after the request arrived
+    };
+
+    struct Request {
+        QByteArray method;
+        QString path; // without the query
+        QUrlQuery query;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+
+        // The first header of that name (case-insensitive), or an empty array.
+        QByteArray header(QByteArrayView name) const;
+    };
+
+    // Binds the given port (0: one the OS chooses) and serves at once. A test that needs an address
+    // where nothing listens yet takes the port of a fake it has destroyed.
+    explicit FakeServer(quint16 port = 0);
+    // Ends open streams and stops the server; returns within about a second at most.
+    ~FakeServer();
+    FakeServer(const FakeServer &) = delete;
+    FakeServer &operator=(const FakeServer &) = delete;
+
+    // "http://127.0.0.1:PORT"
+    QString base() const;
+    quint16 port() const;
+
+    // Answers for a route (method and exact path): queued replies are used first, one per request, in
+    // order; then the route's default; a route with neither answers 404.
+    void queue(const QByteArray &method, const QString &path, Reply reply);
+    void setDefault(const QByteArray &method, const QString &path, Reply reply);
+
+    QList<Request> requests() const;
+    QList<Request> requests(const QString &path) const;
+    void clearLog();
+    // Runs the event loop until `count` requests for `path` have arrived; false on time-out.
+    bool waitFor(const QString &path, int count, int timeoutMs = 5000) const;
+
+    // The event stream. GET /api/events streams unless a reply is queued or set for it. Each open
+    // stream has its own queue, fed in order: push() writes raw bytes as one chunk (the test writes
+    // the "data: ...\n" lines itself), end() finishes the stream with the final chunk, cut() drops the
+    // connection without it. Bytes pushed while no stream is open are lost: wait for the stream first.
+    // A stall is simply not pushing.
+    void push(const QByteArray &raw);
+    void end();
+    void cut();
+    // Streams that are open and have not been ended or cut.
+    int openStreams() const;
+    // Runs the event loop until exactly `count` streams are open; false on time-out.
+    bool waitForStreams(int count, int timeoutMs = 5000) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,139 @@
+// The cost of applying event-stream lines to the chat session, next to the cost of parsing the same
+// lines alone, and the cost of one arriving message as the thread grows.
+#include "Buddy/Buddy.h"
+#include "Chat/Chat.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Lines are applied directly: nothing ever connects to this address.
+const QString server = QStringLiteral("http://127.0.0.1:9");
+
+QByteArray line(const QJsonObject &event) {
+    return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject item(qint64 at, const QString &from, const QString &text) {
+    return {{"at", at}, {"from", from}, {"ev", QJsonObject{{"type", "bubble"}, {"text", text}}}};
+}
+
+QByteArray itemLine(qint64 at, const QString &from, const QString &text) {
+    return line({{"t", "item"}, {"item", item(at, from, text)}});
+}
+
+// 10,000 lines as a conversation produces them: per turn the user's message, "writing", the assistant's
+// answer and one more event (state, filler, feel, search or notice) in turn: 5,000 items in all.
+std::vector<QByteArray> conversation() {
+    const QList<QByteArray> extras{
+        line({{"t", "state"}, {"s", "idle"}}),
+        line({{"t", "filler"}, {"text", "let me think about that"}}),
+        line({{"t", "feel"},
+              {"s", QJsonObject{{"gioia", 0.4}, {"calma", 0.8}}},
+              {"more", true},
+              {"deep", false}}),
+        line({{"t", "search"}}),
+        line({{"t", "notice"}, {"code", "slow"}, {"left", 12}}),
+    };
+    std::vector<QByteArray> lines;
+    lines.reserve(10000);
+    qint64 at = 1'700'000'000'000;
+    for (int turn = 0; turn < 2500; ++turn) {
+        lines.push_back(itemLine(++at, "me", QStringLiteral("how do plants make sugar? (%1)").arg(turn)));
+        lines.push_back(line({{"t", "writing"}}));
+        lines.push_back(
+            itemLine(++at, "ai",
+                     QStringLiteral("photosynthesis: light, water and CO2 become glucose. (%1)").arg(turn)));
+        lines.push_back(extras.at(turn % extras.size()));
+    }
+    return lines;
+}
+
+const std::vector<QByteArray> &lines() {
+    static const std::vector<QByteArray> all = conversation();
+    return all;
+}
+
+void setPerEvent(benchmark::State &state) {
+    state.counters["per_event"] = benchmark::Counter(
+        double(lines().size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ApplyStream(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chat = std::make_unique<Chat>(server);
+        Buddy::shared().clearCoda();
+        state.ResumeTiming();
+        for (const QByteArray &l : lines())
+            chat->applyLine(l);
+        state.PauseTiming();
+        chat.reset();
+        state.ResumeTiming();
+    }
+    setPerEvent(state);
+}
+BENCHMARK(BM_ApplyStream)->Unit(benchmark::kMillisecond);
+
+void BM_ParseOnly(benchmark::State &state) {
+    for (auto _ : state)
+        for (const QByteArray &l : lines()) {
+            QJsonDocument doc = QJsonDocument::fromJson(QByteArrayView(l).sliced(5).toByteArray());
+            benchmark::DoNotOptimize(doc);
+        }
+    setPerEvent(state);
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+// One assistant message arriving at a thread of state.range(0) messages; it is taken out again after
+// each measurement so that the thread keeps its length.
+void BM_AppendToThread(benchmark::State &state) {
+    const qint64 length = state.range(0);
+    Chat chat(server);
+    QList<Row> rows;
+    rows.reserve(length);
+    for (qint64 at = 1; at <= length; ++at)
+        rows.append(
+            Row::item(*Item::read(item(at, at % 2 ? "me" : "ai", QStringLiteral("message %1").arg(at)))));
+    chat.rowModel()->assign(std::move(rows));
+    const QByteArray arriving = itemLine(length + 1, "ai", QStringLiteral("one more"));
+
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        chat.applyLine(arriving);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (chat.rows().size() != length + 1) {
+            state.SkipWithError("the message was not appended");
+            break;
+        }
+        chat.rowModel()->removeAt(length);
+        Buddy::shared().clearCoda();
+    }
+}
+BENCHMARK(BM_AppendToThread)
+    ->UseManualTime()
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

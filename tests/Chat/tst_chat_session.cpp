@@ -1,0 +1,299 @@
+// The chat session against a real HTTP server: request URLs, opening a conversation (state fetch,
+// failures, notices) and switching conversations while a fetch is still pending.
+#include "Chat/Chat.h"
+#include "Chat/L.h"
+#include "FakeServer.h"
+#include "TestSupport.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+QStringList paths(const QList<FakeServer::Request> &requests) {
+    QStringList out;
+    for (const auto &r : requests)
+        out.append(r.path);
+    return out;
+}
+
+QString selectorOf(const FakeServer::Request &r) {
+    return r.query.hasQueryItem("c") ? r.query.queryItemValue("c") : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class TstChatSession : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { L::setSystemLanguage(QStringLiteral("en")); }
+
+    void url_data() {
+        QTest::addColumn<QString>("serverSuffix");
+        QTest::addColumn<QString>("c");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected"); // after the server address
+
+        QTest::newRow("main chat") << ""
+                                   << ""
+                                   << "/api/state"
+                                   << "/api/state";
+        QTest::newRow("deep dive") << ""
+                                   << "1700000000123"
+                                   << "/api/state"
+                                   << "/api/state?c=1700000000123";
+        QTest::newRow("query, main chat") << ""
+                                          << ""
+                                          << "/f/a.pdf?v=2"
+                                          << "/f/a.pdf?v=2";
+        QTest::newRow("query, deep dive") << ""
+                                          << "42"
+                                          << "/f/a.pdf?v=2"
+                                          << "/f/a.pdf?v=2&c=42";
+        QTest::newRow("trailing slash") << "/"
+                                        << ""
+                                        << "/api/state"
+                                        << "//api/state";
+        QTest::newRow("trailing slash, deep dive") << "/"
+                                                   << "42"
+                                                   << "/api/events"
+                                                   << "//api/events?c=42";
+    }
+    void url() {
+        QFETCH(QString, serverSuffix);
+        QFETCH(QString, c);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+
+        FakeServer fake;
+        fake.setDefault("GET", "/api/state", {});
+        Chat chat(fake.base() + serverSuffix);
+        QCoro::waitFor(chat.open(c.isEmpty() ? std::nullopt : std::optional(c)));
+        QCOMPARE(chat.url(path).toString(), fake.base() + expected);
+    }
+
+    // The selector reaches the server on the state fetch and on the stream.
+    void openSendsSelector() {
+        FakeServer fake;
+        Chat chat(fake.base());
+        QVERIFY(openListening(chat, fake, "{}", QStringLiteral("77")));
+        const auto requests = fake.requests();
+        QCOMPARE(paths(requests), (QStringList{"/api/state", "/api/events"}));
+        for (const auto &r : requests)
+            QCOMPARE(selectorOf(r), QStringLiteral("77"));
+        QCOMPARE(chat.c(), std::optional<QString>("77"));
+    }
+
+    void openFillsSessionFromState() {
+        FakeServer fake;
+        Chat chat(fake.base());
+        QJsonObject state{
+            {"items", QJsonArray{item(10, "me", "ciao"), item(20, "ai", "ehi")}},
+            {"memories",
+             QJsonArray{QJsonObject{{"text", "likes cats"}, {"at", 5}}, QJsonObject{{"text", "rust"}}}},
+            {"branches", QJsonArray{QJsonObject{{"at", 20}, {"title", "Cats"}, {"outcome", "done"}}}},
+            {"branch", QJsonObject{{"at", 20}, {"title", "Cats"}}},
+            {"left", 7},
+            {"limit", 30},
+        };
+        QVERIFY(openListening(chat, fake, json(state)));
+        QCOMPARE(rowIds(chat), (QStringList{"i10", "i20"}));
+        QCOMPARE(chat.items().at(1).ev.text, QStringLiteral("ehi"));
+        QCOMPARE(chat.memories().size(), 2);
+        QCOMPARE(chat.memories().at(0).id(), QStringLiteral("5likes cats"));
+        QCOMPARE(chat.memories().at(1).id(), QStringLiteral("0rust"));
+        QCOMPARE(chat.branches().size(), 1);
+        QCOMPARE(chat.branches().at(0).outcome, std::optional<QString>("done"));
+        QVERIFY(chat.branch());
+        QCOMPARE(chat.branch()->at, 20);
+        QCOMPARE(chat.left(), std::optional<qint64>(7));
+        QCOMPARE(chat.limit(), std::optional<qint64>(30));
+        QVERIFY(chat.loaded());
+    }
+
+    // What each state answer makes of the session, and what the listener asks for next: a state that
+    // was read goes straight to the stream, a failure resynchronises first.
+    void openOutcome_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("failed");
+
+        QTest::newRow("empty object") << 200 << QByteArray("{}") << false;
+        QTest::newRow("null") << 200 << QByteArray("null") << true;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << true;
+        QTest::newRow("empty body") << 200 << QByteArray() << true;
+        QTest::newRow("array") << 200 << QByteArray("[]") << true;
+        QTest::newRow("malformed item")
+            << 200 << QByteArray(R"({"items":[{"at":1,"ev":{"type":"bubble","text":"x"}}]})") << true;
+        // An error status fails even with an object body: reading it as a state would empty the thread
+        // and report nothing.
+        QTest::newRow("500 with object")
+            << 500 << json(QJsonObject{{"items", QJsonArray{item(1, "ai")}}}) << true;
+        QTest::newRow("404") << 404 << QByteArray("{}") << true;
+    }
+    void openOutcome() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, failed);
+
+        FakeServer fake;
+        fake.queue("GET", "/api/state", {status, body});
+        Chat chat(fake.base());
+        QCoro::waitFor(chat.open(std::nullopt));
+
+        QVERIFY(chat.loaded());
+        QCOMPARE(noticeTexts(chat), failed ? QStringList{L::offline()} : QStringList{});
+        QCOMPARE(chat.items().size(), 0);
+        QVERIFY(fake.waitFor("/api/events", 1));
+        const QStringList expected = failed ? QStringList{"/api/state", "/api/state", "/api/events"}
+                                            : QStringList{"/api/state", "/api/events"};
+        QCOMPARE(paths(fake.requests()), expected);
+    }
+
+    // With nothing listening the open fails like any other; when the server comes up, the listener
+    // resynchronises before it connects, so the thread fills in.
+    void openWithoutServer() {
+        quint16 port;
+        {
+            FakeServer gone;
+            port = gone.port();
+        }
+        Chat chat(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        QCoro::waitFor(chat.open(std::nullopt));
+        QVERIFY(chat.loaded());
+        QCOMPARE(rowIds(chat), QStringList{"n1"});
+        QCOMPARE(noticeTexts(chat), QStringList{L::offline()});
+        // The listener's first resync and connection fail at once; the server comes up during its pause,
+        // so the first request it sees is the next resync.
+        QTest::qWait(500);
+
+        FakeServer fake(port);
+        fake.setDefault("GET", "/api/state", {200, json(QJsonObject{{"items", QJsonArray{item(5, "ai")}}})});
+        QVERIFY(fake.waitForStreams(1, 10000));
+        QCOMPARE(paths(fake.requests()), (QStringList{"/api/state", "/api/events"}));
+        QCOMPARE(rowIds(chat), (QStringList{"n1", "i5"}));
+    }
+
+    // Opening clears the thread and the activity at once; the lists and the quota wait for the answer.
+    void openResetsThreadWhileFetching() {
+        FakeServer fake;
+        Chat chat(fake.base());
+        QVERIFY(openListening(chat, fake,
+                              json({{"items", QJsonArray{item(1, "ai")}},
+                                    {"memories", QJsonArray{QJsonObject{{"text", "m"}}}},
+                                    {"left", 3}})));
+        chat.applyLine(dataLine({{"t", "writing"}}));
+        chat.applyLine(dataLine({{"t", "filler"}, {"text", "hmm"}}));
+        chat.applyLine(dataLine({{"t", "feel"}, {"more", true}}));
+        QVERIFY(chat.typing());
+
+        fake.queue("GET", "/api/state", {200, "{}", "application/json", 300});
+        auto opening = chat.open(QStringLiteral("9"));
+        QVERIFY(!chat.loaded());
+        QVERIFY(chat.rows().isEmpty());
+        QVERIFY(!chat.typing());
+        QCOMPARE(chat.state(), QStringLiteral("idle"));
+        QCOMPARE(chat.filler(), std::nullopt);
+        QCOMPARE(chat.memories().size(), 1);
+        QCOMPARE(chat.left(), std::optional<qint64>(3));
+        QVERIFY(chat.more()); // only feel events write it
+
+        QCoro::waitFor(opening);
+        QVERIFY(chat.loaded());
+        QCOMPARE(chat.memories().size(), 0);
+        QCOMPARE(chat.left(), std::nullopt);
+        QVERIFY(chat.more());
+    }
+
+    // A failed open switches the selector and the thread, but keeps what the previous state reported.
+    void failedOpenKeepsPreviousLists() {
+        FakeServer fake;
+        Chat chat(fake.base());
+        QVERIFY(openListening(chat, fake,
+                              json({{"items", QJsonArray{item(1, "ai")}},
+                                    {"branch", QJsonObject{{"at", 42}, {"title", "Deep"}}},
+                                    {"branches", QJsonArray{QJsonObject{{"at", 42}, {"title", "Deep"}}}},
+                                    {"memories", QJsonArray{QJsonObject{{"text", "m"}}}},
+                                    {"left", 4},
+                                    {"limit", 9}}),
+                              QStringLiteral("42")));
+
+        fake.queue("GET", "/api/state", {200, "null"});
+        QCoro::waitFor(chat.open(std::nullopt));
+        QCOMPARE(chat.c(), std::nullopt);
+        QCOMPARE(noticeTexts(chat), QStringList{L::offline()});
+        QCOMPARE(chat.items().size(), 0);
+        QVERIFY(chat.branch());
+        QCOMPARE(chat.branch()->at, 42);
+        QCOMPARE(chat.branches().size(), 1);
+        QCOMPARE(chat.memories().size(), 1);
+        QCOMPARE(chat.left(), std::optional<qint64>(4));
+        QCOMPARE(chat.limit(), std::optional<qint64>(9));
+    }
+
+    // Notice numbers run on across conversations and are never reused.
+    void noticesNumberedAcrossOpens() {
+        FakeServer fake;
+        Chat chat(fake.base());
+        fake.queue("GET", "/api/state", {500, "{}"});
+        QCoro::waitFor(chat.open(std::nullopt));
+        QCOMPARE(rowIds(chat), QStringList{"n1"});
+
+        fake.queue("GET", "/api/state", {200, "null"});
+        QCoro::waitFor(chat.open(QStringLiteral("5")));
+        QCOMPARE(rowIds(chat), QStringList{"n2"});
+        QVERIFY(fake.waitForStreams(1));
+        fake.push(dataLine(noticeEvent("later")));
+        QTRY_COMPARE(rowIds(chat), (QStringList{"n2", "n3"}));
+        QCOMPARE(noticeTexts(chat), (QStringList{L::offline(), "later"}));
+    }
+
+    // Two opens in quick succession, the first answer arriving last: the session describes the second
+    // conversation and exactly one listener runs, on its selector.
+    void quickOpens_data() {
+        QTest::addColumn<int>("firstStatus");
+        QTest::newRow("first answer is a state") << 200;
+        QTest::newRow("first answer fails") << 500;
+    }
+    void quickOpens() {
+        QFETCH(int, firstStatus);
+        FakeServer fake;
+        Chat chat(fake.base());
+        fake.queue(
+            "GET", "/api/state",
+            {firstStatus,
+             json({{"items", QJsonArray{item(1, "ai", "first")}}, {"left", 1}, {"memories", QJsonArray{}}}),
+             "application/json", 400});
+        fake.queue("GET", "/api/state",
+                   {200, json({{"items", QJsonArray{item(2, "ai", "second")}},
+                               {"left", 2},
+                               {"memories", QJsonArray{QJsonObject{{"text", "m"}}}}})});
+
+        auto first = chat.open(QStringLiteral("1"));
+        QVERIFY(fake.waitFor("/api/state", 1)); // the first request takes the slow answer
+        auto second = chat.open(QStringLiteral("2"));
+        QCoro::waitFor(second);
+        QCoro::waitFor(first);
+
+        QCOMPARE(chat.c(), std::optional<QString>("2"));
+        QCOMPARE(rowIds(chat), QStringList{"i2"});
+        QCOMPARE(chat.left(), std::optional<qint64>(2));
+        QCOMPARE(chat.memories().size(), 1);
+        QVERIFY(fake.waitForStreams(1));
+
+        // One listener: one event makes one row.
+        fake.push(dataLine(noticeEvent("once")));
+        QTRY_COMPARE(noticeTexts(chat), QStringList{"once"});
+        const auto streams = fake.requests("/api/events");
+        QCOMPARE(streams.size(), 1);
+        QCOMPARE(selectorOf(streams.first()), QStringLiteral("2"));
+        QCOMPARE(fake.openStreams(), 1);
+        QCOMPARE(noticeTexts(chat), QStringList{"once"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TstChatSession)
+#include "tst_chat_session.moc"
