@@ -1,9 +1,8 @@
 #pragma once
-// Helpers for the mascot's web tests: a test main that registers the scheme before the application
-// exists, the warning filter, a window showing a BuddyView, scripts run in the mascot's web view, and
+// Helpers for the mascot's web tests: a window showing a BuddyView, scripts run in the mascot's web view, and
 // the page's console messages.
 #include "Buddy/Buddy.h"
-#include "Buddy/BuddyScheme.h"
+#include "WebTest.h"
 
 #include <QGuiApplication>
 #include <QMetaMethod>
@@ -19,24 +18,6 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
-
-#define LUMETTO_WEB_TEST_MAIN(TestClass)                                                                     \
-    int main(int argc, char **argv) {                                                                        \
-        BuddyScheme::registerScheme();                                                                       \
-        QGuiApplication app(argc, argv);                                                                     \
-        TestClass test;                                                                                      \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                              \
-    }
-
-// Any warning fails the test, except the web engine's harmless start-up notes.
-inline void failOnUnexpectedWarnings() {
-    QTest::failOnWarning(
-        QRegularExpression(QStringLiteral("^(?!.*(is neither a QObject, nor default- and copy-constructible"
-                                          "|No suitable graphics backend found"
-                                          "|WebEngineContext used before QtWebEngineCore::initialize)).*$"),
-                           QRegularExpression::DotMatchesEverythingOption));
-}
 
 // A window of the given size holding one BuddyView that fills it.
 inline std::unique_ptr<QQuickWindow> showBuddyWindow(QQmlEngine &engine, int width = 320, int height = 240) {

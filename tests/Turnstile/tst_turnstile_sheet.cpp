@@ -3,6 +3,7 @@
 #include "Buddy/BuddyScheme.h"
 #include "Chat/Chat.h"
 #include "StandinFixture.h"
+#include "WebTest.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -55,14 +56,7 @@ class TstTurnstileSheet : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        // Known, harmless WebEngine start-up noise passes; any other warning fails the test.
-        QTest::failOnWarning(QRegularExpression(
-            QStringLiteral("^(?!.*(is neither a QObject, nor default- and copy-constructible"
-                           "|No suitable graphics backend found"
-                           "|WebEngineContext used before QtWebEngineCore::initialize)).*$"),
-            QRegularExpression::DotMatchesEverythingOption));
-    }
+    void init() { failOnUnexpectedWarnings(); }
 
     void clickOnTheBoxHandsTheTokenToTheSession() {
         Standin standin({"--human-check", "1"});
@@ -107,12 +101,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv) {
-    BuddyScheme::registerScheme(); // the app's web engine set-up, before the application object
-    QGuiApplication app(argc, argv);
-    TstTurnstileSheet test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+LUMETTO_WEB_TEST_MAIN(TstTurnstileSheet)
 
 #include "tst_turnstile_sheet.moc"

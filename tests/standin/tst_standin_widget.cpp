@@ -2,6 +2,7 @@
 // the widget script, gets its onload call, shows the check box, and a click on the box hands over a token
 // that the stand-in then accepts on a send.
 #include "StandinFixture.h"
+#include "WebTest.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -37,14 +38,7 @@ class TstStandinWidget : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        // Known, harmless WebEngine start-up noise passes; any other warning fails the test.
-        QTest::failOnWarning(QRegularExpression(
-            QStringLiteral("^(?!.*(is neither a QObject, nor default- and copy-constructible"
-                           "|No suitable graphics backend found"
-                           "|WebEngineContext used before QtWebEngineCore::initialize)).*$"),
-            QRegularExpression::DotMatchesEverythingOption));
-    }
+    void init() { failOnUnexpectedWarnings(); }
 
     void tokenFromTheCheckBox() {
         Standin standin({"--human-check", "1"});
@@ -85,12 +79,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv) {
-    QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
-    TstStandinWidget test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+LUMETTO_WEB_TEST_MAIN(TstStandinWidget)
 
 #include "tst_standin_widget.moc"
