@@ -1,4 +1,4 @@
-#include "Chat/Chat.h"
+#include "App/LumettoApp.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -12,9 +12,6 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
 
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Lumetto/App/ThreadWindow.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
-
-    Chat::shared().open(std::nullopt);
+    if (!LumettoApp::shared().mostra(engine)) return 1;
     return app.exec();
 }
