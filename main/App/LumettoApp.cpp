@@ -26,7 +26,7 @@ LumettoApp *LumettoApp::create(QQmlEngine *, QJSEngine *) {
 }
 
 QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {
-    m_engine = &engine;
+    usa(engine);
     return creaFinestra(QStringLiteral("qrc:/Lumetto/App/MainWindow.qml"));
 }
 
@@ -60,4 +60,5 @@ void LumettoApp::lancia() {
     Aggiorna::shared().avvia();
     if (!Defaults::shared().boolean(QStringLiteral("benvenuto-visto")).value_or(false))
         BenvenutoFinestra::shared().mostra();
+    emit lanciata();
 }

@@ -8,7 +8,7 @@
 
 class Chat;
 class Lezione;
-class QQmlEngine;
+#include <QQmlEngine>
 class QJSEngine;
 class QQuickWindow;
 
@@ -26,6 +26,8 @@ public:
 
     // Loads the main window into the engine; the engine also makes the app's other windows.
     QQuickWindow *mostra(QQmlEngine &engine);
+    // The engine that makes the app's windows (mostra() sets it).
+    void usa(QQmlEngine &engine) { m_engine = &engine; }
     // A window of the app from its QML file, or nothing when there is no engine or the file fails.
     QQuickWindow *creaFinestra(const QString &url);
 
@@ -35,6 +37,10 @@ public:
     // do nothing.
     Q_INVOKABLE void lancia();
     static bool avviato() { return s_avviato; }
+
+signals:
+    // The launch sequence has run (its two tasks are queued, not yet begun).
+    void lanciata();
 
 private:
     LumettoApp();

@@ -105,6 +105,7 @@ Item {
         }
         MouseArea {
             anchors.fill: parent
+            enabled: frame.slideOver
             onClicked: frame.chiudiMenu()
         }
     }
@@ -181,6 +182,7 @@ Item {
             active: sheet.visible
             focus: true
             sourceComponent: TurnstileSheet {
+                objectName: "turnstile"
                 base: Chat.server
                 onDone: token => Chat.humanDone(token)
             }

@@ -192,10 +192,12 @@ Glass {
                     objectName: "appCommands"
                     y: -height
                     MenuItem {
+                        objectName: "checkUpdates"
                         text: L.s("Check for updates…", "Cerca aggiornamenti…")
                         onTriggered: Aggiorna.cerca()
                     }
                     MenuItem {
+                        objectName: "reportBug"
                         text: L.s("Report a bug…", "Segnala un bug…")
                         onTriggered: Impostazioni.apri("bug")
                     }
@@ -303,6 +305,7 @@ Glass {
                 }
             }
             Text {
+                objectName: "keep"
                 Layout.fillWidth: true
                 Layout.leftMargin: 10
                 Layout.rightMargin: 10

@@ -7,6 +7,7 @@ Item {
     id: caption
     property string text
 
+    objectName: "caption"
     implicitHeight: row.implicitHeight + 14 + 4
 
     RowLayout {
