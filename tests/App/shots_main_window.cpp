@@ -3,7 +3,9 @@
 #include "App/Defaults.h"
 #include "App/LumettoApp.h"
 #include "App/RootLayout.h"
+#include "Benvenuto/BenvenutoFinestra.h"
 #include "Chat/Chat.h"
+#include "Impostazioni/Impostazioni.h"
 #include "Lezione/Lezione.h"
 #include "Scene.h"
 #include "TinyServer.h"
@@ -89,5 +91,23 @@ int main(int argc, char *argv[]) {
         Chat::shared().setNeedsHuman(true);
     });
     shot("minimum-size", {380, 560}, [&] { Chat::shared().humanDone(std::nullopt); });
+
+    // The stand-ins for the settings and onboarding windows.
+    auto grab = [&](const char *name, QQuickWindow *w) {
+        wait(900);
+        const QString path = out.filePath(QString::fromLatin1(name) + ".png");
+        if (!w || !w->grabWindow().save(path))
+            ++failures;
+        else
+            qInfo().noquote() << path;
+    };
+    Impostazioni::shared().apri(QStringLiteral("bug"));
+    grab("settings", Impostazioni::shared().finestra());
+    Impostazioni::shared().finestra()->hide();
+    BenvenutoFinestra::shared().mostra();
+    QQuickWindow *onboarding = nullptr;
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w != window) onboarding = qobject_cast<QQuickWindow *>(w);
+    grab("onboarding", onboarding);
     return failures;
 }

@@ -6,6 +6,7 @@
 #include "App/LumettoApp.h"
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Chat/Chat.h"
+#include "Impostazioni/Impostazioni.h"
 #include "Lezione/Lezione.h"
 #include "Platform/Http.h"
 #include "Scene.h"
@@ -106,6 +107,19 @@ private slots:
         QCOMPARE(server.count("/api/state"), 1);
         QCOMPARE(server.count("/lezione"), 1);
         QVERIFY(!BenvenutoFinestra::shared().aperta());
+    }
+
+    // Ctrl+, opens the settings window on the tab last shown.
+    void controlCommaOpensSettings() {
+        Defaults::shared().set("impostazioni-scheda", "uso");
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+        QQuickWindow *settings = Impostazioni::shared().finestra();
+        QVERIFY(settings);
+        QTRY_VERIFY(settings->isVisible());
+        QCOMPARE(Defaults::shared().string("impostazioni-scheda"), std::optional<QString>("uso"));
     }
 };
 
