@@ -1,5 +1,5 @@
+#include "App/LumettoApp.h"
 #include "Buddy/BuddyScheme.h"
-#include "Chat/Chat.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -14,9 +14,6 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
 
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Lumetto/App/ThreadWindow.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
-
-    Chat::shared().open(std::nullopt);
+    if (!LumettoApp::shared().mostra(engine)) return 1;
     return app.exec();
 }

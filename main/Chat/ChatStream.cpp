@@ -36,9 +36,10 @@ QCoro::Task<> Chat::runListener(QPointer<CancelToken> token, bool recupera) {
 // Lines end at LF, CR or CR LF; a last line without an end is applied when the stream ends.
 QCoro::Task<> Chat::readStream(QNetworkReply *reply, QPointer<CancelToken> token) {
     QPointer<Chat> self(this);
+    QPointer<QNetworkReply> open(reply); // the client may destroy the reply (at exit, with its manager)
     QByteArray buffer;
     bool skipLF = false; // the previous chunk ended in CR: a LF that follows belongs to that line end
-    auto live = [&] { return self && token && !token->isCancelled(); };
+    auto live = [&] { return self && token && !token->isCancelled() && open; };
 
     while (live()) {
         buffer += reply->readAll();
@@ -70,6 +71,7 @@ QCoro::Task<> Chat::readStream(QNetworkReply *reply, QPointer<CancelToken> token
             .on(reply, &QNetworkReply::finished)
             .on(token.data(), &CancelToken::cancelled);
     }
+    if (!open) co_return;
     reply->abort();
     reply->deleteLater();
 }

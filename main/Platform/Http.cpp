@@ -32,7 +32,9 @@ std::optional<int> status(const QNetworkReply *reply) {
 }
 
 QCoro::Task<Reply> send(QNetworkReply *reply) {
+    QPointer<QNetworkReply> alive(reply);
     if (!reply->isFinished()) co_await AnySignal().on(reply, &QNetworkReply::finished);
+    if (!alive) co_return Reply{}; // destroyed with its manager (at exit): no HTTP status
     Reply out{status(reply), reply->readAll()};
     reply->deleteLater();
     co_return out;

@@ -1,0 +1,1 @@
+list(APPEND CORE_SOURCES Aggiorna/Aggiorna.h Aggiorna/Aggiorna.cpp)

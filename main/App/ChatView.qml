@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Lumetto
+
+// The chat tab: the thread's rows as plain lines and a one-line field that sends to the server. The chat
+// window proper replaces it.
+Item {
+    id: chatView
+    // Room kept free at the top for the main window's menu button.
+    property real topInset: 16
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        anchors.topMargin: chatView.topInset
+        anchors.bottomMargin: 16
+        spacing: 8
+
+        ListView {
+            id: thread
+            objectName: "thread"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 6
+            model: Chat.rows
+            onCountChanged: positionViewAtEnd()
+            delegate: Item {
+                id: row
+                required property string kind
+                required property string text
+                required property string from
+                required property bool local
+                width: ListView.view.width
+                implicitHeight: line.implicitHeight
+
+                Text {
+                    id: line
+                    width: row.width
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    font.italic: row.kind === "notice"
+                    color: row.kind === "notice" ? Ink.muted : Ink.ink
+                    opacity: row.local ? 0.55 : 1
+                    text: row.kind === "notice" ? "· " + row.text : (row.from === "me" ? L.you : "Lumetto") + ": " + row.text
+                }
+            }
+        }
+
+        Text {
+            objectName: "stateLine"
+            visible: Chat.typing || Chat.filler !== undefined
+            text: Chat.filler !== undefined ? Chat.filler : L.state(Chat.state)
+            font.italic: true
+            font.pixelSize: 13
+            color: Ink.muted
+        }
+
+        Glass {
+            Layout.fillWidth: true
+            implicitHeight: 44
+            radius: 22
+            fill: Ink.glassStrong
+
+            TextField {
+                id: field
+                objectName: "field"
+                anchors.fill: parent
+                leftPadding: 18
+                rightPadding: 18
+                background: null
+                color: Ink.ink
+                placeholderText: L.message
+                placeholderTextColor: Ink.muted
+                font.pixelSize: 14
+                onAccepted: {
+                    Chat.send(text)
+                    text = ""
+                }
+            }
+        }
+    }
+}

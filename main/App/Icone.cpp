@@ -1,0 +1,82 @@
+#include "App/Icone.h"
+
+#include <QFile>
+#include <QJSEngine>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QSvgRenderer>
+
+namespace {
+
+class Provider : public QQuickImageProvider {
+public:
+    Provider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+    // id: "<name>/<AARRGGBB>"
+    QImage requestImage(const QString &id, QSize *size, const QSize &requested) override {
+        const qsizetype slash = id.lastIndexOf(u'/');
+        const QString name = id.left(slash);
+        const QColor colour = QColor::fromString(u'#' + id.mid(slash + 1));
+        const QSize want = requested.isValid() && !requested.isEmpty() ? requested : QSize(24, 24);
+        QImage image = Icone::immagine(name, colour, want);
+        if (size) *size = image.size();
+        return image;
+    }
+};
+
+} // namespace
+
+Icone *Icone::create(QQmlEngine *engine, QJSEngine *) {
+    static Icone *instance = new Icone;
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    if (engine && !engine->imageProvider(QStringLiteral("icone")))
+        engine->addImageProvider(QStringLiteral("icone"), new Provider);
+    return instance;
+}
+
+const QHash<QString, QString> &Icone::nomi() {
+    static const QHash<QString, QString> table = {
+        {"line.3.horizontal", "menu"},
+        {"chevron.left", "chevron-left"},
+        {"xmark", "xmark"},
+        {"trash", "trash"},
+        {"gearshape", "gear"},
+        {"moon.zzz", "moon-zzz"},
+        {"ellipsis", "ellipsis"},
+        {"keyboard", "keyboard"},
+        {"chart.bar", "chart-bar"},
+        {"ladybug", "ladybug"},
+    };
+    return table;
+}
+
+QString Icone::file(const QString &name) {
+    const auto it = nomi().constFind(name);
+    if (it == nomi().cend()) return {};
+    return QStringLiteral(":/qt-project.org/imports/Lumetto/App/icons/") + *it + QStringLiteral(".svg");
+}
+
+QImage Icone::immagine(const QString &name, const QColor &colour, QSize size) {
+    const QString path = file(name);
+    if (path.isEmpty()) return {};
+    QFile svg(path);
+    if (!svg.open(QIODevice::ReadOnly)) return {};
+    // The icons draw with currentColor, which the SVG renderer does not know: put the colour in.
+    QByteArray text = svg.readAll();
+    text.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
+    if (colour.alpha() < 255)
+        text.replace("<svg ", "<svg opacity=\"" + QByteArray::number(colour.alphaF()) + "\" ");
+    QSvgRenderer renderer(text);
+    if (!renderer.isValid()) return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), size));
+    return image;
+}
+
+QUrl Icone::sorgente(const QString &name, const QColor &colour) {
+    return QUrl(QStringLiteral("image://icone/") + name + u'/' + colour.name(QColor::HexArgb).mid(1));
+}

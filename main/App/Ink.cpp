@@ -1,0 +1,69 @@
+#include "App/Ink.h"
+
+#include "App/Defaults.h"
+#include "Impostazioni/Aspetto.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QJSEngine>
+
+Ink::Ink() {
+    m_scuro = Aspetto::scuro();
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
+        if (key == u"aspetto") rileggi();
+    });
+    // The system appearance reaches Qt as a new application palette.
+    if (QCoreApplication *app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+Ink &Ink::shared() {
+    static Ink *instance = new Ink;
+    return *instance;
+}
+
+Ink *Ink::create(QQmlEngine *, QJSEngine *) {
+    Ink *ink = &shared();
+    QJSEngine::setObjectOwnership(ink, QJSEngine::CppOwnership);
+    return ink;
+}
+
+bool Ink::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        rileggi();
+    return false;
+}
+
+void Ink::rileggi() {
+    const bool scuro = Aspetto::scuro();
+    if (scuro == m_scuro) return;
+    m_scuro = scuro;
+    emit changed();
+}
+
+QColor Ink::hex(quint32 rgb) {
+    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+QColor Ink::dyn(quint32 light, quint32 dark, bool scuro) {
+    return hex(scuro ? dark : light);
+}
+
+QColor Ink::vetro(double alpha, bool scuro) {
+    return QColor::fromRgbF(1, 1, 1, float(scuro ? alpha * 0.2 : alpha));
+}
+
+QFont Ink::mark(double size) {
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(qRound(size));
+    font.setBold(true);
+    font.setItalic(true);
+    return font;
+}
+
+QFont Ink::mono(double size, double tracking) {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(qRound(size));
+    if (tracking != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}

@@ -1,0 +1,71 @@
+#include "App/RootLayout.h"
+
+#include "App/Defaults.h"
+#include "App/Ink.h"
+#include "App/Scheda.h"
+#include "Aulario/Quaderno.h"
+#include "Aulario/Verde.h"
+
+RootLayout::RootLayout(QObject *parent) : QObject(parent) {
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
+        if (key == u"latoChiuso") emit changed();
+    });
+    connect(&Scheda::shared(), &Scheda::changed, this, &RootLayout::changed);
+    connect(&Ink::shared(), &Ink::changed, this, &RootLayout::changed);
+    // Opening a notebook file or switching the workspace screen from the slide-over closes it. Only
+    // changes count: the first appearance leaves it as it is.
+    connect(&Quaderno::shared(), &Quaderno::apertoChanged, this, &RootLayout::chiudiMenu);
+    connect(&Quaderno::shared(), &Quaderno::vistaChanged, this, &RootLayout::chiudiMenu);
+}
+
+void RootLayout::setWidth(qreal w) {
+    if (qFuzzyCompare(m_width, w)) return;
+    m_width = w;
+    emit changed();
+}
+
+void RootLayout::setC(const QVariant &c) {
+    if (m_c == c) return;
+    m_c = c;
+    emit changed();
+}
+
+void RootLayout::setAcceso(bool v) {
+    if (m_acceso == v) return;
+    m_acceso = v;
+    emit changed();
+}
+
+void RootLayout::setMenu(bool v) {
+    if (m_menu == v) return;
+    m_menu = v;
+    emit changed();
+}
+
+bool RootLayout::latoChiuso() const {
+    return Defaults::shared().boolean(QStringLiteral("latoChiuso")).value_or(false);
+}
+
+bool RootLayout::chatTab() const {
+    return Scheda::shared().chat();
+}
+
+QColor RootLayout::tint() const {
+    if (!chatTab()) return Verde::verde();
+    return deep() ? Ink::shared().violet() : Ink::shared().blue();
+}
+
+void RootLayout::premiMenu() {
+    if (wide())
+        Defaults::shared().set(QStringLiteral("latoChiuso"), false);
+    else
+        setMenu(true);
+}
+
+void RootLayout::chiudiLato() {
+    Defaults::shared().set(QStringLiteral("latoChiuso"), true);
+}
+
+void RootLayout::chiudiMenu() {
+    setMenu(false);
+}

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Lumetto
+
+// The onboarding window: a stand-in showing the introduction's first page. Every way out (the button,
+// Esc, closing the window) goes through BenvenutoFinestra.chiudi(), which stores "benvenuto-visto".
+Window {
+    id: finestra
+    title: "Lumetto"
+    width: 620
+    height: 460
+    color: Ink.dyn(0xE4EDF7, 0x1C2D48, Ink.scuro)
+    onClosing: BenvenutoFinestra.chiudi()
+
+    Sky {
+        anchors.fill: parent
+    }
+
+    Glass {
+        anchors.centerIn: parent
+        width: Math.min(560, parent.width - 40)
+        height: card.implicitHeight + 80
+        radius: 32
+        fill: Ink.vetro(0.25, Ink.scuro)
+
+        ColumnLayout {
+            id: card
+            anchors.centerIn: parent
+            width: parent.width - 80
+            spacing: 22
+            focus: true
+            Keys.onEscapePressed: BenvenutoFinestra.chiudi()
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: L.s("Hi, I'm Lumetto", "Ciao, sono Lumetto")
+                    font: Ink.mark(30)
+                    color: Ink.ink
+                }
+                Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: L.s("Short answers, like texting a friend. Ask me anything: I remember only what helps, and you can delete it whenever you want.",
+                              "Risposte corte, come in chat con un amico. Chiedimi quello che vuoi: ricordo solo quello che serve, e puoi cancellarlo quando vuoi.")
+                    font.pixelSize: 15
+                    color: Ink.ink2
+                    wrapMode: Text.Wrap
+                }
+            }
+            AbstractButton {
+                id: inizia
+                objectName: "start"
+                Layout.alignment: Qt.AlignHCenter
+                text: L.s("Let's start", "Iniziamo")
+                leftPadding: 22
+                rightPadding: 22
+                topPadding: 10
+                bottomPadding: 10
+                background: Rectangle {
+                    radius: height / 2
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Qt.lighter(Ink.blue, 1.15) }
+                        GradientStop { position: 1; color: Ink.blue }
+                    }
+                }
+                contentItem: Text {
+                    text: inizia.text
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: "white"
+                }
+                onClicked: BenvenutoFinestra.chiudi()
+            }
+        }
+    }
+}

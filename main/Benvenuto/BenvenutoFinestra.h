@@ -1,0 +1,31 @@
+#pragma once
+// The onboarding window. A stand-in for now (one page of the introduction); every way out stores
+// "benvenuto-visto", which the launch sequence reads.
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+#include <QQuickWindow>
+
+class BenvenutoFinestra : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static BenvenutoFinestra &shared();
+    static BenvenutoFinestra *create(QQmlEngine *, QJSEngine *);
+
+    // Opens the window unless one is open.
+    void mostra();
+    // Removes the window and stores the flag (also when no window is open).
+    Q_INVOKABLE void chiudi();
+
+    bool aperta() const { return m_finestra; }
+
+private:
+    BenvenutoFinestra() = default;
+    QPointer<QQuickWindow> m_finestra;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Opens the settings window: on a named tab ("generale", "tasti", "uso", "bug"), stored under
+// "impostazioni-scheda" so an open window switches at once, or on the tab last shown (Ctrl+,).
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+#include <QQuickWindow>
+
+class Impostazioni : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static Impostazioni &shared();
+    static Impostazioni *create(QQmlEngine *, QJSEngine *);
+
+    Q_INVOKABLE void apri(const QString &tab);
+    Q_INVOKABLE void mostra();
+
+    // The settings window once it has been made (it is hidden, not destroyed, when closed).
+    QQuickWindow *finestra() const { return m_finestra; }
+
+private:
+    Impostazioni() = default;
+    QPointer<QQuickWindow> m_finestra;
+};

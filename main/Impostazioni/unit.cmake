@@ -1,0 +1,5 @@
+list(APPEND CORE_SOURCES
+  Impostazioni/Aspetto.h Impostazioni/Aspetto.cpp
+  Impostazioni/Utilizzo.h Impostazioni/Utilizzo.cpp
+  Impostazioni/Impostazioni.h Impostazioni/Impostazioni.cpp)
+list(APPEND CORE_QML Impostazioni/ImpostazioniWindow.qml)

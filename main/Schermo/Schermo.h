@@ -1,0 +1,19 @@
+#pragma once
+// The screen-helper session. For now only its one-time start hook; the panel, the overlay and the
+// step exchange come with the screen helper itself.
+#include <QObject>
+
+class Schermo : public QObject {
+    Q_OBJECT
+
+public:
+    static Schermo &shared();
+
+    // Does its work on the first call only; later calls return at once.
+    void avvia();
+    bool avviato() const { return m_avviato; }
+
+private:
+    Schermo() = default;
+    bool m_avviato = false;
+};

@@ -1,0 +1,1 @@
+list(APPEND CORE_SOURCES Schermo/Schermo.h Schermo/Schermo.cpp)

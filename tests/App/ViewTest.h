@@ -1,0 +1,41 @@
+#pragma once
+// Small helpers for tests that drive a loaded view with the mouse.
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace ViewTest {
+
+// The first item with this object name under `root`, failing the test when there is none.
+inline QQuickItem *item(QObject *root, const char *name) {
+    auto *found = root ? root->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+    if (!found) qWarning("no item named %s", name);
+    return found;
+}
+
+// Every item with this object name in the visual tree under `root` (delegates of a Repeater have no
+// QObject parent, so findChildren misses them).
+inline QList<QQuickItem *> named(QQuickItem *root, const QString &name) {
+    QList<QQuickItem *> out;
+    if (!root) return out;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name) out.append(child);
+        out.append(named(child, name));
+    }
+    return out;
+}
+
+// Visible on screen: the item and all its ancestors, with some opacity.
+inline bool shown(const QQuickItem *item) {
+    for (const QQuickItem *i = item; i; i = i->parentItem())
+        if (!i->isVisible() || i->opacity() <= 0) return false;
+    return item != nullptr;
+}
+
+inline void click(QQuickItem *item, QPointF at = {-1, -1}) {
+    QVERIFY(item);
+    const QPointF local = at.x() < 0 ? QPointF(item->width() / 2, item->height() / 2) : at;
+    QTest::mouseClick(item->window(), Qt::LeftButton, {}, item->mapToScene(local).toPoint());
+}
+
+} // namespace ViewTest

@@ -1,0 +1,114 @@
+// Renders the main window in each of its looks to PNG files, against a scripted chat and lesson server.
+// Run under X (the effects need OpenGL): scripts/shots-main-window.
+#include "Buddy/BuddyScheme.h"
+#include "App/Defaults.h"
+#include "App/LumettoApp.h"
+#include "App/RootLayout.h"
+#include "Benvenuto/BenvenutoFinestra.h"
+#include "Chat/Chat.h"
+#include "Impostazioni/Impostazioni.h"
+#include "Lezione/Lezione.h"
+#include "Scene.h"
+#include "TinyServer.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtWebEngineQuick/QtWebEngineQuick>
+
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
+
+static void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int main(int argc, char *argv[]) {
+    BuddyScheme::registerScheme();
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Lumetto"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots"));
+    QDir().mkpath(out.path());
+
+    TinyServer server;
+    server.answer("GET", "/api/state", 200, Scene::stato);
+    server.answer("GET", "/lezione", 404);
+    qputenv("LUMETTO_SERVER", server.url().toUtf8());
+    qunsetenv("LUMETTO_LAB");
+
+    Defaults &d = Defaults::shared();
+    d.set("benvenuto-visto", true);
+    d.set("scheda", "chat");
+    d.set("latoChiuso", false);
+    d.set("aspetto", "chiaro");
+    d.set("lingua", "en");
+
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = LumettoApp::shared().mostra(engine);
+    if (!window) return 1;
+    auto *frame = window->findChild<RootLayout *>("frame");
+    wait(1500);
+
+    int failures = 0;
+    auto shot = [&](const char *name, QSize size, const std::function<void()> &setup) {
+        window->resize(size);
+        wait(300); // the new size reaches the content before the setup reads it
+        setup();
+        wait(900); // animations and the sky's blur settle
+        const QString path = out.filePath(QString::fromLatin1(name) + ".png");
+        if (!window->grabWindow().save(path))
+            ++failures;
+        else
+            qInfo().noquote() << path;
+    };
+
+    shot("wide-light", {1100, 720}, [] {});
+    shot("wide-dark", {1100, 720}, [&] { d.set("aspetto", "scuro"); });
+    shot("narrow-slide-over", {420, 720}, [&] {
+        d.set("aspetto", "chiaro");
+        frame->premiMenu();
+    });
+    shot("deep-dive", {1100, 720}, [&] {
+        frame->chiudiMenu();
+        Chat::shared().open(QString::number(Scene::primoRamo));
+    });
+    shot("study-lessons-off", {1100, 720}, [&] {
+        Chat::shared().open(std::nullopt);
+        d.set("scheda", "aulario");
+    });
+    shot("study-lessons-on", {1100, 720}, [&] {
+        server.answer("GET", "/lezione", 200);
+        Lezione::shared().controlla();
+    });
+    shot("human-check", {1100, 720}, [&] {
+        d.set("scheda", "chat");
+        Chat::shared().setNeedsHuman(true);
+    });
+    shot("minimum-size", {380, 560}, [&] { Chat::shared().humanDone(std::nullopt); });
+
+    // The stand-ins for the settings and onboarding windows.
+    auto grab = [&](const char *name, QQuickWindow *w) {
+        wait(900);
+        const QString path = out.filePath(QString::fromLatin1(name) + ".png");
+        if (!w || !w->grabWindow().save(path))
+            ++failures;
+        else
+            qInfo().noquote() << path;
+    };
+    Impostazioni::shared().apri(QStringLiteral("bug"));
+    grab("settings", Impostazioni::shared().finestra());
+    Impostazioni::shared().finestra()->hide();
+    BenvenutoFinestra::shared().mostra();
+    QQuickWindow *onboarding = nullptr;
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w != window) onboarding = qobject_cast<QQuickWindow *>(w);
+    grab("onboarding", onboarding);
+    return failures;
+}

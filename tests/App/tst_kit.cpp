@@ -1,0 +1,240 @@
+// The design kit: palette and dark flag, appearance setting, sky palettes and clouds, the glass border's
+// turn, the pixel art, the icons and the two fonts.
+#include "App/Cielo.h"
+#include "App/Defaults.h"
+#include "App/GlassEdge.h"
+#include "App/Icone.h"
+#include "App/Ink.h"
+#include "App/Pixel.h"
+#include "Impostazioni/Aspetto.h"
+
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QSignalSpy>
+#include <QTest>
+
+using Schema = Aspetto::Schema;
+Q_DECLARE_METATYPE(std::optional<Schema>)
+
+static QPalette systemPalette(QColor window) {
+    QPalette p = QGuiApplication::palette();
+    p.setColor(QPalette::Window, window);
+    return p;
+}
+
+static QImage paint(QSize size, const std::function<void(QPainter &)> &draw) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    draw(painter);
+    painter.end();
+    return image;
+}
+
+class TstKit : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        Defaults::shared().remove("aspetto");
+        QGuiApplication::setPalette(systemPalette(Qt::white));
+    }
+
+    void schemaIsExactCase_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<std::optional<Schema>>("schema");
+        QTest::newRow("absent") << QVariant() << std::optional<Schema>();
+        QTest::newRow("chiaro") << QVariant("chiaro") << std::optional(Schema::Chiaro);
+        QTest::newRow("scuro") << QVariant("scuro") << std::optional(Schema::Scuro);
+        QTest::newRow("Scuro") << QVariant("Scuro") << std::optional<Schema>();
+        QTest::newRow("CHIARO") << QVariant("CHIARO") << std::optional<Schema>();
+        QTest::newRow("sistema") << QVariant("sistema") << std::optional<Schema>();
+        QTest::newRow("scuro with a space") << QVariant("scuro ") << std::optional<Schema>();
+        QTest::newRow("not a text") << QVariant(1) << std::optional<Schema>();
+    }
+    void schemaIsExactCase() {
+        QFETCH(QVariant, stored);
+        QFETCH(std::optional<Schema>, schema);
+        if (stored.isValid()) Defaults::shared().set("aspetto", stored);
+        QCOMPARE(Aspetto::schema(), schema);
+    }
+
+    // The same stored palette colours switch with the flag; the setting wins over the system.
+    void inkPairsFlipWithTheDarkFlag_data() {
+        QTest::addColumn<QVariant>("aspetto");
+        QTest::addColumn<QColor>("window"); // the system palette's window colour
+        QTest::addColumn<bool>("scuro");
+        QTest::newRow("system light") << QVariant() << QColor(Qt::white) << false;
+        QTest::newRow("system dark") << QVariant() << QColor(0x20, 0x22, 0x28) << true;
+        QTest::newRow("sistema, system dark") << QVariant("sistema") << QColor(0x20, 0x22, 0x28) << true;
+        QTest::newRow("scuro, system light") << QVariant("scuro") << QColor(Qt::white) << true;
+        QTest::newRow("chiaro, system dark") << QVariant("chiaro") << QColor(0x20, 0x22, 0x28) << false;
+    }
+    void inkPairsFlipWithTheDarkFlag() {
+        QFETCH(QVariant, aspetto);
+        QFETCH(QColor, window);
+        QFETCH(bool, scuro);
+        Ink &ink = Ink::shared();
+        QSignalSpy changed(&ink, &Ink::changed);
+        if (aspetto.isValid()) Defaults::shared().set("aspetto", aspetto);
+        QGuiApplication::setPalette(systemPalette(window));
+        QCOMPARE(ink.scuro(), scuro);
+        QCOMPARE(changed.isEmpty(), !scuro); // every row starts light
+        QCOMPARE(ink.ink(), QColor(scuro ? 0xE9EDF3 : 0x14181F));
+        QCOMPARE(ink.ink2(), QColor(scuro ? 0xC3CAD6 : 0x3C4452));
+        QCOMPARE(ink.muted(), QColor(scuro ? 0x98A2B3 : 0x5D6675));
+        QCOMPARE(ink.violet(), QColor(scuro ? 0xA48BFF : 0x7C4DFF));
+        QCOMPARE(ink.blue(), QColor(0x1F7BFF));
+        QCOMPARE(ink.glass(), QColor::fromRgbF(1, 1, 1, scuro ? 0.068f : 0.34f));
+        QCOMPARE(ink.edge(), QColor::fromRgbF(1, 1, 1, scuro ? 0.15f : 0.75f));
+    }
+
+    void hexIgnoresTheTopByte() {
+        const QColor c = Ink::hex(0xAB1F7BFF);
+        QCOMPARE(c, Ink::hex(0x1F7BFF));
+        QCOMPARE(c.red(), 31);
+        QCOMPARE(c.green(), 123);
+        QCOMPARE(c.blue(), 255);
+        QCOMPARE(c.alpha(), 255);
+    }
+
+    void vetroIsAFifthOnDark() {
+        QCOMPARE(Ink::vetro(0.5, false), QColor::fromRgbF(1, 1, 1, 0.5f));
+        QCOMPARE(Ink::vetro(0.5, true), QColor::fromRgbF(1, 1, 1, 0.1f));
+    }
+
+    void fonts() {
+        const QFontInfo mark(Ink::mark(20));
+        QCOMPARE(mark.family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(mark.bold());
+        QVERIFY(mark.italic());
+        QCOMPARE(mark.pixelSize(), 20);
+        const QFontInfo mono(Ink::mono(11));
+        QVERIFY(mono.fixedPitch());
+        QVERIFY(!mono.bold());
+        QCOMPARE(mono.pixelSize(), 11);
+    }
+
+    void skyPalettes_data() {
+        QTest::addColumn<bool>("deep");
+        QTest::addColumn<bool>("verde");
+        QTest::addColumn<bool>("scuro");
+        QTest::addColumn<QList<QColor>>("colours");
+        const auto c = [](quint32 a, quint32 b, quint32 d) {
+            return QList<QColor>{Ink::hex(a), Ink::hex(b), Ink::hex(d)};
+        };
+        QTest::newRow("ordinary") << false << false << false << c(0x8FB4E3, 0xB9D1EF, 0xE4EDF7);
+        QTest::newRow("ordinary dark") << false << false << true << c(0x0E1A2C, 0x15243B, 0x1C2D48);
+        QTest::newRow("deep") << true << false << false << c(0xA99CE3, 0xCBC2EF, 0xECE8F8);
+        QTest::newRow("deep dark") << true << false << true << c(0x1E1636, 0x2A2050, 0x332A5C);
+        QTest::newRow("study") << false << true << false << c(0x9D8FE0, 0xC6BCEF, 0xEBE7F9);
+        QTest::newRow("study wins over deep") << true << true << false << c(0x9D8FE0, 0xC6BCEF, 0xEBE7F9);
+        QTest::newRow("study dark") << true << true << true << c(0x150F33, 0x20184A, 0x2A2058);
+    }
+    void skyPalettes() {
+        QFETCH(bool, deep);
+        QFETCH(bool, verde);
+        QFETCH(bool, scuro);
+        QFETCH(QList<QColor>, colours);
+        QCOMPARE(Cielo::gradiente(deep, verde, scuro), colours);
+    }
+
+    void cloudsAt1000x700() {
+        const QList<Cielo::Nuvola> clouds = Cielo::nuvole({1000, 700});
+        QCOMPARE(clouds.size(), 3);
+        const QList<QRectF> expected = {QRectF(250 - 210, 210 - 69.3, 420, 138.6),
+                                        QRectF(700 - 180, 154 - 53.9, 360, 107.8),
+                                        QRectF(600 - 240, 490 - 77, 480, 154)};
+        const double strengths[] = {0.9, 0.8, 0.7};
+        for (int i = 0; i < 3; ++i) {
+            const QRectF r = clouds.at(i).rect;
+            QVERIFY2(qAbs(r.x() - expected[i].x()) < 1e-9 && qAbs(r.y() - expected[i].y()) < 1e-9 &&
+                         qAbs(r.width() - expected[i].width()) < 1e-9 &&
+                         qAbs(r.height() - expected[i].height()) < 1e-9,
+                     qPrintable(QStringLiteral("cloud %1").arg(i + 1)));
+            QCOMPARE(clouds.at(i).forza, strengths[i]);
+        }
+        // Twice as wide, equally tall: twice as wide clouds, centres moved horizontally only.
+        const QList<Cielo::Nuvola> wide = Cielo::nuvole({2000, 700});
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(wide.at(i).rect.width(), clouds.at(i).rect.width() * 2);
+            QCOMPARE(wide.at(i).rect.height(), clouds.at(i).rect.height());
+            QCOMPARE(wide.at(i).rect.center(),
+                     QPointF(clouds.at(i).rect.center().x() * 2, clouds.at(i).rect.center().y()));
+        }
+    }
+
+    // Clockwise from the right: edge, pink, sky blue, edge, violet, edge. Qt turns the other way, so the
+    // stop at p holds the clockwise colour at 1 - p.
+    void glassBorderTurnsClockwise() {
+        const QList<QPair<double, QColor>> stops = GlassEdge::stops(false);
+        QCOMPARE(stops.size(), 6);
+        const QColor edge = Ink::vetro(0.75, false);
+        auto at = [&](double p) {
+            for (const auto &[position, colour] : stops)
+                if (qAbs(position - p) < 1e-9) return colour;
+            return QColor();
+        };
+        QCOMPARE(at(1 - 0.0), edge);
+        QCOMPARE(at(1 - 0.6), edge);
+        QCOMPARE(at(1 - 1.0), edge);
+        QCOMPARE(at(1 - 0.2), QColor::fromRgbF(1.0f, 0.27f, 0.67f, 0.5f));
+        QCOMPARE(at(1 - 0.8), QColor::fromRgbF(0.6f, 0.47f, 1.0f, 0.45f));
+
+        // Drawn: a quarter turn clockwise from the right is the bottom edge, between pink and sky blue;
+        // three quarters is the top edge, between the edge white and violet.
+        const QImage image =
+            paint({200, 200}, [](QPainter &p) { GlassEdge::disegna(p, QSizeF(200, 200), 0, false); });
+        const QColor bottom = image.pixelColor(100, 199);
+        const QColor top = image.pixelColor(100, 0);
+        QVERIFY2(bottom.red() > bottom.blue(), qPrintable(bottom.name(QColor::HexArgb)));
+        QVERIFY2(top.blue() > top.red(), qPrintable(top.name(QColor::HexArgb)));
+        QCOMPARE(image.pixelColor(100, 100).alpha(), 0); // a line, not a fill
+        QVERIFY(image.pixelColor(0, 0).alpha() > 0);     // radius 0: square corners
+    }
+
+    void pixelArt() {
+        const QImage image =
+            paint({30, 30}, [](QPainter &p) { Pixel::disegna(p, QSizeF(30, 30), 0, false); });
+        // Stripes repeat red, green, blue from the leading edge (rows clear of the scan lines).
+        for (int x = 0; x < 6; ++x) {
+            const QColor c = image.pixelColor(x, 28);
+            const int channel[3] = {c.red(), c.green(), c.blue()};
+            const int strongest = int(std::max_element(channel, channel + 3) - channel);
+            QCOMPARE(strongest, x % 3);
+        }
+        // Scan lines every third row from the top edge.
+        for (int y : {0, 3, 27})
+            QVERIFY(image.pixelColor(1, y).alpha() > image.pixelColor(1, y + 1).alpha());
+        // Faint at the top, full strength from 85 % of the height.
+        QVERIFY(image.pixelColor(1, 1).alpha() < image.pixelColor(1, 28).alpha());
+        QCOMPARE(Pixel::forza(0, 100), 0.45);
+        QCOMPARE(Pixel::forza(85, 100), 1.0);
+        QCOMPARE(Pixel::forza(99, 100), 1.0);
+
+        const QImage empty = paint({4, 4}, [](QPainter &p) { Pixel::disegna(p, QSizeF(0, 4), 0, false); });
+        QCOMPARE(empty.pixelColor(0, 0).alpha(), 0);
+    }
+
+    void icons() {
+        QVERIFY(Icone::nomi().contains("line.3.horizontal"));
+        for (const QString &name : Icone::nomi().keys()) {
+            const QImage image = Icone::immagine(name, QColor(0x3C4452), {24, 24});
+            QVERIFY2(!image.isNull(), qPrintable(name));
+            int painted = 0;
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 24; ++x)
+                    if (const QColor c = image.pixelColor(x, y); c.alpha() == 255) {
+                        ++painted;
+                        QCOMPARE(c.rgb(), QColor(0x3C4452).rgb()); // drawn in the colour asked for
+                    }
+            QVERIFY2(painted > 5, qPrintable(name));
+        }
+        QVERIFY(Icone::immagine("no.such.symbol", Qt::black, {24, 24}).isNull());
+        QCOMPARE(Icone::sorgente("xmark", QColor(0x11, 0x22, 0x33)), QUrl("image://icone/xmark/ff112233"));
+    }
+};
+
+QTEST_MAIN(TstKit)
+#include "tst_kit.moc"

@@ -1,0 +1,129 @@
+// The launch sequence of the real main window against a server that counts requests: once per
+// process, the onboarding asked for before the conversation starts loading, nothing repeated when the
+// content appears again. Built twice: LAUNCH_SEEN runs it with the onboarding already seen.
+#include "WebTest.h"
+#include "Aggiorna/Aggiorna.h"
+#include "App/Defaults.h"
+#include "App/LumettoApp.h"
+#include "Benvenuto/BenvenutoFinestra.h"
+#include "Chat/Chat.h"
+#include "Impostazioni/Impostazioni.h"
+#include "Lezione/Lezione.h"
+#include "Platform/Http.h"
+#include "Scene.h"
+#include "Schermo/Schermo.h"
+#include "TinyServer.h"
+#include "ViewTest.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtWebEngineQuick/QtWebEngineQuick>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
+
+#ifndef LAUNCH_SEEN
+#define LAUNCH_SEEN 0
+#endif
+
+class TstLaunch : public QObject {
+    Q_OBJECT
+
+    TinyServer server;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+private slots:
+    void initTestCase() {
+        server.answer("GET", "/api/state", 200, Scene::stato);
+        server.answer("GET", "/lezione", 200);
+        qputenv("LUMETTO_SERVER", server.url().toUtf8());
+        qunsetenv("LUMETTO_LAB");
+        if (LAUNCH_SEEN)
+            Defaults::shared().set("benvenuto-visto", true);
+        else
+            Defaults::shared().remove("benvenuto-visto");
+    }
+    void init() { failOnUnexpectedWarnings(); } // the human-check sheet holds a web view
+    void cleanupTestCase() { engine.reset(); }
+
+    void firstAppearanceRunsTheSequence() {
+        QVERIFY(!LumettoApp::avviato());
+        // When the sequence ends, the onboarding has been asked for and no request has been started:
+        // the conversation and the probe begin afterwards.
+        struct {
+            int runs = 0;
+            bool onboarding = false, screenHelper = false, updates = false;
+            qsizetype requests = -1;
+        } atEnd;
+        connect(&LumettoApp::shared(), &LumettoApp::lanciata, this, [&] {
+            ++atEnd.runs;
+            atEnd.onboarding = BenvenutoFinestra::shared().aperta();
+            atEnd.screenHelper = Schermo::shared().avviato();
+            atEnd.updates = Aggiorna::shared().avviato();
+            atEnd.requests = Http::manager().findChildren<QNetworkReply *>().size();
+        });
+        if (!LAUNCH_SEEN) QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        engine = std::make_unique<QQmlApplicationEngine>();
+        window = LumettoApp::shared().mostra(*engine);
+        QVERIFY(window);
+        QTRY_COMPARE(atEnd.runs, 1); // when the window's content appears
+        QCOMPARE(atEnd.onboarding, !LAUNCH_SEEN);
+        QVERIFY(atEnd.screenHelper);
+        QVERIFY(atEnd.updates);
+        QCOMPARE(atEnd.requests, 0);
+
+        QTRY_COMPARE(server.count("/api/state"), 1);
+        QTRY_COMPARE(server.count("/lezione"), 1);
+        QTRY_VERIFY(Chat::shared().loaded());
+        QTRY_VERIFY(Lezione::shared().acceso());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->minimumSize(), QSize(380, 560));
+        QCOMPARE(window->title(), QString("Lumetto"));
+    }
+
+    void onboardingStoresTheFlag() {
+        if (LAUNCH_SEEN) QSKIP("the onboarding was seen before this launch");
+        QQuickWindow *onboarding = nullptr;
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w != window && w->isVisible()) onboarding = qobject_cast<QQuickWindow *>(w);
+        QVERIFY(onboarding);
+        ViewTest::click(ViewTest::item(onboarding, "start"));
+        QVERIFY(!BenvenutoFinestra::shared().aperta());
+        QCOMPARE(Defaults::shared().boolean("benvenuto-visto"), std::optional(true));
+    }
+
+    // The window shown again (and its content appearing again) repeats none of the launch work, even
+    // with the onboarding flag gone.
+    void laterAppearancesRepeatNothing() {
+        Defaults::shared().remove("benvenuto-visto");
+        window->hide();
+        QTest::qWait(50);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        LumettoApp::shared().lancia();
+        QTest::qWait(500);
+        QCOMPARE(server.count("/api/state"), 1);
+        QCOMPARE(server.count("/lezione"), 1);
+        QVERIFY(!BenvenutoFinestra::shared().aperta());
+    }
+
+    // Ctrl+, opens the settings window on the tab last shown.
+    void controlCommaOpensSettings() {
+        Defaults::shared().set("impostazioni-scheda", "uso");
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+        QQuickWindow *settings = Impostazioni::shared().finestra();
+        QVERIFY(settings);
+        QTRY_VERIFY(settings->isVisible());
+        QCOMPARE(Defaults::shared().string("impostazioni-scheda"), std::optional<QString>("uso"));
+    }
+};
+
+LUMETTO_WEB_TEST_MAIN(TstLaunch)
+
+#include "tst_launch.moc"

@@ -1,0 +1,77 @@
+// The effects of the design kit as the OpenGL scene graph draws them (they need a real X server): the
+// sky's clouds are blurred and glass panels cast their shadow.
+#include "App/Defaults.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
+
+class TstLook : public QObject {
+    Q_OBJECT
+
+    QImage render(const QByteArray &qml, QSize size) {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl("qrc:/look.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        if (!object) {
+            qWarning().noquote() << component.errorString();
+            return {};
+        }
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(size);
+        auto *item = qobject_cast<QQuickItem *>(object.get());
+        item->setParentItem(window.contentItem());
+        item->setSize(size);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) return {};
+        QTest::qWait(200);
+        return window.grabWindow();
+    }
+
+    static int grey(QRgb c) { return qGray(c); }
+
+private slots:
+    void initTestCase() {
+        Defaults::shared().set("aspetto", "chiaro");
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("effects are drawn by the OpenGL scene graph only");
+    }
+    void init() { QTest::failOnWarning(QRegularExpression(".*")); }
+
+    // Along a line through the third cloud the brightness falls off gently: no edge anywhere.
+    void cloudsAreBlurred() {
+        const QImage image = render("import Lumetto\nSky {}", {1000, 700});
+        QVERIFY(!image.isNull());
+        const int y = 490; // the third cloud's centre, 480 wide
+        int largestStep = 0;
+        for (int x = 600; x < 990; ++x)
+            largestStep =
+                std::max(largestStep, std::abs(grey(image.pixel(x + 1, y)) - grey(image.pixel(x, y))));
+        const int rise = grey(image.pixel(600, y)) - grey(image.pixel(990, y));
+        QVERIFY2(rise > 8, qPrintable(QString::number(rise)));                // a cloud is there
+        QVERIFY2(largestStep <= 2, qPrintable(QString::number(largestStep))); // and it is soft
+    }
+
+    void glassCastsAShadowBelow() {
+        const QImage image =
+            render("import QtQuick\nimport Lumetto\nItem { Glass { x: 100; y: 100; width: 200; "
+                   "height: 100; radius: 20; fill: \"transparent\" } }",
+                   {400, 400});
+        QVERIFY(!image.isNull());
+        const int below = grey(image.pixel(200, 212)); // under the panel's bottom edge
+        const int far = grey(image.pixel(200, 380));
+        QVERIFY2(below < far, qPrintable(QStringLiteral("%1 %2").arg(below).arg(far)));
+        QCOMPARE(image.pixelColor(200, 40), QColor(Qt::white)); // the shadow falls below, not above
+    }
+};
+
+QTEST_MAIN(TstLook)
+#include "tst_look.moc"
