@@ -18,6 +18,17 @@ Item {
         anchors.bottomMargin: 16
         spacing: 8
 
+        // The mascot follows the assistant's activity and sits on the window's sky.
+        BuddyView {
+            objectName: "buddy"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 120
+            Layout.preferredHeight: 96
+            stato: Chat.state
+            deep: Chat.branch !== undefined
+            notte: Ink.scuro
+        }
+
         ListView {
             id: thread
             objectName: "thread"
@@ -79,6 +90,14 @@ Item {
                 onAccepted: {
                     Chat.send(text)
                     text = ""
+                }
+                // A failed send gives its text back.
+                Connections {
+                    target: Chat
+                    function onRipristinoChanged() {
+                        if (Chat.ripristino !== undefined)
+                            field.text = Chat.takeRipristino()
+                    }
                 }
             }
         }

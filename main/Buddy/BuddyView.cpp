@@ -9,6 +9,33 @@ void BuddyView::componentComplete() {
     web->setParentItem(this);
     web->setPosition({0, 0});
     web->setSize(size());
+    // The page starts from what its owner gave this view; a view given nothing sends nothing.
+    if (m_sfondoSet) Buddy::shared().sfondo(m_deep, m_notte);
+    if (m_statoSet) Buddy::shared().stato(m_stato);
+}
+
+void BuddyView::setStato(const QString &word) {
+    m_statoSet = true;
+    if (word == m_stato) return;
+    m_stato = word;
+    emit statoChanged();
+    if (isComponentComplete()) Buddy::shared().stato(word);
+}
+
+void BuddyView::setDeep(bool deep) {
+    m_sfondoSet = true;
+    if (deep == m_deep) return;
+    m_deep = deep;
+    emit sfondoChanged();
+    if (isComponentComplete()) Buddy::shared().sfondo(m_deep, m_notte);
+}
+
+void BuddyView::setNotte(bool notte) {
+    m_sfondoSet = true;
+    if (notte == m_notte) return;
+    m_notte = notte;
+    emit sfondoChanged();
+    if (isComponentComplete()) Buddy::shared().sfondo(m_deep, m_notte);
 }
 
 void BuddyView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {

@@ -1,17 +1,39 @@
 #pragma once
 // Shows the mascot: hosts the bridge's one web view, sized to this item. Making a new BuddyView moves the
-// web view into it; the one made before stays empty.
+// web view into it; the one made before stays empty. Its owner binds the assistant's activity and the
+// backdrop to it, and each change reaches the page.
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 class BuddyView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(QString stato READ stato WRITE setStato NOTIFY statoChanged)
+    Q_PROPERTY(bool deep READ deep WRITE setDeep NOTIFY sfondoChanged)
+    Q_PROPERTY(bool notte READ notte WRITE setNotte NOTIFY sfondoChanged)
 
 public:
     explicit BuddyView(QQuickItem *parent = nullptr);
 
+    const QString &stato() const { return m_stato; }
+    void setStato(const QString &word);
+    bool deep() const { return m_deep; }
+    void setDeep(bool deep);
+    bool notte() const { return m_notte; }
+    void setNotte(bool notte);
+
+signals:
+    void statoChanged();
+    void sfondoChanged();
+
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    QString m_stato = QStringLiteral("idle");
+    bool m_deep = false;
+    bool m_notte = false;
+    bool m_statoSet = false;
+    bool m_sfondoSet = false;
 };

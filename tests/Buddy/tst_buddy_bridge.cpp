@@ -167,6 +167,25 @@ private slots:
         QCOMPARE(web->parentItem(), nullptr);
         QCOMPARE(callsSoFar(), QStringList{});
     }
+
+    // A view's owner binds the activity and the backdrop: the page gets them when the view is made
+    // and on every change, once each.
+    void viewForwardsActivityAndBackdrop() {
+        callsSoFar();
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Lumetto\n"
+                          "Window { id: owner; width: 200; height: 160; visible: true; property string word: \"pensa\"\n"
+                          "  property bool dark: true\n"
+                          "  BuddyView { anchors.fill: parent; stato: owner.word; notte: owner.dark } }\n",
+                          QUrl());
+        std::unique_ptr<QObject> owner(component.create());
+        QVERIFY2(owner, qPrintable(component.errorString()));
+        owner->setProperty("word", "scrive");
+        owner->setProperty("word", "scrive");
+        owner->setProperty("dark", false);
+        QCOMPARE(callsSoFar(), (QStringList{"sfondo[\"sky-notte\"]", "stato[\"pensa\"]", "stato[\"scrive\"]",
+                                            "sfondo[\"sky\"]"}));
+    }
 };
 
 LUMETTO_WEB_TEST_MAIN(TstBuddyBridge)
