@@ -9,7 +9,7 @@
 #include "Impostazioni/Impostazioni.h"
 #include "Lezione/Lezione.h"
 #include "Scene.h"
-#include "TinyServer.h"
+#include "FakeServer.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -37,10 +37,10 @@ int main(int argc, char *argv[]) {
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots"));
     QDir().mkpath(out.path());
 
-    TinyServer server;
-    server.answer("GET", "/api/state", 200, Scene::stato);
-    server.answer("GET", "/lezione", 404);
-    qputenv("LUMETTO_SERVER", server.url().toUtf8());
+    FakeServer server;
+    server.setDefault("GET", "/api/state", {200, QByteArray::fromStdString(Scene::stato)});
+    server.setDefault("GET", "/lezione", {404});
+    qputenv("LUMETTO_SERVER", server.base().toUtf8());
     qunsetenv("LUMETTO_LAB");
 
     Defaults &d = Defaults::shared();
@@ -84,7 +84,7 @@ int main(int argc, char *argv[]) {
         d.set("scheda", "aulario");
     });
     shot("study-lessons-on", {1100, 720}, [&] {
-        server.answer("GET", "/lezione", 200);
+        server.setDefault("GET", "/lezione", {200});
         Lezione::shared().controlla();
     });
     shot("human-check", {1100, 720}, [&] {

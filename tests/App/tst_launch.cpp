@@ -12,7 +12,7 @@
 #include "Platform/Http.h"
 #include "Scene.h"
 #include "Schermo/Schermo.h"
-#include "TinyServer.h"
+#include "FakeServer.h"
 #include "ViewTest.h"
 
 #include <QGuiApplication>
@@ -31,15 +31,15 @@ Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 class TstLaunch : public QObject {
     Q_OBJECT
 
-    TinyServer server;
+    FakeServer server;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
 private slots:
     void initTestCase() {
-        server.answer("GET", "/api/state", 200, Scene::stato);
-        server.answer("GET", "/lezione", 200);
-        qputenv("LUMETTO_SERVER", server.url().toUtf8());
+        server.setDefault("GET", "/api/state", {200, QByteArray::fromStdString(Scene::stato)});
+        server.setDefault("GET", "/lezione", {200});
+        qputenv("LUMETTO_SERVER", server.base().toUtf8());
         qunsetenv("LUMETTO_LAB");
         if (LAUNCH_SEEN)
             Defaults::shared().set("benvenuto-visto", true);

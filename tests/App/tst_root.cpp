@@ -11,7 +11,7 @@
 #include "Chat/Chat.h"
 #include "Lezione/Lezione.h"
 #include "Scene.h"
-#include "TinyServer.h"
+#include "FakeServer.h"
 #include "ViewTest.h"
 
 #include <QGuiApplication>
@@ -35,7 +35,7 @@ static QCoro::Task<> park(Answer *answer) {
 class TstRoot : public QObject {
     Q_OBJECT
 
-    TinyServer server;
+    FakeServer server;
     std::unique_ptr<QQuickView> view;
     RootLayout *frame = nullptr;
 
@@ -60,9 +60,9 @@ class TstRoot : public QObject {
 
 private slots:
     void initTestCase() {
-        server.answer("GET", "/api/state", 200, Scene::stato);
-        server.answer("GET", "/lezione", 404);
-        qputenv("LUMETTO_SERVER", server.url().toUtf8());
+        server.setDefault("GET", "/api/state", {200, QByteArray::fromStdString(Scene::stato)});
+        server.setDefault("GET", "/lezione", {404});
+        qputenv("LUMETTO_SERVER", server.base().toUtf8());
         qunsetenv("LUMETTO_LAB");
         Defaults::shared().set("lingua", "en");
         Defaults::shared().set("aspetto", "chiaro");
@@ -287,7 +287,7 @@ private slots:
         QVERIFY(shown(item(docked(), "beta")));
         QVERIFY(shown(item(docked(), "deleteAll")));
 
-        server.answer("GET", "/lezione", 200);
+        server.setDefault("GET", "/lezione", {200});
         QCoro::Task<> probe = Lezione::shared().controlla();
         QTRY_VERIFY(Lezione::shared().acceso());
         QVERIFY(frame->studio());

@@ -6,7 +6,7 @@
 #include "Chat/Chat.h"
 #include "Impostazioni/Impostazioni.h"
 #include "Scene.h"
-#include "TinyServer.h"
+#include "FakeServer.h"
 #include "ViewTest.h"
 
 #include <QGuiApplication>
@@ -32,7 +32,7 @@ static std::string stato(const std::string &branches, const std::string &memorie
 class TstSide : public QObject {
     Q_OBJECT
 
-    TinyServer server;
+    FakeServer server;
     std::unique_ptr<QQuickView> view;
 
     QQuickItem *side() const { return view->rootObject(); }
@@ -43,21 +43,21 @@ class TstSide : public QObject {
         return out;
     }
     void openChat(std::optional<QString> c, const std::string &branches, const std::string &memories = "[]") {
-        server.answer("GET", "/api/state", 200, stato(branches, memories));
+        server.setDefault("GET", "/api/state", {200, QByteArray::fromStdString(stato(branches, memories))});
         Chat::shared().open(std::move(c));
         QTRY_VERIFY(Chat::shared().loaded());
         server.clearLog();
     }
-    std::vector<TinyServer::Request> changes() const { // every request but the event stream
-        std::vector<TinyServer::Request> out;
-        for (const auto &r : server.log())
-            if (r.path != "/api/events") out.push_back(r);
+    QList<FakeServer::Request> changes() const { // every request but the event stream
+        QList<FakeServer::Request> out;
+        for (const auto &r : server.requests())
+            if (r.path != u"/api/events") out.append(r);
         return out;
     }
 
 private slots:
     void initTestCase() {
-        qputenv("LUMETTO_SERVER", server.url().toUtf8());
+        qputenv("LUMETTO_SERVER", server.base().toUtf8());
         Defaults::shared().set("lingua", "en");
         view = std::make_unique<QQuickView>();
         LumettoApp::shared().usa(*view->engine());
@@ -117,7 +117,7 @@ private slots:
         const auto stateQueries = [&] {
             QStringList out;
             for (const auto &r : changes())
-                if (r.path == "/api/state") out << QString::fromStdString(r.query);
+                if (r.path == u"/api/state") out << r.query.toString();
             return out;
         };
         click(visibleNamed("branch").at(1));
@@ -145,13 +145,13 @@ private slots:
         QCOMPARE(forget.size(), 2); // a core memory gets the same button
 
         // Forget asks the server at once, with no confirmation, and shows the server's list.
-        server.answer("POST", "/api/forget", 200, R"({"memories": [{"text": "Lives in Bologna", "at": 5}]})");
+        server.setDefault("POST", "/api/forget", {200, R"({"memories": [{"text": "Lives in Bologna", "at": 5}]})"});
         click(forget.at(1));
-        QTRY_COMPARE(changes().size(), size_t(1));
-        const TinyServer::Request request = changes().front();
-        QCOMPARE(request.method, std::string("POST"));
-        QCOMPARE(request.path, std::string("/api/forget"));
-        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+        QTRY_COMPARE(changes().size(), 1);
+        const FakeServer::Request request = changes().front();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QString("/api/forget"));
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
         QCOMPARE(body.value("i").toInt(), 1);
         QCOMPARE(body.value("text").toString(), QString("Core fact"));
         QVERIFY(!side()->findChild<QObject *>("confirm")->property("visible").toBool());
@@ -161,7 +161,7 @@ private slots:
     void deleteAllAsksFirst() {
         openChat(QString::number(Scene::primoRamo), dueRami);
         QObject *dialog = side()->findChild<QObject *>("confirm");
-        server.answer("POST", "/api/reset", 200, "{}");
+        server.setDefault("POST", "/api/reset", {200, "{}"});
 
         // Dismissed by its cancel, then by Escape: nothing is sent.
         click(item(side(), "deleteAll"));
@@ -173,18 +173,18 @@ private slots:
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QTest::qWait(100);
-        QVERIFY(changes().empty());
+        QVERIFY(changes().isEmpty());
 
         // Confirmed: reset, then the main chat's state (no selector).
         click(item(side(), "deleteAll"));
         QTRY_VERIFY(dialog->property("opened").toBool());
         click(item(dialog, "confirmDelete"));
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QTRY_COMPARE(changes().size(), size_t(2));
-        QCOMPARE(changes().at(0).path, std::string("/api/reset"));
-        QCOMPARE(changes().at(0).method, std::string("POST"));
-        QCOMPARE(changes().at(1).path, std::string("/api/state"));
-        QCOMPARE(changes().at(1).query, std::string());
+        QTRY_COMPARE(changes().size(), 2);
+        QCOMPARE(changes().at(0).path, QString("/api/reset"));
+        QCOMPARE(changes().at(0).method, QByteArray("POST"));
+        QCOMPARE(changes().at(1).path, QString("/api/state"));
+        QVERIFY(changes().at(1).query.isEmpty());
         QTRY_COMPARE(Chat::shared().c(), std::nullopt);
     }
 

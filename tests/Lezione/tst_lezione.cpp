@@ -2,7 +2,7 @@
 #include "App/Defaults.h"
 #include "Chat/Chat.h"
 #include "Lezione/Lezione.h"
-#include "TinyServer.h"
+#include "FakeServer.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,23 +64,23 @@ private slots:
     void probe() {
         QFETCH(int, status);
         QFETCH(bool, acceso);
-        TinyServer server;
-        server.answer("GET", "/lezione", status);
-        Lezione lezione(server.url());
+        FakeServer server;
+        server.setDefault("GET", "/lezione", {status});
+        Lezione lezione(server.base());
         lezione.pausa = 50ms;
         QCoro::Task<> probe = lezione.controlla();
         QTRY_VERIFY(probe.isReady());
         QCOMPARE(lezione.acceso(), acceso);
         QTest::qWait(300); // six pauses: no further attempt
         QCOMPARE(server.count("/lezione"), 1);
-        QCOMPARE(server.log().front().method, std::string("GET"));
+        QCOMPARE(server.requests().first().method, QByteArray("GET"));
     }
 
     // Any other answer means "ask again after the pause", until a definite one.
     void probeRetriesAfterThePause() {
-        TinyServer server;
-        server.answer("GET", "/lezione", 503);
-        Lezione lezione(server.url());
+        FakeServer server;
+        server.setDefault("GET", "/lezione", {503});
+        Lezione lezione(server.base());
         lezione.pausa = 400ms;
         QCoro::Task<> probe = lezione.controlla();
         QTRY_COMPARE(server.count("/lezione"), 1);
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(server.count("/lezione"), 1); // still pausing
         QTRY_COMPARE(server.count("/lezione"), 2);
         QVERIFY(!lezione.acceso());
-        server.answer("GET", "/lezione", 200);
+        server.setDefault("GET", "/lezione", {200});
         QTRY_VERIFY(lezione.acceso());
         QTRY_VERIFY(probe.isReady());
         QCOMPARE(server.count("/lezione"), 3);
@@ -130,9 +130,9 @@ private slots:
             f.write(file);
         }
         qputenv("LUMETTO_GESSO_DEMO", path.toUtf8());
-        TinyServer server;
-        server.answer("GET", "/lezione", 404);
-        Lezione lezione(server.url());
+        FakeServer server;
+        server.setDefault("GET", "/lezione", {404});
+        Lezione lezione(server.base());
         QCoro::Task<> probe = lezione.controlla();
         QTRY_VERIFY(probe.isReady());
         QCOMPARE(lezione.acceso(), demo);

@@ -49,6 +49,7 @@ public:
 
     QList<Request> requests() const;
     QList<Request> requests(const QString &path) const;
+    int count(const QString &path) const { return int(requests(path).size()); }
     void clearLog();
     // Runs the event loop until `count` requests for `path` have arrived; false on time-out.
     bool waitFor(const QString &path, int count, int timeoutMs = 5000) const;
