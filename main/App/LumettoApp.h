@@ -3,12 +3,12 @@
 // runs the launch sequence once per process when the main window's content first appears.
 #include <QObject>
 #include <QPointer>
+#include <QQmlEngine> // QPointer<QQmlEngine> needs the whole type
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class Chat;
 class Lezione;
-#include <QQmlEngine>
 class QJSEngine;
 class QQuickWindow;
 
