@@ -70,6 +70,10 @@ private slots:
         const int far = grey(image.pixel(200, 380));
         QVERIFY2(below < far, qPrintable(QStringLiteral("%1 %2").arg(below).arg(far)));
         QCOMPARE(image.pixelColor(200, 40), QColor(Qt::white)); // the shadow falls below, not above
+        // It is moved down, not just spread round: 6 points under the bottom edge is darker than 6 points
+        // over the top edge.
+        const int under = grey(image.pixel(200, 206)), over = grey(image.pixel(200, 94));
+        QVERIFY2(under < over, qPrintable(QStringLiteral("%1 %2").arg(under).arg(over)));
     }
 };
 
