@@ -101,6 +101,7 @@ Item {
         opacity: frame.slideOver ? 1 : 0
         visible: opacity > 0
         Behavior on opacity {
+            enabled: frame.animato
             NumberAnimation { duration: 350; easing.type: Easing.OutCubic }
         }
         MouseArea {
@@ -119,6 +120,7 @@ Item {
         height: root.height - 20
         visible: x > -width - 10
         Behavior on x {
+            enabled: frame.animato
             NumberAnimation { duration: 350; easing.type: Easing.OutCubic }
         }
 

@@ -12,10 +12,12 @@ RootLayout::RootLayout(QObject *parent) : QObject(parent) {
     });
     connect(&Scheda::shared(), &Scheda::changed, this, &RootLayout::changed);
     connect(&Ink::shared(), &Ink::changed, this, &RootLayout::changed);
-    // Opening a notebook file or switching the workspace screen from the slide-over closes it. Only
-    // changes count: the first appearance leaves it as it is.
-    connect(&Quaderno::shared(), &Quaderno::apertoChanged, this, &RootLayout::chiudiMenu);
-    connect(&Quaderno::shared(), &Quaderno::vistaChanged, this, &RootLayout::chiudiMenu);
+    // Opening a notebook file or switching the workspace screen from the slide-over closes it at once,
+    // so the new screen is seen straight away. Only changes count: the first appearance leaves it as
+    // it is.
+    const auto chiudiSubito = [this] { setMenu(false, false); };
+    connect(&Quaderno::shared(), &Quaderno::apertoChanged, this, chiudiSubito);
+    connect(&Quaderno::shared(), &Quaderno::vistaChanged, this, chiudiSubito);
 }
 
 void RootLayout::setWidth(qreal w) {
@@ -36,8 +38,12 @@ void RootLayout::setAcceso(bool v) {
     emit changed();
 }
 
-void RootLayout::setMenu(bool v) {
+void RootLayout::setMenu(bool v, bool animato) {
     if (m_menu == v) return;
+    if (m_animato != animato) {
+        m_animato = animato;
+        emit changed(); // before the move, so the view already knows whether to animate it
+    }
     m_menu = v;
     emit changed();
 }
@@ -59,7 +65,7 @@ void RootLayout::premiMenu() {
     if (wide())
         Defaults::shared().set(QStringLiteral("latoChiuso"), false);
     else
-        setMenu(true);
+        setMenu(true, true);
 }
 
 void RootLayout::chiudiLato() {
@@ -67,5 +73,5 @@ void RootLayout::chiudiLato() {
 }
 
 void RootLayout::chiudiMenu() {
-    setMenu(false);
+    setMenu(false, true);
 }

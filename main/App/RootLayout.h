@@ -23,6 +23,9 @@ class RootLayout : public QObject {
 
     // The slide-over is open (view state of this window).
     Q_PROPERTY(bool menu READ menu NOTIFY changed)
+    // Its last opening or closing is animated: the menu button's and the scrim's are, the notebook
+    // hooks' is not.
+    Q_PROPERTY(bool animato READ animato NOTIFY changed)
 
     Q_PROPERTY(bool wide READ wide NOTIFY changed)
     Q_PROPERTY(bool chatTab READ chatTab NOTIFY changed)
@@ -49,6 +52,7 @@ public:
     bool acceso() const { return m_acceso; }
     void setAcceso(bool v);
     bool menu() const { return m_menu; }
+    bool animato() const { return m_animato; }
 
     bool wide() const { return m_width >= wideFrom; }
     bool latoChiuso() const;
@@ -72,10 +76,11 @@ signals:
     void changed();
 
 private:
-    void setMenu(bool v);
+    void setMenu(bool v, bool animato);
 
     qreal m_width = 0;
     QVariant m_c;
     bool m_acceso = false;
     bool m_menu = false;
+    bool m_animato = true;
 };

@@ -183,6 +183,28 @@ private slots:
         q.setVista(QStringLiteral("benvenuto"));
     }
 
+    // A notebook change takes the slide-over and its scrim away at once; the scrim slides it out.
+    void notebookChangesCloseWithoutAnimation() {
+        Quaderno &q = Quaderno::shared();
+        openSlideOver();
+        QTRY_VERIFY(shown(scrim()));
+        q.setVista(QStringLiteral("libreria"));
+        QVERIFY(!shown(slideOver()));
+        QVERIFY(!shown(scrim()));
+        q.setVista(QStringLiteral("benvenuto"));
+
+        openSlideOver();
+        click(scrim(), QPointF(scrim()->width() - 20, scrim()->height() / 2));
+        QVERIFY(!frame->menu());
+        QVERIFY(shown(slideOver())); // still on its way out
+        QTRY_VERIFY(!shown(slideOver()));
+        QTRY_VERIFY(!shown(scrim()));
+
+        openSlideOver(); // and the menu button slides it in again
+        QVERIFY(slideOver()->x() < 10);
+        QTRY_COMPARE(slideOver()->x(), 10.0);
+    }
+
     void unknownTabValuesCountAsStudy_data() {
         QTest::addColumn<QVariant>("scheda");
         QTest::addColumn<bool>("chat");
