@@ -88,13 +88,16 @@ struct HumanAwaiter {
     Chat *chat;
     std::optional<QString> result;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) { chat->m_human.append({handle, &result}); }
+    void await_suspend(std::coroutine_handle<> handle) {
+        // Queued first, so that an answer given while the flag is being raised reaches this caller.
+        chat->m_human.append({handle, &result});
+        chat->setNeedsHuman(true); // only the first caller changes it; later ones join the pending check
+    }
     std::optional<QString> await_resume() { return std::move(result); }
 };
 
 QCoro::Task<std::optional<QString>> Chat::askHuman() {
     HumanAwaiter waiter{this, std::nullopt};
-    setNeedsHuman(true); // only the first caller changes it; later ones join the pending check
     co_return co_await waiter;
 }
 

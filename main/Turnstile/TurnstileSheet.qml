@@ -12,8 +12,12 @@ Pane {
 
     padding: 20
     background: null
-    focus: true
-    Keys.onEscapePressed: sheet.done(undefined)
+
+    // Escape works like Cancel wherever the focus is in the window, the widget's web view included.
+    Shortcut {
+        sequence: "Esc"
+        onActivated: sheet.done(undefined)
+    }
 
     ColumnLayout {
         spacing: 10

@@ -60,6 +60,20 @@ private slots:
         QTRY_COMPARE(log, (QStringList{"first=one", "second=two"}));
     }
 
+    // The caller is in the queue before the flag tells anyone: a view that answers at once, while the
+    // flag is being raised, still resumes it.
+    void answerWhileTheFlagIsRaisedResumesTheCaller() {
+        Chat chat("http://127.0.0.1:9");
+        connect(&chat, &Chat::needsHumanChanged, &chat, [&chat] {
+            if (chat.needsHuman()) chat.humanDone(QVariant("at once"));
+        });
+        QStringList log;
+        park(chat, log, "a");
+        QTRY_COMPARE(log, QStringList{"a=at once"});
+        QVERIFY(!chat.needsHuman());
+        QCOMPARE(chat.humanWaiting(), 0);
+    }
+
     void doneWithEmptyQueueOnlyClearsTheFlag() {
         Chat chat("http://127.0.0.1:9");
         chat.setNeedsHuman(true);

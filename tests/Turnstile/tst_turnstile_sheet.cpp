@@ -85,7 +85,14 @@ private slots:
         QVERIFY(!passed.json().contains(QLatin1String("code")));
     }
 
+    // Wherever the focus is: solving the check means clicking into the widget, which takes the focus.
+    void escapeEndsTheCheckLikeCancel_data() {
+        QTest::addColumn<bool>("focusInWidget");
+        QTest::newRow("focus on the sheet") << false;
+        QTest::newRow("focus in the widget") << true;
+    }
     void escapeEndsTheCheckLikeCancel() {
+        QFETCH(bool, focusInWidget);
         Chat &chat = Chat::shared();
         std::optional<std::optional<QString>> answer;
         ask(chat, answer);
@@ -93,6 +100,11 @@ private slots:
         QVERIFY(sheet.load(QStringLiteral("http://127.0.0.1:9")));
         auto *item = sheet.root->findChild<QQuickItem *>(QStringLiteral("sheet"));
         item->forceActiveFocus();
+        if (focusInWidget) {
+            const QPoint inWidget = sheet.widget->mapToScene(QPointF(160, 40)).toPoint();
+            QTest::mouseClick(sheet.window, Qt::LeftButton, {}, inWidget);
+            QTRY_VERIFY(sheet.window->activeFocusItem() && sheet.window->activeFocusItem() != item);
+        }
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QGuiApplication::sendEvent(sheet.window, &press);
         QTRY_VERIFY(answer.has_value());
