@@ -156,7 +156,7 @@ QCoro::Task<> Buddy::probe(QPointer<CancelToken> token) {
         co_await AnySignal().on(answer.data(), &ProbeAnswer::taken).on(token.data(), &CancelToken::cancelled);
         if (!live() || !answer) co_return;
         const bool found = answer->found;
-        delete answer;
+        answer->deleteLater(); // we are still inside its taken() signal
         if (found) break;
         co_await pauseFor(probePause, token);
         if (!live()) co_return;
