@@ -96,7 +96,7 @@ private slots:
         QVERIFY(bridge.sent());
     }
 
-    void widgetPageIsBuiltAsSpecified() {
+    void widgetPageText() {
         const QString key(24, QLatin1Char('K'));
         const QString page = Turnstile::page(key, "https://challenges.example");
         QCOMPARE(page.split('\n').size(), 7);
