@@ -12,9 +12,7 @@ constexpr auto searchTime = 500ms;
 constexpr auto thinkingTime = 400ms;
 constexpr auto betweenMessages = 300ms;
 
-json::Object event(const char *t) {
-    return json::Object().set("t", t);
-}
+json::Object event(const char *t) { return json::Object().set("t", t); }
 
 } // namespace
 

@@ -390,9 +390,7 @@ void writeValue(std::string &out, const Value &v) {
 
 } // namespace
 
-std::optional<Value> parse(std::string_view text) {
-    return Parser(text).document();
-}
+std::optional<Value> parse(std::string_view text) { return Parser(text).document(); }
 
 std::string write(const Value &value) {
     std::string out;

@@ -23,9 +23,7 @@ void answer(Response &res, int status, const json::Object &body) {
     res.set_content(json::write(body), "application/json");
 }
 
-json::Object error(std::string text) {
-    return json::Object().set("error", std::move(text));
-}
+json::Object error(std::string text) { return json::Object().set("error", std::move(text)); }
 
 // A whole decimal number of at most 18 digits (no sign), or nothing.
 std::optional<std::int64_t> digits(std::string_view s) {
@@ -177,9 +175,7 @@ void Routes::stop() {
     m_answers.stop();
 }
 
-std::int64_t Routes::left() {
-    return std::max<std::int64_t>(0, m_options.limit - m_store.usedToday());
-}
+std::int64_t Routes::left() { return std::max<std::int64_t>(0, m_options.limit - m_store.usedToday()); }
 
 void Routes::state(const Request &req, Response &res) {
     const std::optional<Selector> sel = selector(req, res, m_store, Existing::Required);

@@ -30,9 +30,7 @@ std::string todayUtc() {
     return buf;
 }
 
-const char *blobFolder(BlobKind kind) {
-    return kind == BlobKind::File ? "files" : "audio";
-}
+const char *blobFolder(BlobKind kind) { return kind == BlobKind::File ? "files" : "audio"; }
 
 } // namespace
 

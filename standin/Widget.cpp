@@ -77,6 +77,4 @@ static constexpr std::string_view script = R"js((function () {
 })();
 )js";
 
-std::string_view widgetScript() {
-    return script;
-}
+std::string_view widgetScript() { return script; }

@@ -18,10 +18,6 @@ void Aggiorna::avvia() {
     m_avviato = true;
 }
 
-QCoro::Task<> Aggiorna::controlla(bool) {
-    co_return;
-}
+QCoro::Task<> Aggiorna::controlla(bool) { co_return; }
 
-void Aggiorna::cerca() {
-    controlla(true);
-}
+void Aggiorna::cerca() { controlla(true); }

@@ -48,6 +48,4 @@ void GlassEdge::disegna(QPainter &painter, QSizeF size, qreal radius, bool scuro
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
 }
 
-void GlassEdge::paint(QPainter *painter) {
-    disegna(*painter, size(), m_radius, Ink::shared().scuro());
-}
+void GlassEdge::paint(QPainter *painter) { disegna(*painter, size(), m_radius, Ink::shared().scuro()); }

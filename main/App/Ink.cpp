@@ -40,13 +40,9 @@ void Ink::rileggi() {
     emit changed();
 }
 
-QColor Ink::hex(quint32 rgb) {
-    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
+QColor Ink::hex(quint32 rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-QColor Ink::dyn(quint32 light, quint32 dark, bool scuro) {
-    return hex(scuro ? dark : light);
-}
+QColor Ink::dyn(quint32 light, quint32 dark, bool scuro) { return hex(scuro ? dark : light); }
 
 QColor Ink::vetro(double alpha, bool scuro) {
     return QColor::fromRgbF(1, 1, 1, float(scuro ? alpha * 0.2 : alpha));

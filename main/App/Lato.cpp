@@ -10,22 +10,14 @@ Lato *Lato::create(QQmlEngine *, QJSEngine *) {
     return instance;
 }
 
-QString Lato::selettore(const QVariant &at) {
-    return QString::number(at.toLongLong());
-}
+QString Lato::selettore(const QVariant &at) { return QString::number(at.toLongLong()); }
 
-bool Lato::aperta(const QVariant &c) {
-    return c.isValid() && !c.isNull();
-}
+bool Lato::aperta(const QVariant &c) { return c.isValid() && !c.isNull(); }
 
 bool Lato::sezioneProfonda(const QVariant &c, const QVariantList &branches) {
     return aperta(c) || !branches.isEmpty();
 }
 
-bool Lato::forte(const QVariant &c, const QVariant &at) {
-    return aperta(c) && c.toString() == selettore(at);
-}
+bool Lato::forte(const QVariant &c, const QVariant &at) { return aperta(c) && c.toString() == selettore(at); }
 
-void Lato::apriRamo(const QVariant &at) {
-    Chat::shared().open(selettore(at));
-}
+void Lato::apriRamo(const QVariant &at) { Chat::shared().open(selettore(at)); }

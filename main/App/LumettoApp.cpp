@@ -1,5 +1,5 @@
-#include "App/QmlModule.h"
 #include "App/LumettoApp.h"
+#include "App/QmlModule.h"
 
 #include "Aggiorna/Aggiorna.h"
 #include "App/Defaults.h"

@@ -61,6 +61,4 @@ void Pixel::disegna(QPainter &painter, QSizeF size, qreal radius, bool scuro) {
     }
 }
 
-void Pixel::paint(QPainter *painter) {
-    disegna(*painter, size(), m_radius, Ink::shared().scuro());
-}
+void Pixel::paint(QPainter *painter) { disegna(*painter, size(), m_radius, Ink::shared().scuro()); }

@@ -52,9 +52,7 @@ bool RootLayout::latoChiuso() const {
     return Defaults::shared().boolean(QStringLiteral("latoChiuso")).value_or(false);
 }
 
-bool RootLayout::chatTab() const {
-    return Scheda::shared().chat();
-}
+bool RootLayout::chatTab() const { return Scheda::shared().chat(); }
 
 QColor RootLayout::tint() const {
     if (!chatTab()) return Verde::verde();
@@ -68,10 +66,6 @@ void RootLayout::premiMenu() {
         setMenu(true, true);
 }
 
-void RootLayout::chiudiLato() {
-    Defaults::shared().set(QStringLiteral("latoChiuso"), true);
-}
+void RootLayout::chiudiLato() { Defaults::shared().set(QStringLiteral("latoChiuso"), true); }
 
-void RootLayout::chiudiMenu() {
-    setMenu(false, true);
-}
+void RootLayout::chiudiMenu() { setMenu(false, true); }

@@ -25,6 +25,4 @@ QString Scheda::valore() const {
     return Defaults::shared().string(QStringLiteral("scheda")).value_or(QStringLiteral("chat"));
 }
 
-void Scheda::scegli(const QString &valore) {
-    Defaults::shared().set(QStringLiteral("scheda"), valore);
-}
+void Scheda::scegli(const QString &valore) { Defaults::shared().set(QStringLiteral("scheda"), valore); }

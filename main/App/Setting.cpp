@@ -15,9 +15,7 @@ void Setting::setKey(const QString &key) {
     emit valueChanged();
 }
 
-QVariant Setting::value() const {
-    return m_key.isEmpty() ? QVariant() : Defaults::shared().value(m_key);
-}
+QVariant Setting::value() const { return m_key.isEmpty() ? QVariant() : Defaults::shared().value(m_key); }
 
 void Setting::setValue(const QVariant &value) {
     if (!m_key.isEmpty()) Defaults::shared().set(m_key, value);

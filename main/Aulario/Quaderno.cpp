@@ -25,9 +25,7 @@ void Quaderno::setVista(const QString &vista) {
     emit vistaChanged();
 }
 
-QVariant Quaderno::apertoValue() const {
-    return m_aperto ? QVariant(*m_aperto) : QVariant();
-}
+QVariant Quaderno::apertoValue() const { return m_aperto ? QVariant(*m_aperto) : QVariant(); }
 
 void Quaderno::setApertoValue(const QVariant &name) {
     setAperto(name.typeId() == QMetaType::QString ? std::optional(name.toString()) : std::nullopt);

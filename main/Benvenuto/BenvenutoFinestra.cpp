@@ -1,5 +1,5 @@
-#include "App/QmlModule.h"
 #include "Benvenuto/BenvenutoFinestra.h"
+#include "App/QmlModule.h"
 
 #include "App/Defaults.h"
 #include "App/LumettoApp.h"

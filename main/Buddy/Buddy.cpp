@@ -80,9 +80,7 @@ void Buddy::evaluate(const QString &code) {
     if (m_web) QMetaObject::invokeMethod(m_web, "runJavaScript", Q_ARG(QString, code));
 }
 
-void Buddy::stato(const QString &word) {
-    js("lb.stato(" + q(word) + ")");
-}
+void Buddy::stato(const QString &word) { js("lb.stato(" + q(word) + ")"); }
 
 void Buddy::mood(const QString &name, qint64 ms) {
     js("lb.mood(" + q(name) + ", " + QString::number(ms) + ")");

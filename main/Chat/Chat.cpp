@@ -6,8 +6,8 @@
 
 #include <QJSEngine>
 #include <QJsonDocument>
-#include <QTimeZone>
 #include <QProcessEnvironment>
+#include <QTimeZone>
 
 #ifndef LUMETTO_DEFAULT_SERVER
 #error "LUMETTO_DEFAULT_SERVER is a build setting"
@@ -81,7 +81,8 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
         QList<Row> rows;
         if (state->items) {
             rows.reserve(state->items->size());
-            for (Item &item : *state->items) rows.append(Row::item(std::move(item)));
+            for (Item &item : *state->items)
+                rows.append(Row::item(std::move(item)));
         }
         m_rows.assign(std::move(rows));
         setMemories(state->memories.value_or(QList<Memory>{}));
@@ -181,12 +182,14 @@ QVariant Chat::branchValue() const { return m_branch ? QVariant(branchMap(*m_bra
 
 QVariantList Chat::memoryList() const {
     QVariantList out;
-    for (const Memory &m : m_memories) out.append(QVariantMap{{"id", m.id()}, {"text", m.text}});
+    for (const Memory &m : m_memories)
+        out.append(QVariantMap{{"id", m.id()}, {"text", m.text}});
     return out;
 }
 
 QVariantList Chat::branchList() const {
     QVariantList out;
-    for (const Branch &b : m_branches) out.append(branchMap(b));
+    for (const Branch &b : m_branches)
+        out.append(branchMap(b));
     return out;
 }

@@ -5,8 +5,8 @@ ChatRows::ChatRows(QObject *parent) : QAbstractListModel(parent) {}
 int ChatRows::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QHash<int, QByteArray> ChatRows::roleNames() const {
-    return {{RowIdRole, "rowId"}, {KindRole, "kind"},   {TextRole, "text"},    {FromRole, "from"},
-            {TypeRole, "type"},   {LocalRole, "local"}, {AtRole, "at"},        {NumberRole, "number"}};
+    return {{RowIdRole, "rowId"}, {KindRole, "kind"},   {TextRole, "text"}, {FromRole, "from"},
+            {TypeRole, "type"},   {LocalRole, "local"}, {AtRole, "at"},     {NumberRole, "number"}};
 }
 
 QVariant ChatRows::data(const QModelIndex &index, int role) const {
@@ -70,7 +70,8 @@ void ChatRows::assign(QList<Row> rows) {
     beginResetModel();
     m_rows = std::move(rows);
     m_echoes = 0;
-    for (const Row &r : m_rows) countEcho(r, +1);
+    for (const Row &r : m_rows)
+        countEcho(r, +1);
     endResetModel();
     emit changed();
 }

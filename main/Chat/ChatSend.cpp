@@ -9,8 +9,8 @@
 
 using namespace std::chrono_literals;
 
-QCoro::Task<> Chat::say(QString text, std::optional<QString> image, QJsonObject extra, std::optional<Ev> local,
-                        std::optional<Doc> doc) {
+QCoro::Task<> Chat::say(QString text, std::optional<QString> image, QJsonObject extra,
+                        std::optional<Ev> local, std::optional<Doc> doc) {
     QJsonObject body = std::move(extra);
     body.insert(QStringLiteral("text"), text);
     if (image) body.insert(QStringLiteral("image"), *image);
@@ -51,8 +51,10 @@ QCoro::Task<> Chat::say(QString text, std::optional<QString> image, QJsonObject 
 
 void Chat::settle(const QJsonObject &reply, qint64 at, const QString &text) {
     std::optional<QString> code;
-    if (const QJsonValue c = reply.value(QLatin1String("code")); c.isString()) code = c.toString();
-    else if (jsonInt(reply.value(QLatin1String("status"))).value_or(0) > 399) code = QStringLiteral("tired");
+    if (const QJsonValue c = reply.value(QLatin1String("code")); c.isString())
+        code = c.toString();
+    else if (jsonInt(reply.value(QLatin1String("status"))).value_or(0) > 399)
+        code = QStringLiteral("tired");
 
     if (code) {
         // This send's echo, unless the stream has already replaced it with the server's copy.

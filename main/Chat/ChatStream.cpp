@@ -22,7 +22,8 @@ QCoro::Task<> Chat::runListener(QPointer<CancelToken> token, bool recupera) {
 
     if (recupera) co_await resync(token);
     while (live()) {
-        QNetworkReply *reply = Http::manager().get(Http::request(url(QStringLiteral("/api/events")), streamTimeout));
+        QNetworkReply *reply =
+            Http::manager().get(Http::request(url(QStringLiteral("/api/events")), streamTimeout));
         co_await readStream(reply, token);
         if (!live()) break;
         co_await pauseFor(reconnectPause, token);
@@ -137,7 +138,8 @@ void Chat::applyEvent(const QJsonObject &event) {
         const QString type = item->ev.type;
         arrived(std::move(*item));
         if (fromAssistant) {
-            const QJsonValue corpo = raw.toObject().value(QLatin1String("ev")).toObject().value(QLatin1String("corpo"));
+            const QJsonValue corpo =
+                raw.toObject().value(QLatin1String("ev")).toObject().value(QLatin1String("corpo"));
             Buddy::shared().arrivato(corpo.isString() ? std::optional(corpo.toString()) : std::nullopt, type);
         }
     } else if (kind == u"filler") {
@@ -151,7 +153,8 @@ void Chat::applyEvent(const QJsonObject &event) {
     } else if (kind == u"writing") {
         setTyping(true);
         const QJsonValue k = event.value(QLatin1String("kind"));
-        setState(k.isString() && k.toString() == u"voice" ? QStringLiteral("registra") : QStringLiteral("scrive"));
+        setState(k.isString() && k.toString() == u"voice" ? QStringLiteral("registra")
+                                                          : QStringLiteral("scrive"));
     } else if (kind == u"search") {
         setState(QStringLiteral("cerca"));
     } else if (kind == u"state") {
@@ -166,8 +169,10 @@ void Chat::applyEvent(const QJsonObject &event) {
         const QHash<QString, QString> table = L::notice();
         const auto row = table.constFind(code.isString() ? code.toString() : QString());
         QString text;
-        if (row != table.constEnd()) text = *row;
-        else if (const QJsonValue t2 = event.value(QLatin1String("text")); t2.isString()) text = t2.toString();
+        if (row != table.constEnd())
+            text = *row;
+        else if (const QJsonValue t2 = event.value(QLatin1String("text")); t2.isString())
+            text = t2.toString();
         notice(text);
         if (const std::optional<qint64> left = jsonInt(event.value(QLatin1String("left")))) setLeft(left);
     }

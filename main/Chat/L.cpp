@@ -22,7 +22,8 @@ void setSystemLanguage(std::optional<QString> code) {
 }
 
 bool it() {
-    const QString lingua = Defaults::shared().string(QStringLiteral("lingua")).value_or(QStringLiteral("auto"));
+    const QString lingua =
+        Defaults::shared().string(QStringLiteral("lingua")).value_or(QStringLiteral("auto"));
     if (lingua == u"auto") return systemLanguage() == u"it";
     return lingua == u"it";
 }
@@ -59,8 +60,9 @@ QString copy() { return s("Copy", "Copia"); }
 QString forget() { return s("Forget this", "Dimentica"); }
 QString del() { return s("Delete my chat", "Cancella la chat"); }
 QString confirm() {
-    return s("Delete the whole chat and everything Lumetto remembers about you? This can't be undone.",
-             "Cancellare tutta la chat e tutto quello che Lumetto ricorda di te? Non si può tornare indietro.");
+    return s(
+        "Delete the whole chat and everything Lumetto remembers about you? This can't be undone.",
+        "Cancellare tutta la chat e tutto quello che Lumetto ricorda di te? Non si può tornare indietro.");
 }
 QString you() { return s("You", "Tu"); }
 QString today() { return s("Today", "Oggi"); }
@@ -91,9 +93,9 @@ QHash<QString, QString> notice() {
 
 QHash<QString, QString> state() {
     if (it())
-        return {{"pensa", "ci pensa"},        {"ripianifica", "ci pensa"}, {"scrive", "sta scrivendo"},
-                {"ascolta", "ti ascolta"},    {"registra", "registra"},    {"cerca", "cerca sul web"}};
-    return {{"pensa", "thinking"},   {"ripianifica", "thinking"}, {"scrive", "typing"},
+        return {{"pensa", "ci pensa"},     {"ripianifica", "ci pensa"}, {"scrive", "sta scrivendo"},
+                {"ascolta", "ti ascolta"}, {"registra", "registra"},    {"cerca", "cerca sul web"}};
+    return {{"pensa", "thinking"},    {"ripianifica", "thinking"}, {"scrive", "typing"},
             {"ascolta", "listening"}, {"registra", "recording"},   {"cerca", "searching the web"}};
 }
 

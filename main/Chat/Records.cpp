@@ -22,7 +22,9 @@ bool reqString(const QJsonObject &o, const char *key, QString &out) {
     return true;
 }
 
-bool reqInt(const QJsonObject &o, const char *key, qint64 &out) { return isInt(o.value(QLatin1String(key)), out); }
+bool reqInt(const QJsonObject &o, const char *key, qint64 &out) {
+    return isInt(o.value(QLatin1String(key)), out);
+}
 
 bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
 
@@ -166,9 +168,9 @@ std::optional<Item> Item::read(const QJsonValue &v) {
     std::optional<Ev> ev = Ev::read(o.value(QLatin1String("ev")));
     if (!ev) return std::nullopt;
     r.ev = std::move(*ev);
-    if (!optString(o, "audio", r.audio) || !optRecord(o, "reply", r.reply) || !optString(o, "image", r.image) ||
-        !optInt(o, "fb", r.fb) || !optRecord(o, "doc", r.doc) || !optBool(o, "star", r.star) ||
-        !optBool(o, "local", r.local))
+    if (!optString(o, "audio", r.audio) || !optRecord(o, "reply", r.reply) ||
+        !optString(o, "image", r.image) || !optInt(o, "fb", r.fb) || !optRecord(o, "doc", r.doc) ||
+        !optBool(o, "star", r.star) || !optBool(o, "local", r.local))
         return std::nullopt;
     return r;
 }
@@ -183,7 +185,8 @@ std::optional<Memory> Memory::read(const QJsonValue &v) {
     if (!v.isObject()) return std::nullopt;
     const QJsonObject o = v.toObject();
     Memory r;
-    if (!reqString(o, "text", r.text) || !optInt(o, "at", r.at) || !optBool(o, "core", r.core)) return std::nullopt;
+    if (!reqString(o, "text", r.text) || !optInt(o, "at", r.at) || !optBool(o, "core", r.core))
+        return std::nullopt;
     return r;
 }
 
@@ -209,7 +212,8 @@ std::optional<State> State::read(const QJsonValue &v) {
     const QJsonObject o = v.toObject();
     State r;
     if (!optList(o, "items", r.items) || !optList(o, "memories", r.memories) || !optInt(o, "left", r.left) ||
-        !optInt(o, "limit", r.limit) || !optRecord(o, "branch", r.branch) || !optList(o, "branches", r.branches))
+        !optInt(o, "limit", r.limit) || !optRecord(o, "branch", r.branch) ||
+        !optList(o, "branches", r.branches))
         return std::nullopt;
     return r;
 }

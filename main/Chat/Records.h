@@ -120,4 +120,3 @@ bool readStateBody(const QByteArray &body, std::optional<State> &state);
 
 // A list of memories ("memories" of a state or of a forget reply); nothing when any element fails.
 std::optional<QList<Memory>> readMemories(const QJsonValue &v);
-

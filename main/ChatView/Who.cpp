@@ -17,6 +17,4 @@ const QImage &Who::face() {
     return image;
 }
 
-QUrl Who::faceUrl() {
-    return face().isNull() ? QUrl() : QUrl(QStringLiteral("qrc") + facePath);
-}
+QUrl Who::faceUrl() { return face().isNull() ? QUrl() : QUrl(QStringLiteral("qrc") + facePath); }

@@ -14,9 +14,7 @@ std::optional<Schema> schema() {
     return std::nullopt;
 }
 
-bool sistemaScuro() {
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
+bool sistemaScuro() { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; }
 
 bool scuro() {
     if (const auto s = schema()) return *s == Schema::Scuro;

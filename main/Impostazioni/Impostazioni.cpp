@@ -1,5 +1,5 @@
-#include "App/QmlModule.h"
 #include "Impostazioni/Impostazioni.h"
+#include "App/QmlModule.h"
 
 #include "App/Defaults.h"
 #include "App/LumettoApp.h"
@@ -25,8 +25,7 @@ void Impostazioni::apri(const QString &tab) {
 
 void Impostazioni::mostra() {
     if (!m_finestra)
-        m_finestra = LumettoApp::shared().creaFinestra(
-            qmlFile("Impostazioni/ImpostazioniWindow.qml"));
+        m_finestra = LumettoApp::shared().creaFinestra(qmlFile("Impostazioni/ImpostazioniWindow.qml"));
     if (!m_finestra) return;
     m_finestra->show();
     m_finestra->raise();

@@ -1,11 +1,11 @@
 #pragma once
 // Small awaitables for coroutines on the GUI thread: wait for the first of several signals, and a
 // cancel token that a long-lived task checks after every wait.
+#include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <coroutine>
@@ -34,13 +34,15 @@ public:
             auto s = weak.lock();
             if (!s || s->done) return;
             s->done = true;
-            for (const auto &c : s->connections) QObject::disconnect(c);
+            for (const auto &c : s->connections)
+                QObject::disconnect(c);
             auto h = s->handle;
             s->connections.clear(); // drops the last reference to the state held by the connections
             h.resume();
         };
         for (auto &hook : m_hooks)
-            for (auto &c : hook(wake)) state->connections.push_back(c);
+            for (auto &c : hook(wake))
+                state->connections.push_back(c);
         m_state = state; // kept alive by this awaitable, which lives in the suspended frame
     }
     void await_resume() const noexcept {}

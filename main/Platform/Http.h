@@ -2,11 +2,11 @@
 // The process's one HTTP client: a single QNetworkAccessManager with a single cookie jar, and coroutine
 // helpers that report an exchange as "HTTP status and body" or "no HTTP status" (transport failure).
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
-#include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <optional>

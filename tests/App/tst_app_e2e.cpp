@@ -3,12 +3,12 @@
 // and lets the message through once its box is clicked, and the daily limit gives the text back to the
 // field with the limit notice. With LUMETTO_SHOTS set to a folder, the window is saved there as PNG at
 // each of those moments.
-#include "WebTest.h"
 #include "App/Defaults.h"
 #include "App/LumettoApp.h"
 #include "Chat/Chat.h"
 #include "Chat/L.h"
 #include "StandinFixture.h"
+#include "WebTest.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -110,10 +110,11 @@ private slots:
         type("third");
         QVERIFY(answered("third"));
         type("fourth, one too many");
-        QTRY_COMPARE_WITH_TIMEOUT(item("field")->property("text").toString(), QString("fourth, one too many"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(item("field")->property("text").toString(), QString("fourth, one too many"),
+                                  10000);
         const Notice *notice = Chat::shared().rows().last().asNotice();
         QVERIFY(notice);
-        QCOMPARE(notice->text, L::limit(3)); // the limit the state reported
+        QCOMPARE(notice->text, L::limit(3));                     // the limit the state reported
         QCOMPARE(texts(Chat::shared().items(), "me").size(), 3); // the echo was taken out
         QTest::qWait(300); // let the thread scroll to its end before the picture
         shot("limit");

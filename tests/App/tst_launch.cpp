@@ -1,19 +1,19 @@
 // The launch sequence of the real main window against a server that counts requests: once per
 // process, the onboarding asked for before the conversation starts loading, nothing repeated when the
 // content appears again. Built twice: LAUNCH_SEEN runs it with the onboarding already seen.
-#include "WebTest.h"
 #include "Aggiorna/Aggiorna.h"
 #include "App/Defaults.h"
 #include "App/LumettoApp.h"
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Chat/Chat.h"
+#include "FakeServer.h"
 #include "Impostazioni/Impostazioni.h"
 #include "Lezione/Lezione.h"
 #include "Platform/Http.h"
 #include "Scene.h"
 #include "Schermo/Schermo.h"
-#include "FakeServer.h"
 #include "ViewTest.h"
+#include "WebTest.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

@@ -1,18 +1,18 @@
 // The main window's content: docked sidebar, menu button and slide-over by width and settings; the
 // selected tab, tint and sky; the notebook hooks; the human-check sheet; lessons off and on.
-#include "WebTest.h"
-#include "App/QmlModule.h"
 #include "App/Defaults.h"
 #include "App/Ink.h"
 #include "App/LumettoApp.h"
+#include "App/QmlModule.h"
 #include "App/RootLayout.h"
 #include "Aulario/Quaderno.h"
 #include "Aulario/Verde.h"
 #include "Chat/Chat.h"
+#include "FakeServer.h"
 #include "Lezione/Lezione.h"
 #include "Scene.h"
-#include "FakeServer.h"
 #include "ViewTest.h"
+#include "WebTest.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -28,9 +28,7 @@ using namespace ViewTest;
 using Answer = std::optional<std::optional<QString>>; // nothing until the parked caller resumes
 
 // A caller parked on the human check, as the chat's send is.
-static QCoro::Task<> park(Answer *answer) {
-    *answer = co_await Chat::shared().chiediUmano();
-}
+static QCoro::Task<> park(Answer *answer) { *answer = co_await Chat::shared().chiediUmano(); }
 
 class TstRoot : public QObject {
     Q_OBJECT

@@ -1,12 +1,12 @@
 // The sidebar against a real chat session and server: the deep-dive section, opening conversations,
 // forgetting, delete-all, the study variant, the hide button and the settings commands.
-#include "App/QmlModule.h"
 #include "App/Defaults.h"
 #include "App/LumettoApp.h"
+#include "App/QmlModule.h"
 #include "Chat/Chat.h"
+#include "FakeServer.h"
 #include "Impostazioni/Impostazioni.h"
 #include "Scene.h"
-#include "FakeServer.h"
 #include "ViewTest.h"
 
 #include <QGuiApplication>
@@ -145,7 +145,8 @@ private slots:
         QCOMPARE(forget.size(), 2); // a core memory gets the same button
 
         // Forget asks the server at once, with no confirmation, and shows the server's list.
-        server.setDefault("POST", "/api/forget", {200, R"({"memories": [{"text": "Lives in Bologna", "at": 5}]})"});
+        server.setDefault("POST", "/api/forget",
+                          {200, R"({"memories": [{"text": "Lives in Bologna", "at": 5}]})"});
         click(forget.at(1));
         QTRY_COMPARE(changes().size(), 1);
         const FakeServer::Request request = changes().front();

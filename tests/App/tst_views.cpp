@@ -1,8 +1,8 @@
 // Every QML file of the shell loads and shows without a single warning, with the real session objects.
-#include "WebTest.h"
-#include "App/QmlModule.h"
 #include "App/Defaults.h"
 #include "App/LumettoApp.h"
+#include "App/QmlModule.h"
+#include "WebTest.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -6,9 +6,7 @@
 #include <QJsonObject>
 
 namespace {
-QStringList calls() {
-    return runScript(QStringLiteral("window.calls")).toStringList();
-}
+QStringList calls() { return runScript(QStringLiteral("window.calls")).toStringList(); }
 
 // Sends a last call and waits for it, so every call made before it has arrived too; returns the calls
 // before it and starts the record afresh.
@@ -32,9 +30,7 @@ void moveOver(QWindow *window, QPointF at, Qt::MouseButtons held = Qt::NoButton)
     QCoreApplication::sendEvent(window, &move);
 }
 
-QQuickItem *buddyIn(QQuickWindow *window) {
-    return window->findChild<QQuickItem *>("buddy");
-}
+QQuickItem *buddyIn(QQuickWindow *window) { return window->findChild<QQuickItem *>("buddy"); }
 } // namespace
 
 class TstBuddyBridge : public QObject {
@@ -173,11 +169,12 @@ private slots:
     void viewForwardsActivityAndBackdrop() {
         callsSoFar();
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Lumetto\n"
-                          "Window { id: owner; width: 200; height: 160; visible: true; property string word: \"pensa\"\n"
-                          "  property bool dark: true\n"
-                          "  BuddyView { anchors.fill: parent; stato: owner.word; notte: owner.dark } }\n",
-                          QUrl());
+        component.setData(
+            "import QtQuick\nimport Lumetto\n"
+            "Window { id: owner; width: 200; height: 160; visible: true; property string word: \"pensa\"\n"
+            "  property bool dark: true\n"
+            "  BuddyView { anchors.fill: parent; stato: owner.word; notte: owner.dark } }\n",
+            QUrl());
         std::unique_ptr<QObject> owner(component.create());
         QVERIFY2(owner, qPrintable(component.errorString()));
         owner->setProperty("word", "scrive");

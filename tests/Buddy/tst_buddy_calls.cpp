@@ -23,7 +23,8 @@ private slots:
         QTest::newRow("deep") << 2 << R"(lb.sfondo("deep"))";
         QTest::newRow("deep-notte") << 3 << R"(lb.sfondo("deep-notte"))";
         QTest::newRow("arrivato without corpo") << 4 << R"(lb.arrivato(null, "bubble"))";
-        QTest::newRow("arrivato with quote and backslash") << 5 << "lb.arrivato(\"sa\\\"l\\\\to\", \"question\")";
+        QTest::newRow("arrivato with quote and backslash")
+            << 5 << "lb.arrivato(\"sa\\\"l\\\\to\", \"question\")";
         QTest::newRow("mood") << 6 << R"(lb.mood("sleepy", 5000))";
         QTest::newRow("feel object") << 7 << R"(lb.feel({"gioia":0.5}))";
         QTest::newRow("feel array") << 8 << R"(lb.feel(["gioia","calma"]))";
@@ -34,16 +35,36 @@ private slots:
         QFETCH(QString, expected);
         Buddy &b = Buddy::shared();
         switch (call) {
-        case 0: b.sfondo(false); break;
-        case 1: b.sfondo(false, true); break;
-        case 2: b.sfondo(true); break;
-        case 3: b.sfondo(true, true); break;
-        case 4: b.arrivato(std::nullopt, "bubble"); break;
-        case 5: b.arrivato(QStringLiteral("sa\"l\\to"), "question"); break;
-        case 6: b.mood("sleepy", 5000); break;
-        case 7: b.feel(QJsonObject{{"gioia", 0.5}}); break;
-        case 8: b.feel(QJsonArray{"gioia", "calma"}); break;
-        case 9: b.stato("pensa"); break;
+        case 0:
+            b.sfondo(false);
+            break;
+        case 1:
+            b.sfondo(false, true);
+            break;
+        case 2:
+            b.sfondo(true);
+            break;
+        case 3:
+            b.sfondo(true, true);
+            break;
+        case 4:
+            b.arrivato(std::nullopt, "bubble");
+            break;
+        case 5:
+            b.arrivato(QStringLiteral("sa\"l\\to"), "question");
+            break;
+        case 6:
+            b.mood("sleepy", 5000);
+            break;
+        case 7:
+            b.feel(QJsonObject{{"gioia", 0.5}});
+            break;
+        case 8:
+            b.feel(QJsonArray{"gioia", "calma"});
+            break;
+        case 9:
+            b.stato("pensa");
+            break;
         }
         QCOMPARE(b.coda(), QStringList{expected});
     }

@@ -55,13 +55,15 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QVariant>("left");
         const auto n = L::notice();
-        QTest::newRow("200 without code") << 200 << QByteArray(R"({"left":7})") << true << QString() << QVariant(7);
-        QTest::newRow("503 not JSON") << 503 << QByteArray("<html>busy</html>") << false << n["tired"] << QVariant();
+        QTest::newRow("200 without code")
+            << 200 << QByteArray(R"({"left":7})") << true << QString() << QVariant(7);
+        QTest::newRow("503 not JSON")
+            << 503 << QByteArray("<html>busy</html>") << false << n["tired"] << QVariant();
         QTest::newRow("limit, limit unknown")
             << 200 << QByteArray(R"({"code":"limit","left":0})") << false << L::limit(10) << QVariant(0);
         QTest::newRow("slow") << 429 << QByteArray(R"({"code":"slow"})") << false << n["slow"] << QVariant();
-        QTest::newRow("unknown code") << 200 << QByteArray(R"({"code":"gremlins"})") << false << n["tired"]
-                                      << QVariant();
+        QTest::newRow("unknown code")
+            << 200 << QByteArray(R"({"code":"gremlins"})") << false << n["tired"] << QVariant();
         QTest::newRow("code not a string, status 200")
             << 200 << QByteArray(R"({"code":5,"left":"3"})") << true << QString() << QVariant();
         QTest::newRow("399 no code") << 399 << QByteArray("[]") << true << QString() << QVariant();
@@ -84,7 +86,8 @@ private slots:
         QCOMPARE(chat.items().size(), echoStays ? 1 : 0);
         QCOMPARE(noticeTexts(chat), notice.isEmpty() ? QStringList() : QStringList{notice});
         QCOMPARE(chat.ripristino(), echoStays ? std::nullopt : std::optional<QString>("ciao"));
-        QCOMPARE(chat.left() ? QVariant(qint64(*chat.left())) : QVariant(), left.isValid() ? QVariant(left.toLongLong()) : QVariant());
+        QCOMPARE(chat.left() ? QVariant(qint64(*chat.left())) : QVariant(),
+                 left.isValid() ? QVariant(left.toLongLong()) : QVariant());
     }
 
     void offlineRestoresTheDraft() {
@@ -133,7 +136,8 @@ private slots:
         QVERIFY(!body["tz"].toString().isEmpty());
 
         // The caller's "text" and "tz" lose to the send's own; other keys stay.
-        QJsonObject extra{{"text", "not me"}, {"tz", "Mars/Olympus"}, {"audio", "data:audio/mp4;base64,AA=="}};
+        QJsonObject extra{
+            {"text", "not me"}, {"tz", "Mars/Olympus"}, {"audio", "data:audio/mp4;base64,AA=="}};
         QVERIFY(finish(chat.say("mine", "data:image/jpeg;base64,/9j/", extra)));
         body = bodyOf(fake.requests("/api/send").at(1));
         QCOMPARE(body["text"].toString(), "mine");
@@ -161,7 +165,8 @@ private slots:
         QTest::addColumn<int>("posts");
         QTest::addColumn<bool>("robotNotice");
         QTest::newRow("token, then success") << QByteArray(R"({"left":4})") << QVariant("tok") << 2 << false;
-        QTest::newRow("token, robot again") << QByteArray(R"({"code":"robot"})") << QVariant("tok") << 2 << true;
+        QTest::newRow("token, robot again")
+            << QByteArray(R"({"code":"robot"})") << QVariant("tok") << 2 << true;
         QTest::newRow("cancelled") << QByteArray() << QVariant() << 1 << true;
     }
     void robot() {
@@ -236,7 +241,7 @@ private slots:
         chat.typed(5);
         QTest::qWait(300);
         QCOMPARE(fake.requests("/api/typing").size(), 1); // none within 1.5 s
-        chat.typed(0); // an emptied draft always pings
+        chat.typed(0);                                    // an emptied draft always pings
         QVERIFY(fake.waitFor("/api/typing", 2));
         QCOMPARE(bodyOf(fake.requests("/api/typing").at(1))["len"].toInt(), 0);
         QTest::qWait(1600);
@@ -337,15 +342,18 @@ private slots:
     }
 
     void forget_data() {
-        QTest::addColumn<int>("which");      // index of the memory forgotten, -1: one not in the list
+        QTest::addColumn<int>("which"); // index of the memory forgotten, -1: one not in the list
         QTest::addColumn<QByteArray>("replyBody");
         QTest::addColumn<QStringList>("after");
         const QByteArray newList = R"({"memories":[{"text":"likes chess"}]})";
         QTest::newRow("third fact") << 2 << newList << QStringList{"likes chess"};
         QTest::newRow("not in the list") << -1 << newList << QStringList{"a", "b", "c"};
-        QTest::newRow("memories a string") << 2 << QByteArray(R"({"memories":"x"})") << QStringList{"a", "b", "c"};
-        QTest::newRow("memories null") << 2 << QByteArray(R"({"memories":null})") << QStringList{"a", "b", "c"};
-        QTest::newRow("bad element") << 2 << QByteArray(R"({"memories":[{"at":1}]})") << QStringList{"a", "b", "c"};
+        QTest::newRow("memories a string")
+            << 2 << QByteArray(R"({"memories":"x"})") << QStringList{"a", "b", "c"};
+        QTest::newRow("memories null")
+            << 2 << QByteArray(R"({"memories":null})") << QStringList{"a", "b", "c"};
+        QTest::newRow("bad element") << 2 << QByteArray(R"({"memories":[{"at":1}]})")
+                                     << QStringList{"a", "b", "c"};
     }
     void forget() {
         QFETCH(int, which);
@@ -365,7 +373,8 @@ private slots:
             QCOMPARE(bodyOf(posts.first())["text"].toString(), gone.text);
         }
         QStringList texts;
-        for (const Memory &m : chat.memories()) texts << m.text;
+        for (const Memory &m : chat.memories())
+            texts << m.text;
         QCOMPARE(texts, after);
     }
 

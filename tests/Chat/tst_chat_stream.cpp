@@ -17,9 +17,7 @@ using namespace TestSupport;
 
 namespace {
 
-QByteArray notice(const char *text) {
-    return json(noticeEvent(QString::fromLatin1(text)));
-}
+QByteArray notice(const char *text) { return json(noticeEvent(QString::fromLatin1(text))); }
 
 // Waits until the client reads the stream (one line has been applied) before the test ends or cuts
 // it: a connection dropped before any body byte arrives is silently re-sent by Qt's HTTP client.

@@ -85,7 +85,7 @@ private slots:
     void bridgeHandsOverOneNonEmptyString() {
         TurnstileBridge bridge;
         QSignalSpy done(&bridge, &TurnstileBridge::done);
-        bridge.postMessage(QVariant(42));      // not a string: ignored
+        bridge.postMessage(QVariant(42));        // not a string: ignored
         bridge.postMessage(QVariant(QString())); // empty: ignored, and does not use up the hand-over
         QCOMPARE(done.count(), 0);
         QVERIFY(!bridge.sent());
@@ -100,7 +100,8 @@ private slots:
         const QString key(24, QLatin1Char('K'));
         const QString page = Turnstile::page(key, "https://challenges.example");
         QCOMPARE(page.split('\n').size(), 7);
-        QVERIFY(page.contains("turnstile.render('#ts',{sitekey:'" + key + "',callback:function(t)"
+        QVERIFY(page.contains("turnstile.render('#ts',{sitekey:'" + key +
+                              "',callback:function(t)"
                               "{webkit.messageHandlers.token.postMessage(t)}}) }"));
         QVERIFY(page.endsWith("<script src=\"https://challenges.example/turnstile/v0/api.js?onload=go\" "
                               "async defer></script>"));

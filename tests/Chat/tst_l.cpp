@@ -16,9 +16,7 @@ namespace {
 
 const QString lingua = QStringLiteral("lingua");
 
-void useLanguage(bool italian) {
-    Defaults::shared().set(lingua, italian ? "it" : "en");
-}
+void useLanguage(bool italian) { Defaults::shared().set(lingua, italian ? "it" : "en"); }
 
 using Table = QHash<QString, QString>;
 

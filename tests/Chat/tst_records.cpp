@@ -11,18 +11,10 @@ namespace {
 
 // A record written out field by field in declaration order; absent optional fields are left out, so a
 // field that is wrongly present (or wrongly absent) shows up in the comparison.
-QString show(const QString &s) {
-    return s;
-}
-QString show(qint64 n) {
-    return QString::number(n);
-}
-QString show(bool b) {
-    return b ? QStringLiteral("true") : QStringLiteral("false");
-}
-QString show(const QStringList &l) {
-    return '[' + l.join(',') + ']';
-}
+QString show(const QString &s) { return s; }
+QString show(qint64 n) { return QString::number(n); }
+QString show(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString show(const QStringList &l) { return '[' + l.join(',') + ']'; }
 QString show(const Ev &e);
 QString show(const Quote &q);
 QString show(const Doc &d);
@@ -96,9 +88,7 @@ QString show(const State &s) {
 
 const QString fails = QStringLiteral("fails");
 
-template <typename R> QString shown(const std::optional<R> &r) {
-    return r ? show(*r) : fails;
-}
+template <typename R> QString shown(const std::optional<R> &r) { return r ? show(*r) : fails; }
 
 // Any JSON value, scalars and null included.
 QJsonValue json(const QByteArray &text) {

@@ -1,8 +1,8 @@
 // The lesson session's address chain, its availability probe against a real server and the demo lesson.
 #include "App/Defaults.h"
 #include "Chat/Chat.h"
-#include "Lezione/Lezione.h"
 #include "FakeServer.h"
+#include "Lezione/Lezione.h"
 
 #include <QTemporaryDir>
 #include <QTest>

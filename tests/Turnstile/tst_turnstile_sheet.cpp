@@ -35,13 +35,14 @@ struct SheetWindow {
 
     bool load(const QString &base) {
         QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import QtQuick\nimport Lumetto\n"
-                                         "Window { width: 420; height: 220; visible: true; color: \"white\"\n"
-                                         "  TurnstileSheet { objectName: \"sheet\"; anchors.centerIn: parent\n"
-                                         "    base: \"%1\"; onDone: token => Chat.humanDone(token) } }")
-                              .arg(base)
-                              .toUtf8(),
-                          QUrl());
+        component.setData(
+            QStringLiteral("import QtQuick\nimport Lumetto\n"
+                           "Window { width: 420; height: 220; visible: true; color: \"white\"\n"
+                           "  TurnstileSheet { objectName: \"sheet\"; anchors.centerIn: parent\n"
+                           "    base: \"%1\"; onDone: token => Chat.humanDone(token) } }")
+                .arg(base)
+                .toUtf8(),
+            QUrl());
         root.reset(component.create());
         if (!root) qWarning() << component.errorString();
         window = qobject_cast<QQuickWindow *>(root.get());

@@ -11,9 +11,7 @@
 namespace {
 
 // JSON text written with single quotes, which read better in a test (and keep moc's parser happy).
-QByteArray quoted(const char *text) {
-    return QByteArray(text).replace('\'', '"');
-}
+QByteArray quoted(const char *text) { return QByteArray(text).replace('\'', '"'); }
 
 QJsonObject stateOf(const Standin &standin, const QString &query = {}) {
     return httpGet(standin.url(QStringLiteral("/api/state") + query)).json();

@@ -99,12 +99,8 @@ FakeServer::~FakeServer() {
     d->thread.join();
 }
 
-QString FakeServer::base() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(d->port);
-}
-quint16 FakeServer::port() const {
-    return quint16(d->port);
-}
+QString FakeServer::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(d->port); }
+quint16 FakeServer::port() const { return quint16(d->port); }
 
 void FakeServer::queue(const QByteArray &method, const QString &path, Reply reply) {
     std::lock_guard lock(d->mutex);
@@ -138,15 +134,9 @@ bool FakeServer::waitFor(const QString &path, int count, int timeoutMs) const {
     return QTest::qWaitFor([&] { return requests(path).size() >= count; }, timeoutMs);
 }
 
-void FakeServer::push(const QByteArray &raw) {
-    d->appendToStreams(Stream::Step::Bytes, raw);
-}
-void FakeServer::end() {
-    d->appendToStreams(Stream::Step::End, {});
-}
-void FakeServer::cut() {
-    d->appendToStreams(Stream::Step::Cut, {});
-}
+void FakeServer::push(const QByteArray &raw) { d->appendToStreams(Stream::Step::Bytes, raw); }
+void FakeServer::end() { d->appendToStreams(Stream::Step::End, {}); }
+void FakeServer::cut() { d->appendToStreams(Stream::Step::Cut, {}); }
 
 int FakeServer::openStreams() const {
     std::lock_guard lock(d->mutex);

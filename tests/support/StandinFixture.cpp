@@ -46,9 +46,7 @@ Standin::Standin(QStringList options) : m_options(std::move(options)) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
-Standin::~Standin() {
-    kill();
-}
+Standin::~Standin() { kill(); }
 
 bool Standin::start(int port) {
     const QString program = qEnvironmentVariable("LUMETTO_STANDIN");
@@ -92,13 +90,9 @@ void Standin::writeData(const QString &name, const QByteArray &bytes) const {
     file.write(bytes);
 }
 
-QJsonObject HttpResult::json() const {
-    return QJsonDocument::fromJson(body).object();
-}
+QJsonObject HttpResult::json() const { return QJsonDocument::fromJson(body).object(); }
 
-HttpResult httpGet(const QUrl &url) {
-    return finish(manager().get(QNetworkRequest(url)));
-}
+HttpResult httpGet(const QUrl &url) { return finish(manager().get(QNetworkRequest(url))); }
 
 HttpResult httpPostBytes(const QUrl &url, const QByteArray &body) {
     QNetworkRequest request(url);

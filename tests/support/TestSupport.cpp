@@ -18,17 +18,11 @@ QJsonObject echo(qint64 at, const QString &text, const QString &type) {
     return o;
 }
 
-QByteArray json(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
+QByteArray json(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
-QByteArray dataLine(const QJsonObject &event) {
-    return "data: " + json(event) + '\n';
-}
+QByteArray dataLine(const QJsonObject &event) { return "data: " + json(event) + '\n'; }
 
-QJsonObject noticeEvent(const QString &text) {
-    return {{"t", "notice"}, {"text", text}};
-}
+QJsonObject noticeEvent(const QString &text) { return {{"t", "notice"}, {"text", text}}; }
 
 void appendRow(Chat &chat, const QJsonObject &object) {
     const std::optional<Item> record = Item::read(object);
