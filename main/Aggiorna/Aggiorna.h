@@ -1,6 +1,8 @@
 #pragma once
 // The self-update. A stand-in for now: the periodic loop's one-time start and the check that the menu's
 // "Check for updates…" asks for; the feed, the offer and the installation come with the update itself.
+#include "Core/Singleton.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -8,15 +10,12 @@
 class QQmlEngine;
 class QJSEngine;
 
-class Aggiorna : public QObject {
+class Aggiorna : public QObject, public Singleton<Aggiorna> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    static Aggiorna &shared();
-    static Aggiorna *create(QQmlEngine *, QJSEngine *);
-
     // Starts the periodic check; does nothing after the first call.
     void avvia();
     bool avviato() const { return m_avviato; }
@@ -26,6 +25,7 @@ public:
     Q_INVOKABLE void cerca();
 
 private:
+    friend Singleton<Aggiorna>;
     Aggiorna() = default;
     bool m_avviato = false;
 };

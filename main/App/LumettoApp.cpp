@@ -1,52 +1,21 @@
 #include "App/LumettoApp.h"
-#include "App/QmlModule.h"
+#include "Core/Finestre.h"
+#include "Core/QmlModule.h"
 
 #include "Aggiorna/Aggiorna.h"
-#include "App/Defaults.h"
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Chat/Chat.h"
+#include "Core/Defaults.h"
 #include "Lezione/Lezione.h"
 #include "Schermo/Schermo.h"
 
-#include <QJSEngine>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 
 LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) {}
 
-LumettoApp &LumettoApp::shared() {
-    static LumettoApp *instance = new LumettoApp;
-    return *instance;
-}
-
-LumettoApp *LumettoApp::create(QQmlEngine *, QJSEngine *) {
-    LumettoApp *app = &shared();
-    QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
-    return app;
-}
-
 QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {
-    usa(engine);
-    return creaFinestra(qmlFile("App/MainWindow.qml"));
-}
-
-QQuickWindow *LumettoApp::creaFinestra(const QUrl &url) {
-    if (!m_engine) return nullptr;
-    QQmlComponent component(m_engine, url);
-    QObject *object = component.create();
-    if (!object) {
-        qWarning().noquote() << component.errorString();
-        return nullptr;
-    }
-    auto *window = qobject_cast<QQuickWindow *>(object);
-    if (!window) {
-        delete object;
-        return nullptr;
-    }
-    QJSEngine::setObjectOwnership(window, QJSEngine::CppOwnership);
-    static_cast<QObject *>(window)->setParent(m_engine); // goes with the engine
-    return window;
+    Finestre::shared().usa(engine);
+    return Finestre::shared().crea(qmlFile("App/MainWindow.qml"));
 }
 
 void LumettoApp::lancia() {

@@ -1,35 +1,29 @@
 #pragma once
 // The application: holds the chat and lesson sessions for the whole process, shows the main window and
 // runs the launch sequence once per process when the main window's content first appears.
+#include "Core/Singleton.h"
+
 #include <QObject>
-#include <QPointer>
-#include <QQmlEngine> // QPointer<QQmlEngine> needs the whole type
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class Chat;
 class Lezione;
 class QJSEngine;
+class QQmlEngine;
 class QQuickWindow;
 
-class LumettoApp : public QObject {
+class LumettoApp : public QObject, public Singleton<LumettoApp> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    static LumettoApp &shared();
-    static LumettoApp *create(QQmlEngine *, QJSEngine *);
-
     Chat &chat() const { return m_chat; }
     Lezione &lezione() const { return m_lezione; }
 
-    // Loads the main window into the engine; the engine also makes the app's other windows.
+    // Loads the main window into the engine, which then also makes the app's other windows.
     QQuickWindow *mostra(QQmlEngine &engine);
-    // The engine that makes the app's windows (mostra() sets it).
-    void usa(QQmlEngine &engine) { m_engine = &engine; }
-    // A window of the app from its QML file, or nothing when there is no engine or the file fails.
-    QQuickWindow *creaFinestra(const QUrl &url);
 
     // The launch sequence: on its first call opens the main conversation and probes the lesson server
     // (both started, not awaited: they begin after the sequence, the conversation first), starts the
@@ -43,10 +37,10 @@ signals:
     void lanciata();
 
 private:
+    friend Singleton<LumettoApp>;
     LumettoApp();
 
     Chat &m_chat;
     Lezione &m_lezione;
-    QPointer<QQmlEngine> m_engine;
     static inline bool s_avviato = false;
 };

@@ -1,10 +1,10 @@
 #include "App/RootLayout.h"
 
-#include "App/Defaults.h"
-#include "App/Ink.h"
 #include "App/Scheda.h"
 #include "Aulario/Quaderno.h"
 #include "Aulario/Verde.h"
+#include "Core/Defaults.h"
+#include "Kit/Ink.h"
 
 RootLayout::RootLayout(QObject *parent) : QObject(parent) {
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {

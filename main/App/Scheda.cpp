@@ -1,6 +1,6 @@
 #include "App/Scheda.h"
 
-#include "App/Defaults.h"
+#include "Core/Defaults.h"
 
 #include <QJSEngine>
 
@@ -8,17 +8,6 @@ Scheda::Scheda() {
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
         if (key == u"scheda") emit changed();
     });
-}
-
-Scheda &Scheda::shared() {
-    static Scheda *instance = new Scheda;
-    return *instance;
-}
-
-Scheda *Scheda::create(QQmlEngine *, QJSEngine *) {
-    Scheda *s = &shared();
-    QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-    return s;
 }
 
 QString Scheda::valore() const {

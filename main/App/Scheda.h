@@ -2,6 +2,8 @@
 // The selected tab of the main window, stored under "scheda": exactly "chat" is the chat tab; every
 // other value ("aulario" from the tab switch, "lezioni" from the demo lesson, anything else) counts as
 // the study tab. Absent reads as "chat".
+#include "Core/Singleton.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -9,7 +11,7 @@
 class QQmlEngine;
 class QJSEngine;
 
-class Scheda : public QObject {
+class Scheda : public QObject, public Singleton<Scheda> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -18,9 +20,6 @@ class Scheda : public QObject {
     Q_PROPERTY(bool chat READ chat NOTIFY changed)
 
 public:
-    static Scheda &shared();
-    static Scheda *create(QQmlEngine *, QJSEngine *);
-
     QString valore() const;
     bool chat() const { return isChat(valore()); }
     static bool isChat(const QString &valore) { return valore == u"chat"; }
@@ -31,5 +30,6 @@ signals:
     void changed();
 
 private:
+    friend Singleton<Scheda>;
     Scheda();
 };

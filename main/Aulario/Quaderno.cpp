@@ -2,17 +2,6 @@
 
 #include <QJSEngine>
 
-Quaderno &Quaderno::shared() {
-    static Quaderno *instance = new Quaderno;
-    return *instance;
-}
-
-Quaderno *Quaderno::create(QQmlEngine *, QJSEngine *) {
-    Quaderno *q = &shared();
-    QJSEngine::setObjectOwnership(q, QJSEngine::CppOwnership);
-    return q;
-}
-
 void Quaderno::setAperto(std::optional<QString> name) {
     if (m_aperto == name) return;
     m_aperto = std::move(name);

@@ -1,6 +1,8 @@
 #pragma once
 // The notebook session: which notebook file is open and which workspace screen is shown. The main
 // window closes its slide-over sidebar whenever either changes.
+#include "Core/Singleton.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -11,7 +13,7 @@
 class QQmlEngine;
 class QJSEngine;
 
-class Quaderno : public QObject {
+class Quaderno : public QObject, public Singleton<Quaderno> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -22,9 +24,6 @@ class Quaderno : public QObject {
     Q_PROPERTY(QString vista READ vista WRITE setVista NOTIFY vistaChanged)
 
 public:
-    static Quaderno &shared();
-    static Quaderno *create(QQmlEngine *, QJSEngine *);
-
     const std::optional<QString> &aperto() const { return m_aperto; }
     void setAperto(std::optional<QString> name);
     const QString &vista() const { return m_vista; }
@@ -35,6 +34,7 @@ signals:
     void vistaChanged();
 
 private:
+    friend Singleton<Quaderno>;
     Quaderno() = default;
     QVariant apertoValue() const;
     void setApertoValue(const QVariant &name);

@@ -1,26 +1,15 @@
 #include "Benvenuto/BenvenutoFinestra.h"
-#include "App/QmlModule.h"
+#include "Core/QmlModule.h"
 
-#include "App/Defaults.h"
-#include "App/LumettoApp.h"
+#include "Core/Defaults.h"
+#include "Core/Finestre.h"
 
 #include <QJSEngine>
 #include <QQuickWindow>
 
-BenvenutoFinestra &BenvenutoFinestra::shared() {
-    static BenvenutoFinestra *instance = new BenvenutoFinestra;
-    return *instance;
-}
-
-BenvenutoFinestra *BenvenutoFinestra::create(QQmlEngine *, QJSEngine *) {
-    BenvenutoFinestra *b = &shared();
-    QJSEngine::setObjectOwnership(b, QJSEngine::CppOwnership);
-    return b;
-}
-
 void BenvenutoFinestra::mostra() {
     if (m_finestra) return;
-    m_finestra = LumettoApp::shared().creaFinestra(qmlFile("Benvenuto/Benvenuto.qml"));
+    m_finestra = Finestre::shared().crea(qmlFile("Benvenuto/Benvenuto.qml"));
     if (!m_finestra) return;
     m_finestra->show();
     m_finestra->raise();

@@ -1,6 +1,8 @@
 #pragma once
 // The onboarding window. A stand-in for now (one page of the introduction); every way out stores
 // "benvenuto-visto", which the launch sequence reads.
+#include "Core/Singleton.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -9,15 +11,12 @@ class QQmlEngine;
 class QJSEngine;
 #include <QQuickWindow>
 
-class BenvenutoFinestra : public QObject {
+class BenvenutoFinestra : public QObject, public Singleton<BenvenutoFinestra> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    static BenvenutoFinestra &shared();
-    static BenvenutoFinestra *create(QQmlEngine *, QJSEngine *);
-
     // Opens the window unless one is open.
     void mostra();
     // Removes the window and stores the flag (also when no window is open).
@@ -26,6 +25,7 @@ public:
     bool aperta() const { return m_finestra; }
 
 private:
+    friend Singleton<BenvenutoFinestra>;
     BenvenutoFinestra() = default;
     QPointer<QQuickWindow> m_finestra;
 };

@@ -42,11 +42,6 @@ const QString guard = QStringLiteral("window.lb && ");
 
 } // namespace
 
-Buddy &Buddy::shared() {
-    static Buddy *instance = new Buddy;
-    return *instance;
-}
-
 QString Buddy::q(const QString &text) {
     const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(json.sliced(1, json.size() - 2));

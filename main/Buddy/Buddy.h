@@ -3,6 +3,7 @@
 // finds out when the page's script object `lb` is ready and turns what happens in the application into
 // calls of `lb`. Calls made before the page is ready wait in a queue, oldest first; pointer positions are
 // dropped instead.
+#include "Core/Singleton.h"
 #include "Platform/Await.h"
 
 #include <QCoro/QCoroTask>
@@ -19,12 +20,10 @@ class QQmlEngine;
 class QQuickItem;
 class QWebEngineLoadingInfo;
 
-class Buddy : public QObject {
+class Buddy : public QObject, public Singleton<Buddy> {
     Q_OBJECT
 
 public:
-    static Buddy &shared();
-
     // The mood a bad rating shows; the page knows it by this name.
     static constexpr char deluso[] = "deluso";
     // Where the page lives.
@@ -65,6 +64,7 @@ private slots:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
 
 private:
+    friend Singleton<Buddy>;
     Buddy() = default;
 
     void makeWeb();

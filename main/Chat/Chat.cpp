@@ -1,7 +1,7 @@
 #include "Chat/Chat.h"
 
-#include "App/Defaults.h"
 #include "Chat/L.h"
+#include "Core/Defaults.h"
 #include "Platform/Http.h"
 
 #include <QJSEngine>
@@ -28,16 +28,7 @@ QString Chat::configuredServer() {
     return defaultServer();
 }
 
-Chat &Chat::shared() {
-    static Chat *instance = new Chat(configuredServer());
-    return *instance;
-}
-
-Chat *Chat::create(QQmlEngine *, QJSEngine *) {
-    Chat *chat = &shared();
-    QJSEngine::setObjectOwnership(chat, QJSEngine::CppOwnership);
-    return chat;
-}
+Chat *Chat::make() { return new Chat(configuredServer()); }
 
 QList<Item> Chat::items() const {
     QList<Item> out;

@@ -4,6 +4,7 @@
 // It builds every chat request and follows the server's event stream.
 #include "Chat/ChatRows.h"
 #include "Chat/Records.h"
+#include "Core/Singleton.h"
 #include "Platform/Await.h"
 
 #include <QJsonObject>
@@ -23,7 +24,7 @@ class QJSEngine;
 
 class QNetworkReply;
 
-class Chat : public QObject {
+class Chat : public QObject, public Singleton<Chat> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -50,8 +51,6 @@ public:
     explicit Chat(QString server, QObject *parent = nullptr);
     ~Chat() override;
 
-    static Chat &shared();
-    static Chat *create(QQmlEngine *, QJSEngine *);
     // The built-in server address (a build setting).
     static QString defaultServer();
     // The address chain: LUMETTO_SERVER, else the "server" default, else the built-in address.
@@ -147,6 +146,8 @@ signals:
     void ripristinoChanged();
 
 private:
+    friend Singleton<Chat>;
+    static Chat *make();
     // GET of the state of the open conversation: false on failure (no HTTP status, an HTTP error status,
     // a body that is not a state); otherwise `state` holds the state, or nothing for a null body.
     QCoro::Task<bool> fetchState(std::optional<State> &state);

@@ -1,6 +1,6 @@
 #include "Chat/L.h"
 
-#include "App/Defaults.h"
+#include "Core/Defaults.h"
 
 #include <QJSEngine>
 #include <QLocale>
@@ -128,15 +128,4 @@ Lingua::Lingua() {
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
         if (key == u"lingua") emit changed();
     });
-}
-
-Lingua &Lingua::shared() {
-    static Lingua *instance = new Lingua;
-    return *instance;
-}
-
-Lingua *Lingua::create(QQmlEngine *, QJSEngine *) {
-    Lingua *l = &shared();
-    QJSEngine::setObjectOwnership(l, QJSEngine::CppOwnership);
-    return l;
 }

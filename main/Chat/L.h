@@ -1,6 +1,8 @@
 #pragma once
 // The interface language: every visible text is picked here, English first, Italian second. Nothing is
 // cached: the language is read from "lingua" (and, for "auto", the system language) on every call.
+#include "Core/Singleton.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -60,7 +62,7 @@ QString deepHello(const QString &title);
 
 // The same table for QML, as the singleton "Lingua" (views use the "L" singleton of L.qml over it).
 // Every property notifies when the language changes.
-class Lingua : public QObject {
+class Lingua : public QObject, public Singleton<Lingua> {
     Q_OBJECT
     QML_NAMED_ELEMENT(Lingua)
     QML_SINGLETON
@@ -96,9 +98,6 @@ class Lingua : public QObject {
     Q_PROPERTY(QStringList starters READ starters NOTIFY changed)
 
 public:
-    static Lingua &shared();
-    static Lingua *create(QQmlEngine *, QJSEngine *);
-
     bool it() const { return L::it(); }
     QString offline() const { return L::offline(); }
     QString message() const { return L::message(); }
@@ -143,5 +142,6 @@ signals:
     void changed();
 
 private:
+    friend Singleton<Lingua>;
     Lingua();
 };

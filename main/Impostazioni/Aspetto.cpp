@@ -1,6 +1,6 @@
 #include "Impostazioni/Aspetto.h"
 
-#include "App/Defaults.h"
+#include "Core/Defaults.h"
 
 #include <QGuiApplication>
 #include <QPalette>

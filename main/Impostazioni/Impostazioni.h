@@ -1,6 +1,8 @@
 #pragma once
 // Opens the settings window: on a named tab ("generale", "tasti", "uso", "bug"), stored under
 // "impostazioni-scheda" so an open window switches at once, or on the tab last shown (Ctrl+,).
+#include "Core/Singleton.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,15 +12,12 @@ class QQmlEngine;
 class QJSEngine;
 #include <QQuickWindow>
 
-class Impostazioni : public QObject {
+class Impostazioni : public QObject, public Singleton<Impostazioni> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    static Impostazioni &shared();
-    static Impostazioni *create(QQmlEngine *, QJSEngine *);
-
     Q_INVOKABLE void apri(const QString &tab);
     Q_INVOKABLE void mostra();
 
@@ -26,6 +25,7 @@ public:
     QQuickWindow *finestra() const { return m_finestra; }
 
 private:
+    friend Singleton<Impostazioni>;
     Impostazioni() = default;
     QPointer<QQuickWindow> m_finestra;
 };

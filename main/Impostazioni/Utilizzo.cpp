@@ -1,6 +1,6 @@
 #include "Impostazioni/Utilizzo.h"
 
-#include "App/Defaults.h"
+#include "Core/Defaults.h"
 
 #include <limits>
 

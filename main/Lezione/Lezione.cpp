@@ -1,7 +1,7 @@
 #include "Lezione/Lezione.h"
 
-#include "App/Defaults.h"
 #include "Chat/Chat.h"
+#include "Core/Defaults.h"
 #include "Platform/Await.h"
 #include "Platform/Http.h"
 
@@ -23,16 +23,7 @@ QString Lezione::configuredLab() {
     return Chat::defaultServer();
 }
 
-Lezione &Lezione::shared() {
-    static Lezione *instance = new Lezione(configuredLab());
-    return *instance;
-}
-
-Lezione *Lezione::create(QQmlEngine *, QJSEngine *) {
-    Lezione *l = &shared();
-    QJSEngine::setObjectOwnership(l, QJSEngine::CppOwnership);
-    return l;
-}
+Lezione *Lezione::make() { return new Lezione(configuredLab()); }
 
 void Lezione::setAcceso(bool v) {
     if (m_acceso == v) return;

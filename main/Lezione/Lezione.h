@@ -1,6 +1,8 @@
 #pragma once
 // The lesson session. For now it owns the lesson server's address and finds out whether lessons are
 // available: the main window offers the study workspace only while `acceso` is true.
+#include "Core/Singleton.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -14,7 +16,7 @@
 class QQmlEngine;
 class QJSEngine;
 
-class Lezione : public QObject {
+class Lezione : public QObject, public Singleton<Lezione> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -25,8 +27,6 @@ public:
     // A session on the given lesson server address. The application uses shared(); tests make their own.
     explicit Lezione(QString lab, QObject *parent = nullptr);
 
-    static Lezione &shared();
-    static Lezione *create(QQmlEngine *, QJSEngine *);
     // The address chain, evaluated once when the shared session is made: LUMETTO_LAB, the "lab" default,
     // LUMETTO_SERVER, the "server" default, the chat server's built-in address. A present but empty
     // value counts as set.
@@ -52,6 +52,8 @@ signals:
     void accesoChanged();
 
 private:
+    friend Singleton<Lezione>;
+    static Lezione *make();
     bool caricaDemo();
     void setAcceso(bool v);
 

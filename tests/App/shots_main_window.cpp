@@ -1,11 +1,11 @@
 // Renders the main window in each of its looks to PNG files, against a scripted chat and lesson server.
 // Run under X (the effects need OpenGL): scripts/shots-main-window.
-#include "App/Defaults.h"
 #include "App/LumettoApp.h"
 #include "App/RootLayout.h"
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Buddy/BuddyScheme.h"
 #include "Chat/Chat.h"
+#include "Core/Defaults.h"
 #include "FakeServer.h"
 #include "Impostazioni/Impostazioni.h"
 #include "Lezione/Lezione.h"

@@ -3,10 +3,10 @@
 // and lets the message through once its box is clicked, and the daily limit gives the text back to the
 // field with the limit notice. With LUMETTO_SHOTS set to a folder, the window is saved there as PNG at
 // each of those moments.
-#include "App/Defaults.h"
 #include "App/LumettoApp.h"
 #include "Chat/Chat.h"
 #include "Chat/L.h"
+#include "Core/Defaults.h"
 #include "StandinFixture.h"
 #include "WebTest.h"
 

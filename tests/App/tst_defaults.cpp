@@ -1,6 +1,6 @@
 // The user defaults: typed reads of values written by this process and of values read back from the
 // file (which come back as text), and the change signal.
-#include "App/Defaults.h"
+#include "Core/Defaults.h"
 
 #include <QDir>
 #include <QFile>

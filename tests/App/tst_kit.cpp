@@ -1,12 +1,12 @@
 // The design kit: palette and dark flag, appearance setting, sky palettes and clouds, the glass border's
 // turn, the pixel art, the icons and the two fonts.
-#include "App/Cielo.h"
-#include "App/Defaults.h"
-#include "App/GlassEdge.h"
-#include "App/Icone.h"
-#include "App/Ink.h"
-#include "App/Pixel.h"
+#include "Core/Defaults.h"
 #include "Impostazioni/Aspetto.h"
+#include "Kit/Cielo.h"
+#include "Kit/GlassEdge.h"
+#include "Kit/Icone.h"
+#include "Kit/Ink.h"
+#include "Kit/Pixel.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>

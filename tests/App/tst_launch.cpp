@@ -2,10 +2,10 @@
 // process, the onboarding asked for before the conversation starts loading, nothing repeated when the
 // content appears again. Built twice: LAUNCH_SEEN runs it with the onboarding already seen.
 #include "Aggiorna/Aggiorna.h"
-#include "App/Defaults.h"
 #include "App/LumettoApp.h"
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Chat/Chat.h"
+#include "Core/Defaults.h"
 #include "FakeServer.h"
 #include "Impostazioni/Impostazioni.h"
 #include "Lezione/Lezione.h"

@@ -1,6 +1,6 @@
 // The effects of the design kit as the OpenGL scene graph draws them (they need a real X server): the
 // sky's clouds are blurred and glass panels cast their shadow.
-#include "App/Defaults.h"
+#include "Core/Defaults.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

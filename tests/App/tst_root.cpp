@@ -1,14 +1,15 @@
 // The main window's content: docked sidebar, menu button and slide-over by width and settings; the
 // selected tab, tint and sky; the notebook hooks; the human-check sheet; lessons off and on.
-#include "App/Defaults.h"
-#include "App/Ink.h"
 #include "App/LumettoApp.h"
-#include "App/QmlModule.h"
 #include "App/RootLayout.h"
 #include "Aulario/Quaderno.h"
 #include "Aulario/Verde.h"
 #include "Chat/Chat.h"
+#include "Core/Defaults.h"
+#include "Core/Finestre.h"
+#include "Core/QmlModule.h"
 #include "FakeServer.h"
+#include "Kit/Ink.h"
 #include "Lezione/Lezione.h"
 #include "Scene.h"
 #include "ViewTest.h"
@@ -68,7 +69,7 @@ private slots:
         QTRY_VERIFY(Chat::shared().loaded());
 
         view = std::make_unique<QQuickView>();
-        LumettoApp::shared().usa(*view->engine());
+        Finestre::shared().usa(*view->engine());
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setSource(qmlFile("App/Root.qml"));
         QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));

@@ -1,9 +1,10 @@
 // The sidebar against a real chat session and server: the deep-dive section, opening conversations,
 // forgetting, delete-all, the study variant, the hide button and the settings commands.
-#include "App/Defaults.h"
 #include "App/LumettoApp.h"
-#include "App/QmlModule.h"
 #include "Chat/Chat.h"
+#include "Core/Defaults.h"
+#include "Core/Finestre.h"
+#include "Core/QmlModule.h"
 #include "FakeServer.h"
 #include "Impostazioni/Impostazioni.h"
 #include "Scene.h"
@@ -60,7 +61,7 @@ private slots:
         qputenv("LUMETTO_SERVER", server.base().toUtf8());
         Defaults::shared().set("lingua", "en");
         view = std::make_unique<QQuickView>();
-        LumettoApp::shared().usa(*view->engine());
+        Finestre::shared().usa(*view->engine());
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setSource(qmlFile("App/Side.qml"));
         QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));

@@ -1,7 +1,7 @@
 // Every QML file of the shell loads and shows without a single warning, with the real session objects.
-#include "App/Defaults.h"
 #include "App/LumettoApp.h"
-#include "App/QmlModule.h"
+#include "Core/Defaults.h"
+#include "Core/QmlModule.h"
 #include "WebTest.h"
 
 #include <QQmlComponent>
@@ -27,8 +27,8 @@ private slots:
         QTest::addColumn<QString>("file");
         for (const char *file :
              {"App/Root.qml", "App/NonDisponibile.qml", "App/ChatView.qml", "App/Side.qml",
-              "App/SideFact.qml", "App/SideLabel.qml", "App/Schede.qml", "App/Sky.qml", "App/Glass.qml",
-              "App/Alpha.qml", "App/Beta.qml", "App/Icona.qml", "Aulario/AularioView.qml",
+              "App/SideFact.qml", "App/SideLabel.qml", "App/Schede.qml", "Kit/Sky.qml", "Kit/Glass.qml",
+              "Kit/Alpha.qml", "Kit/Beta.qml", "Kit/Icona.qml", "Aulario/AularioView.qml",
               "Aulario/AularioLato.qml", "Impostazioni/ImpostazioniWindow.qml", "Benvenuto/Benvenuto.qml"})
             QTest::newRow(file) << QString::fromLatin1(file);
     }

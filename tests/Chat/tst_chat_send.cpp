@@ -1,8 +1,8 @@
 // Sending with a local echo, typing pings, and the message actions, against the fake server.
-#include "App/Defaults.h"
 #include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
 #include "Chat/L.h"
+#include "Core/Defaults.h"
 #include "FakeServer.h"
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The text table: the language choice, the texts built around a number or a title, the notice, state and
 // starter tables, and the QML singleton's change signal.
-#include "App/Defaults.h"
 #include "Chat/L.h"
+#include "Core/Defaults.h"
 
 #include <QMetaProperty>
 #include <QQmlComponent>

@@ -1,5 +1,5 @@
 // Daily usage counters: the UTC day in the key, across midnight and time zones.
-#include "App/Defaults.h"
+#include "Core/Defaults.h"
 #include "Impostazioni/Utilizzo.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 // The lesson session's address chain, its availability probe against a real server and the demo lesson.
-#include "App/Defaults.h"
 #include "Chat/Chat.h"
+#include "Core/Defaults.h"
 #include "FakeServer.h"
 #include "Lezione/Lezione.h"
 

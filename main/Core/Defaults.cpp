@@ -1,19 +1,8 @@
-#include "App/Defaults.h"
+#include "Core/Defaults.h"
 
 #include <QJSEngine>
 
 Defaults::Defaults() : m_settings(QSettings::NativeFormat, QSettings::UserScope, "Lumetto", "Lumetto") {}
-
-Defaults &Defaults::shared() {
-    static Defaults *instance = new Defaults; // alive for the process, like every session object
-    return *instance;
-}
-
-Defaults *Defaults::create(QQmlEngine *, QJSEngine *) {
-    Defaults *d = &shared();
-    QJSEngine::setObjectOwnership(d, QJSEngine::CppOwnership);
-    return d;
-}
 
 // Values written by this process keep their type; values read back from the file are text, so text
 // that spells a value of the asked type counts as that type.

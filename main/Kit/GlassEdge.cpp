@@ -1,6 +1,6 @@
-#include "App/GlassEdge.h"
+#include "Kit/GlassEdge.h"
 
-#include "App/Ink.h"
+#include "Kit/Ink.h"
 
 #include <QConicalGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "App/Ink.h"
+#include "Kit/Ink.h"
 
-#include "App/Defaults.h"
+#include "Core/Defaults.h"
 #include "Impostazioni/Aspetto.h"
 
 #include <QCoreApplication>
@@ -14,17 +14,6 @@ Ink::Ink() {
     });
     // The system appearance reaches Qt as a new application palette.
     if (QCoreApplication *app = QCoreApplication::instance()) app->installEventFilter(this);
-}
-
-Ink &Ink::shared() {
-    static Ink *instance = new Ink;
-    return *instance;
-}
-
-Ink *Ink::create(QQmlEngine *, QJSEngine *) {
-    Ink *ink = &shared();
-    QJSEngine::setObjectOwnership(ink, QJSEngine::CppOwnership);
-    return ink;
 }
 
 bool Ink::eventFilter(QObject *watched, QEvent *event) {

@@ -1,4 +1,4 @@
-#include "App/Icone.h"
+#include "Kit/Icone.h"
 
 #include <QFile>
 #include <QJSEngine>
@@ -54,7 +54,7 @@ const QHash<QString, QString> &Icone::nomi() {
 QString Icone::file(const QString &name) {
     const auto it = nomi().constFind(name);
     if (it == nomi().cend()) return {};
-    return QStringLiteral(":/qt-project.org/imports/Lumetto/App/icons/") + *it + QStringLiteral(".svg");
+    return QStringLiteral(":/qt-project.org/imports/Lumetto/Kit/icons/") + *it + QStringLiteral(".svg");
 }
 
 QImage Icone::immagine(const QString &name, const QColor &colour, QSize size) {

@@ -1,6 +1,6 @@
-#include "App/Cielo.h"
+#include "Kit/Cielo.h"
 
-#include "App/Ink.h"
+#include "Kit/Ink.h"
 
 #include <QJSEngine>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "App/Setting.h"
+#include "Core/Setting.h"
 
-#include "App/Defaults.h"
+#include "Core/Defaults.h"
 
 Setting::Setting(QObject *parent) : QObject(parent) {
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {

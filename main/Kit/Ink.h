@@ -5,6 +5,8 @@
 //
 // QML cannot see which flag a function of ours read, so the functions that depend on it take the flag
 // as an argument: Ink.dyn(0xF0F5FA, 0x141C2B, Ink.scuro) redraws when Ink.scuro changes.
+#include "Core/Singleton.h"
+
 #include <QColor>
 #include <QFont>
 #include <QObject>
@@ -13,7 +15,7 @@
 class QQmlEngine;
 class QJSEngine;
 
-class Ink : public QObject {
+class Ink : public QObject, public Singleton<Ink> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -29,9 +31,6 @@ class Ink : public QObject {
     Q_PROPERTY(QColor edge READ edge NOTIFY changed)
 
 public:
-    static Ink &shared();
-    static Ink *create(QQmlEngine *, QJSEngine *);
-
     // The dark flag, re-read from the setting and the system palette whenever either changes.
     bool scuro() const { return m_scuro; }
 
@@ -62,6 +61,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend Singleton<Ink>;
     Ink();
     void rileggi();
 

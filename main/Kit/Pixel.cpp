@@ -1,6 +1,6 @@
-#include "App/Pixel.h"
+#include "Kit/Pixel.h"
 
-#include "App/Ink.h"
+#include "Kit/Ink.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -2,6 +2,8 @@
 // The user defaults: QSettings (~/.config/Lumetto/Lumetto.conf) with typed reads and a change signal.
 // A stored value of another type reads as absent. Every write goes through here, so views bound to a
 // key redraw when it changes.
+#include "Core/Singleton.h"
+
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -13,15 +15,12 @@ class QJSEngine;
 
 #include <optional>
 
-class Defaults : public QObject {
+class Defaults : public QObject, public Singleton<Defaults> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    static Defaults &shared();
-    static Defaults *create(QQmlEngine *, QJSEngine *);
-
     std::optional<QString> string(const QString &key) const;
     std::optional<bool> boolean(const QString &key) const;
     std::optional<qint64> integer(const QString &key) const;
@@ -36,6 +35,7 @@ signals:
     void changed(const QString &key);
 
 private:
+    friend Singleton<Defaults>;
     Defaults();
     mutable QSettings m_settings;
 };

@@ -1,0 +1,5 @@
+list(APPEND CORE_SOURCES
+  Core/Singleton.h Core/QmlModule.h
+  Core/Defaults.h Core/Defaults.cpp
+  Core/Setting.h Core/Setting.cpp
+  Core/Finestre.h Core/Finestre.cpp)

@@ -1,0 +1,9 @@
+list(APPEND CORE_SOURCES
+  Kit/Ink.h Kit/Ink.cpp
+  Kit/Cielo.h Kit/Cielo.cpp
+  Kit/GlassEdge.h Kit/GlassEdge.cpp
+  Kit/Pixel.h Kit/Pixel.cpp
+  Kit/Icone.h Kit/Icone.cpp)
+list(APPEND CORE_QML Kit/Sky.qml Kit/Glass.qml Kit/Alpha.qml Kit/Beta.qml Kit/Icona.qml)
+file(GLOB kit_icons RELATIVE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/icons/*.svg)
+list(APPEND CORE_RESOURCES ${kit_icons})
