@@ -13,5 +13,5 @@ Image {
     sourceSize.width: size
     sourceSize.height: size
     fillMode: Image.PreserveAspectFit
-    source: name === "" ? "" : Icone.sorgente(name, tint)
+    source: name === "" ? "" : Simboli.sorgente(name, tint)
 }

@@ -4,7 +4,7 @@
 #include "Impostazioni/Aspetto.h"
 #include "Kit/Cielo.h"
 #include "Kit/GlassEdge.h"
-#include "Kit/Icone.h"
+#include "Kit/Simboli.h"
 #include "Kit/Ink.h"
 #include "Kit/Pixel.h"
 
@@ -218,9 +218,9 @@ private slots:
     }
 
     void icons() {
-        QVERIFY(Icone::nomi().contains("line.3.horizontal"));
-        for (const QString &name : Icone::nomi().keys()) {
-            const QImage image = Icone::immagine(name, QColor(0x3C4452), {24, 24});
+        QVERIFY(Simboli::nomi().contains("line.3.horizontal"));
+        for (const QString &name : Simboli::nomi().keys()) {
+            const QImage image = Simboli::immagine(name, QColor(0x3C4452), {24, 24});
             QVERIFY2(!image.isNull(), qPrintable(name));
             int painted = 0;
             for (int y = 0; y < 24; ++y)
@@ -231,8 +231,8 @@ private slots:
                     }
             QVERIFY2(painted > 5, qPrintable(name));
         }
-        QVERIFY(Icone::immagine("no.such.symbol", Qt::black, {24, 24}).isNull());
-        QCOMPARE(Icone::sorgente("xmark", QColor(0x11, 0x22, 0x33)), QUrl("image://icone/xmark/ff112233"));
+        QVERIFY(Simboli::immagine("no.such.symbol", Qt::black, {24, 24}).isNull());
+        QCOMPARE(Simboli::sorgente("xmark", QColor(0x11, 0x22, 0x33)), QUrl("image://icone/xmark/ff112233"));
     }
 };
 

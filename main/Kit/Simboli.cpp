@@ -1,4 +1,4 @@
-#include "Kit/Icone.h"
+#include "Kit/Simboli.h"
 
 #include <QFile>
 #include <QJSEngine>
@@ -19,7 +19,7 @@ public:
         const QString name = id.left(slash);
         const QColor colour = QColor::fromString(u'#' + id.mid(slash + 1));
         const QSize want = requested.isValid() && !requested.isEmpty() ? requested : QSize(24, 24);
-        QImage image = Icone::immagine(name, colour, want);
+        QImage image = Simboli::immagine(name, colour, want);
         if (size) *size = image.size();
         return image;
     }
@@ -27,15 +27,15 @@ public:
 
 } // namespace
 
-Icone *Icone::create(QQmlEngine *engine, QJSEngine *) {
-    static Icone *instance = new Icone;
+Simboli *Simboli::create(QQmlEngine *engine, QJSEngine *) {
+    static Simboli *instance = new Simboli;
     QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
     if (engine && !engine->imageProvider(QStringLiteral("icone")))
         engine->addImageProvider(QStringLiteral("icone"), new Provider);
     return instance;
 }
 
-const QHash<QString, QString> &Icone::nomi() {
+const QHash<QString, QString> &Simboli::nomi() {
     static const QHash<QString, QString> table = {
         {"line.3.horizontal", "menu"},
         {"chevron.left", "chevron-left"},
@@ -51,13 +51,13 @@ const QHash<QString, QString> &Icone::nomi() {
     return table;
 }
 
-QString Icone::file(const QString &name) {
+QString Simboli::file(const QString &name) {
     const auto it = nomi().constFind(name);
     if (it == nomi().cend()) return {};
     return QStringLiteral(":/qt-project.org/imports/Lumetto/Kit/icons/") + *it + QStringLiteral(".svg");
 }
 
-QImage Icone::immagine(const QString &name, const QColor &colour, QSize size) {
+QImage Simboli::immagine(const QString &name, const QColor &colour, QSize size) {
     const QString path = file(name);
     if (path.isEmpty()) return {};
     QFile svg(path);
@@ -77,6 +77,6 @@ QImage Icone::immagine(const QString &name, const QColor &colour, QSize size) {
     return image;
 }
 
-QUrl Icone::sorgente(const QString &name, const QColor &colour) {
+QUrl Simboli::sorgente(const QString &name, const QColor &colour) {
     return QUrl(QStringLiteral("image://icone/") + name + u'/' + colour.name(QColor::HexArgb).mid(1));
 }

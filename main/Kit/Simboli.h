@@ -13,14 +13,14 @@
 class QQmlEngine;
 class QJSEngine;
 
-class Icone : public QObject {
+class Simboli : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
     // Also installs the image provider on the engine.
-    static Icone *create(QQmlEngine *engine, QJSEngine *);
+    static Simboli *create(QQmlEngine *engine, QJSEngine *);
 
     // The resource file of a symbol name, or nothing for a name without an icon.
     static QString file(const QString &name);
@@ -32,5 +32,5 @@ public:
     Q_INVOKABLE static QUrl sorgente(const QString &name, const QColor &colour);
 
 private:
-    Icone() = default;
+    Simboli() = default;
 };
