@@ -1,6 +1,7 @@
 // The cost of one message sent to the stand-in (POST /api/send over loopback, with the store's work and
 // its flush to disk) into a short conversation and into one of about 30 MB: the two should cost the same.
-// Run by hand: build/bench/bench_standin_send [sends per case]
+// Also how long the stand-in takes to read each conversation when it starts. Run by hand:
+// build/bench/bench_standin_send [sends per case]
 #include "Routes.h"
 #include "Store.h"
 
@@ -38,6 +39,7 @@ void writeConversation(const fs::path &folder, std::size_t bytes) {
 }
 
 struct Figures {
+    double startup = 0; // reading the stored conversation, in milliseconds
     double median = 0, mean = 0;
     std::size_t bytes = 0;
 };
@@ -50,7 +52,10 @@ Figures sendInto(const fs::path &folder, std::size_t bytes, int sends) {
     Options options;
     options.data = folder;
     options.limit = 1'000'000'000;
+    const auto opening = std::chrono::steady_clock::now();
     Store store(folder);
+    out.startup =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening).count();
     Routes routes(options, store);
     httplib::Server server;
     server.set_keep_alive_timeout(1);
@@ -96,9 +101,10 @@ int main(int argc, char **argv) {
     const Figures large = sendInto(root / "long", 30u << 20, sends);
     fs::remove_all(root);
 
-    std::printf("%-28s %10s %12s %12s\n", "conversation", "bytes", "median ms", "mean ms");
-    std::printf("%-28s %10zu %12.3f %12.3f\n", "short", small.bytes, small.median, small.mean);
-    std::printf("%-28s %10zu %12.3f %12.3f\n", "about 30 MB", large.bytes, large.median, large.mean);
+    std::printf("%-14s %10s %12s %12s %12s\n", "conversation", "bytes", "start-up ms", "median ms",
+                "mean ms");
+    for (const auto &[name, f] : {std::pair{"short", small}, std::pair{"about 30 MB", large}})
+        std::printf("%-14s %10zu %12.1f %12.3f %12.3f\n", name, f.bytes, f.startup, f.median, f.mean);
     std::printf("ratio of medians (30 MB / short): %.2f\n", large.median / small.median);
     return 0;
 }
