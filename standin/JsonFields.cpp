@@ -70,13 +70,13 @@ std::optional<bool> boolean(const Json &object, std::string_view key) {
     return v->get<bool>();
 }
 
-const Json *object(const Json &o, std::string_view key) {
-    const Json *v = find(o, key);
+const Json *object(const Json &parent, std::string_view key) {
+    const Json *v = find(parent, key);
     return v && v->is_object() ? v : nullptr;
 }
 
-const Json *array(const Json &o, std::string_view key) {
-    const Json *v = find(o, key);
+const Json *array(const Json &parent, std::string_view key) {
+    const Json *v = find(parent, key);
     return v && v->is_array() ? v : nullptr;
 }
 

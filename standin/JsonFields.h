@@ -22,7 +22,7 @@ std::optional<std::string> string(const Json &object, std::string_view key);
 std::optional<std::int64_t> integer(const Json &object, std::string_view key);
 std::optional<bool> boolean(const Json &object, std::string_view key);
 // The member when it is an object (or an array), else nothing.
-const Json *object(const Json &object, std::string_view key);
-const Json *array(const Json &object, std::string_view key);
+const Json *object(const Json &parent, std::string_view key);
+const Json *array(const Json &parent, std::string_view key);
 
 } // namespace field

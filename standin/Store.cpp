@@ -234,9 +234,10 @@ void Store::record(const std::string &key, Conversation &c, Json record) {
         throw StoreError(message);
     }
     ::close(fd);
-    if (c.journalBytes == 0) syncFolder(journal.parent_path()); // the journal may be new
+    const bool mayBeNew = c.journalBytes == 0;
     c.journalBytes += line.size();
     apply(c, record);
+    if (mayBeNew) syncFolder(journal.parent_path()); // so that the journal's name is on disk too
     compactIfOutgrown(key, c);
 }
 
