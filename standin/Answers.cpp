@@ -12,8 +12,6 @@ constexpr auto searchTime = 500ms;
 constexpr auto thinkingTime = 400ms;
 constexpr auto betweenMessages = 300ms;
 
-json::Object event(const char *t) { return json::Object().set("t", t); }
-
 } // namespace
 
 bool Answers::busy(const std::string &conversation) {
@@ -41,7 +39,7 @@ void Answers::start(const Selector &sel, script::Answer answer, std::int64_t use
             stopping = m_stopping;
         }
         // Free before it says so: a client that sees "idle" may send at once.
-        if (!stopping) m_hub.publish(sel.key(), event("state").set("s", "idle"));
+        if (!stopping) m_hub.publish(sel.key(), Json{{"t", "state"}, {"s", "idle"}});
         std::lock_guard lock(m_mutex);
         --m_running;
         m_changed.notify_all();
@@ -64,11 +62,11 @@ void Answers::play(const Selector &sel, const script::Answer &answer, std::int64
                    std::uint64_t epoch) {
     const std::string conversation = sel.key();
     if (!pause(answer.delay)) return;
-    m_hub.publish(conversation, event("state").set("s", "pensa"));
-    m_hub.publish(conversation, event("filler").set("text", answer.filler));
+    m_hub.publish(conversation, Json{{"t", "state"}, {"s", "pensa"}});
+    m_hub.publish(conversation, Json{{"t", "filler"}, {"text", answer.filler}});
     if (answer.search) {
         if (!pause(searchTime)) return;
-        m_hub.publish(conversation, event("search"));
+        m_hub.publish(conversation, Json{{"t", "search"}});
     }
     if (!pause(thinkingTime)) return;
 
@@ -78,20 +76,19 @@ void Answers::play(const Selector &sel, const script::Answer &answer, std::int64
 
     for (std::size_t n = 0; n < answer.messages.size(); ++n) {
         if (n > 0 && !pause(betweenMessages)) return;
-        json::Object ev = answer.messages[n];
-        if (answer.corpo && n + 1 == answer.messages.size()) ev.set("corpo", *answer.corpo);
+        Json ev = answer.messages[n];
+        if (answer.corpo && n + 1 == answer.messages.size()) ev["corpo"] = *answer.corpo;
         const std::int64_t at = m_store.newAt();
-        const bool isFile = ev.string("type") == "file";
-        const std::string content = ev.string("text").value_or("");
-        json::Object item = json::Object().set("at", at).set("from", "ai").set("ev", std::move(ev));
+        const bool isFile = field::string(ev, "type") == "file";
+        const std::string content = field::string(ev, "text").value_or("");
+        Json item{{"at", at}, {"from", "ai"}, {"ev", std::move(ev)}};
         if (!m_store.append(sel, item, epoch)) break; // the chat was deleted meanwhile
         if (isFile) m_store.putBlob(BlobKind::File, at, Blob{content, "text/plain; charset=utf-8"});
-        m_hub.publish(conversation, event("item").set("item", std::move(item)));
+        m_hub.publish(conversation, Json{{"t", "item"}, {"item", std::move(item)}});
     }
     if (answer.feel) {
-        json::Object feel = event("feel");
-        for (const auto &[key, value] : answer.feel->members())
-            feel.set(key, value);
+        Json feel = *answer.feel;
+        feel["t"] = "feel";
         m_hub.publish(conversation, feel);
     }
 }

@@ -6,6 +6,7 @@ std::shared_ptr<Hub::Listener> Hub::subscribe(std::string conversation) {
     auto listener = std::make_shared<Listener>();
     listener->conversation = std::move(conversation);
     std::lock_guard lock(m_mutex);
+    if (m_listeners.size() >= maxListeners) return nullptr;
     m_listeners.push_back(listener);
     return listener;
 }
@@ -15,8 +16,8 @@ void Hub::unsubscribe(const std::shared_ptr<Listener> &listener) {
     std::erase(m_listeners, listener);
 }
 
-void Hub::publish(const std::string &conversation, const json::Object &event) {
-    const std::string line = "data: " + json::write(event) + "\n\n";
+void Hub::publish(const std::string &conversation, const Json &event) {
+    const std::string line = "data: " + event.dump() + "\n\n";
     {
         std::lock_guard lock(m_mutex);
         for (const auto &listener : m_listeners)

@@ -14,16 +14,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto pingEvery = 30s;
+// Only a failed write tells that a stream's client has gone, so an idle stream is pinged this often: a
+// closed stream gives its slot back within a few seconds.
+constexpr auto pingEvery = 2s;
 // How long a stream waits for events before it looks at its connection again.
 constexpr auto streamWait = 1s;
 
-void answer(Response &res, int status, const json::Object &body) {
+void answer(Response &res, int status, const Json &body) {
     res.status = status;
-    res.set_content(json::write(body), "application/json");
+    res.set_content(body.dump(), "application/json");
 }
 
-json::Object error(std::string text) { return json::Object().set("error", std::move(text)); }
+Json error(std::string text) { return Json{{"error", std::move(text)}}; }
 
 // A whole decimal number of at most 18 digits (no sign), or nothing.
 std::optional<std::int64_t> digits(std::string_view s) {
@@ -55,65 +57,67 @@ std::optional<Selector> selector(const Request &req, Response &res, Store &store
 }
 
 // The JSON object of a POST, which always carries the user's time zone under "tz".
-std::optional<json::Object> body(const Request &req, Response &res) {
-    std::optional<json::Value> value = json::parse(req.body);
-    json::Object *object = value ? value->asObject() : nullptr;
-    if (!object) {
+std::optional<Json> body(const Request &req, Response &res) {
+    std::optional<Json> value = parseJson(req.body);
+    if (!value || !value->is_object()) {
         answer(res, 400, error("the body must be a JSON object"));
         return std::nullopt;
     }
-    if (!object->string("tz")) {
+    if (!field::string(*value, "tz")) {
         answer(res, 400, error("\"tz\" is missing"));
         return std::nullopt;
     }
-    return std::move(*object);
+    return value;
 }
 
 // The quote of the message a new message answers: its name when it has one, else its text.
-std::optional<json::Object> quoteOf(const json::Object &item) {
-    const json::Object *ev = item.object("ev");
-    const std::optional<std::string> from = item.string("from");
-    if (!ev || !from) return std::nullopt;
-    const std::optional<std::string> text = ev->string("name") ? ev->string("name") : ev->string("text");
+std::optional<Json> quoteOf(const Json &item) {
+    const Json *ev = field::object(item, "ev");
+    const std::optional<std::string> from = field::string(item, "from");
+    const std::optional<std::int64_t> at = field::integer(item, "at");
+    if (!ev || !from || !at) return std::nullopt;
+    const std::optional<std::string> text =
+        field::string(*ev, "name") ? field::string(*ev, "name") : field::string(*ev, "text");
     if (!text) return std::nullopt;
-    return json::Object().set("at", *item.integer("at")).set("from", *from).set("text", *text);
+    return Json{{"at", *at}, {"from", *from}, {"text", *text}};
 }
 
 // The short summary of an attached document that the message keeps (its text stays out).
-std::optional<json::Object> docOf(const json::Object &doc) {
-    const std::optional<std::string> name = doc.string("name");
-    const std::optional<std::int64_t> pages = doc.integer("pages");
+std::optional<Json> docOf(const Json &doc) {
+    const std::optional<std::string> name = field::string(doc, "name");
+    const std::optional<std::int64_t> pages = field::integer(doc, "pages");
     if (!name || !pages) return std::nullopt;
-    json::Object out = json::Object().set("name", *name);
-    if (std::optional<std::string> kind = doc.string("kind")) out.set("kind", *kind);
-    return out.set("pages", *pages);
+    Json out{{"name", *name}, {"pages", *pages}};
+    if (std::optional<std::string> kind = field::string(doc, "kind")) out["kind"] = *kind;
+    return out;
 }
 
-// What the script needs to know of the conversation the new message joined.
-script::Message scriptMessage(const json::Array &items, std::string text, bool voice, bool inDeepDive) {
+// What the script needs to know of the conversation the new message joined: read from its newest end,
+// so that it costs the same however long the conversation is.
+script::Message scriptMessage(Store &store, const Selector &sel, std::string text, bool voice) {
     script::Message m;
     m.text = std::move(text);
     m.voice = voice;
-    m.inDeepDive = inDeepDive;
-    m.number = 0;
-    bool seenLastTyped = false;
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        const json::Object *item = it->asObject();
-        const json::Object *ev = item ? item->object("ev") : nullptr;
-        if (!ev) continue;
-        const std::optional<std::string> from = item->string("from");
-        const std::string said = ev->string("text").value_or("");
+    m.inDeepDive = bool(sel.deepDive);
+    m.number = store.countFrom(sel, "me");
+    bool newest = true, seenLastTyped = false;
+    store.newestFirst(sel, [&](const Json &item) {
+        const Json *ev = field::object(item, "ev");
+        if (!ev) return true;
+        const std::optional<std::string> from = field::string(item, "from");
+        const std::string said = field::string(*ev, "text").value_or("");
         if (from == "me") {
-            ++m.number;
             // The newest message is this one; the one before it with text tells the language.
-            if (m.number > 1 && !seenLastTyped && !said.empty()) {
+            if (!newest && !seenLastTyped && !said.empty()) {
                 m.italianBefore = script::looksItalian(said);
                 seenLastTyped = true;
             }
-        } else if (from == "ai" && !m.lastAnswer && ev->string("type") != "file") {
-            m.lastAnswer = script::Said{item->integer("at").value_or(0), said};
+            newest = false;
+        } else if (from == "ai" && !m.lastAnswer && field::string(*ev, "type") != "file") {
+            m.lastAnswer = script::Said{field::integer(item, "at").value_or(0), said};
         }
-    }
+        return !(seenLastTyped && m.lastAnswer);
+    });
     return m;
 }
 
@@ -145,11 +149,11 @@ void Routes::install(httplib::Server &server) {
     server.Post("/turnstile/token", [this](const Request &, Response &res) {
         // The widget may be served to a page of another origin, as the vendor's is.
         res.set_header("Access-Control-Allow-Origin", "*");
-        answer(res, 200, json::Object().set("token", m_human.issue()));
+        answer(res, 200, Json{{"token", m_human.issue()}});
     });
     server.Get("/lezione", [this](const Request &, Response &res) {
         if (m_options.lab)
-            answer(res, 200, json::Object().set("ok", true));
+            answer(res, 200, Json{{"ok", true}});
         else
             answer(res, 404, error("lessons are off"));
     });
@@ -180,17 +184,17 @@ std::int64_t Routes::left() { return std::max<std::int64_t>(0, m_options.limit -
 void Routes::state(const Request &req, Response &res) {
     const std::optional<Selector> sel = selector(req, res, m_store, Existing::Required);
     if (!sel) return;
-    json::Object out;
-    out.set("items", m_store.items(*sel));
-    out.set("memories", m_store.memories());
-    out.set("branches", m_store.branches());
+    Json out = Json::object();
+    out["items"] = m_store.items(*sel);
+    out["memories"] = m_store.memories();
+    out["branches"] = m_store.branches();
     if (sel->deepDive) {
-        std::optional<json::Object> branch = m_store.branch(*sel->deepDive);
+        std::optional<Json> branch = m_store.branch(*sel->deepDive);
         if (!branch) return answer(res, 404, error("no such deep dive")); // deleted meanwhile
-        out.set("branch", std::move(*branch));
+        out["branch"] = std::move(*branch);
     }
-    out.set("left", left());
-    out.set("limit", m_options.limit);
+    out["left"] = left();
+    out["limit"] = m_options.limit;
     answer(res, 200, out);
 }
 
@@ -199,6 +203,10 @@ void Routes::events(const Request &req, Response &res) {
     if (!sel) return;
     // Subscribed before the answer starts, so no event published from now on is missed.
     std::shared_ptr<Hub::Listener> listener = m_hub.subscribe(sel->key());
+    if (!listener) {
+        res.set_header("Retry-After", "2");
+        return answer(res, 503, error("too many open streams"));
+    }
     auto lastWrite =
         std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
     res.set_header("Cache-Control", "no-cache");
@@ -218,125 +226,124 @@ void Routes::events(const Request &req, Response &res) {
 }
 
 void Routes::send(const Request &req, Response &res) {
-    std::optional<json::Object> in = body(req, res);
+    std::optional<Json> in = body(req, res);
     if (!in) return;
     const std::optional<Selector> sel = selector(req, res, m_store, Existing::Required);
     if (!sel) return;
 
     // The whole message is checked before any gate counts it.
-    const std::optional<std::string> text = in->string("text");
+    const std::optional<std::string> text = field::string(*in, "text");
     if (!text) return answer(res, 400, error("\"text\" must be a string"));
     std::optional<text::DataUrl> audio;
-    if (const json::Value *v = in->find("audio"); v && !v->isNull()) {
-        if (v->asString()) audio = text::readDataUrl(*v->asString());
+    if (const Json *v = field::find(*in, "audio"); v && !v->is_null()) {
+        if (v->is_string()) audio = text::readDataUrl(v->get_ref<const std::string &>());
         if (!audio || !audio->mediaType.starts_with("audio/"))
             return answer(res, 400, error("\"audio\" must be an audio data URL"));
     }
-    const json::Value *image = in->find("image");
-    if (image && !image->isNull() && !image->asString())
+    const Json *image = field::find(*in, "image");
+    if (image && !image->is_null() && !image->is_string())
         return answer(res, 400, error("\"image\" must be a data URL"));
-    const json::Value *reply = in->find("reply");
-    if (reply && !reply->isNull() && !reply->asInt())
+    const Json *reply = field::find(*in, "reply");
+    const std::optional<std::int64_t> replyAt = field::integer(*in, "reply");
+    if (reply && !reply->is_null() && !replyAt)
         return answer(res, 400, error("\"reply\" must be a message time"));
-    const json::Value *doc = in->find("doc");
-    if (doc && !doc->isNull() && !doc->asObject())
+    const Json *doc = field::find(*in, "doc");
+    if (doc && !doc->is_null() && !doc->is_object())
         return answer(res, 400, error("\"doc\" must be an object"));
 
     std::lock_guard admit(m_admit);
     const std::int64_t before = left();
-    if (before <= 0) return answer(res, 429, json::Object().set("code", "limit").set("left", before));
-    if (!m_human.admit(in->string("turnstile")))
-        return answer(res, 429, json::Object().set("code", "robot").set("left", before));
-    if (m_answers.busy(sel->key()))
-        return answer(res, 429, json::Object().set("code", "slow").set("left", before));
-    if (m_tired.next()) return answer(res, 503, json::Object().set("code", "tired").set("left", before));
+    if (before <= 0) return answer(res, 429, Json{{"code", "limit"}, {"left", before}});
+    if (!m_human.admit(field::string(*in, "turnstile")))
+        return answer(res, 429, Json{{"code", "robot"}, {"left", before}});
+    if (m_answers.busy(sel->key())) return answer(res, 429, Json{{"code", "slow"}, {"left", before}});
+    if (m_tired.next()) return answer(res, 503, Json{{"code", "tired"}, {"left", before}});
 
     const std::int64_t at = m_store.newAt();
-    json::Object ev = json::Object().set("type", audio ? "voice" : "bubble").set("text", *text);
-    json::Object item = json::Object().set("at", at).set("from", "me").set("ev", std::move(ev));
+    Json item{
+        {"at", at}, {"from", "me"}, {"ev", Json{{"type", audio ? "voice" : "bubble"}, {"text", *text}}}};
     if (audio) {
         m_store.putBlob(BlobKind::Audio, at, Blob{std::move(audio->bytes), audio->mediaType});
-        item.set("audio", "/api/audio/" + std::to_string(at));
+        item["audio"] = "/api/audio/" + std::to_string(at);
     }
-    if (reply && reply->asInt())
-        if (std::optional<json::Object> answered = m_store.item(*sel, *reply->asInt()))
-            if (std::optional<json::Object> quote = quoteOf(*answered)) item.set("reply", std::move(*quote));
-    if (image && image->asString()) item.set("image", *image->asString());
-    if (doc && doc->asObject())
-        if (std::optional<json::Object> summary = docOf(*doc->asObject()))
-            item.set("doc", std::move(*summary));
+    if (replyAt)
+        if (std::optional<Json> answered = m_store.item(*sel, *replyAt))
+            if (std::optional<Json> quote = quoteOf(*answered)) item["reply"] = std::move(*quote);
+    if (image && image->is_string()) item["image"] = *image;
+    if (doc && doc->is_object())
+        if (std::optional<Json> summary = docOf(*doc)) item["doc"] = std::move(*summary);
 
     const std::uint64_t epoch = m_store.epoch();
     m_store.append(*sel, item, epoch);
     m_store.countMessage();
 
     const std::string conversation = sel->key();
-    m_hub.publish(conversation, json::Object().set("t", "writing"));
-    m_hub.publish(conversation, json::Object().set("t", "item").set("item", item));
-    m_answers.start(
-        *sel, script::answer(scriptMessage(m_store.items(*sel), *text, bool(audio), bool(sel->deepDive))), at,
-        epoch);
-    answer(res, 200, json::Object().set("left", before - 1));
+    m_hub.publish(conversation, Json{{"t", "writing"}});
+    m_hub.publish(conversation, Json{{"t", "item"}, {"item", item}});
+    m_answers.start(*sel, script::answer(scriptMessage(m_store, *sel, *text, bool(audio))), at, epoch);
+    answer(res, 200, Json{{"left", before - 1}});
 }
 
 void Routes::typing(const Request &req, Response &res) {
     if (!body(req, res) || !selector(req, res, m_store, Existing::Any)) return;
-    answer(res, 200, json::Object());
+    answer(res, 200, Json::object());
 }
 
 void Routes::feedback(const Request &req, Response &res) {
-    std::optional<json::Object> in = body(req, res);
+    std::optional<Json> in = body(req, res);
     if (!in) return;
     const std::optional<Selector> sel = selector(req, res, m_store, Existing::Required);
     if (!sel) return;
-    const std::optional<std::int64_t> at = in->integer("at"), v = in->integer("v");
+    const std::optional<std::int64_t> at = field::integer(*in, "at"), v = field::integer(*in, "v");
     if (!at || !v || *v < -1 || *v > 1) return answer(res, 400, error("needs \"at\" and \"v\" (1, -1 or 0)"));
-    const bool found = m_store.update(*sel, *at, [&](json::Object &item) {
+    const bool found = m_store.update(*sel, *at, [&](Json &item) {
         if (*v == 0)
             item.erase("fb");
         else
-            item.set("fb", *v);
+            item["fb"] = *v;
     });
     if (!found) return answer(res, 404, error("no such message"));
-    answer(res, 200, json::Object());
+    answer(res, 200, Json::object());
 }
 
 void Routes::star(const Request &req, Response &res) {
-    std::optional<json::Object> in = body(req, res);
+    std::optional<Json> in = body(req, res);
     if (!in) return;
     const std::optional<Selector> sel = selector(req, res, m_store, Existing::Required);
     if (!sel) return;
-    const std::optional<std::int64_t> at = in->integer("at");
-    const std::optional<bool> v = in->boolean("v");
+    const std::optional<std::int64_t> at = field::integer(*in, "at");
+    const std::optional<bool> v = field::boolean(*in, "v");
     if (!at || !v) return answer(res, 400, error("needs \"at\" and \"v\" (true or false)"));
     // Only a deep dive can tell the main chat something.
-    if (!sel->deepDive) return answer(res, 200, json::Object().set("star", false));
-    const bool found = m_store.update(*sel, *at, [&](json::Object &item) {
+    if (!sel->deepDive) return answer(res, 200, Json{{"star", false}});
+    const bool found = m_store.update(*sel, *at, [&](Json &item) {
         if (*v)
-            item.set("star", true);
+            item["star"] = true;
         else
             item.erase("star");
     });
-    if (!found) return answer(res, 404, error("no such message").set("star", false));
-    answer(res, 200, json::Object().set("star", *v));
+    if (!found) return answer(res, 404, Json{{"error", "no such message"}, {"star", false}});
+    answer(res, 200, Json{{"star", *v}});
 }
 
 void Routes::forget(const Request &req, Response &res) {
-    std::optional<json::Object> in = body(req, res);
+    std::optional<Json> in = body(req, res);
     if (!in || !selector(req, res, m_store, Existing::Any)) return;
-    const std::optional<std::int64_t> i = in->integer("i");
-    const json::Value *text = in->find("text");
-    if (!i || (text && !text->isNull() && !text->asString()))
+    const std::optional<std::int64_t> i = field::integer(*in, "i");
+    const Json *text = field::find(*in, "text");
+    if (!i || (text && !text->is_null() && !text->is_string()))
         return answer(res, 400, error("needs \"i\" (a position) and optionally \"text\""));
-    m_store.forget(*i, text && text->asString() ? std::optional(*text->asString()) : std::nullopt);
-    answer(res, 200, json::Object().set("memories", m_store.memories()));
+    m_store.forget(*i, field::string(*in, "text"));
+    Json out = Json::object();
+    out["memories"] = m_store.memories();
+    answer(res, 200, out);
 }
 
 void Routes::reset(const Request &req, Response &res) {
     if (!body(req, res) || !selector(req, res, m_store, Existing::Any)) return;
     std::lock_guard admit(m_admit); // not in the middle of storing a new message
     m_store.reset();
-    answer(res, 200, json::Object());
+    answer(res, 200, Json::object());
 }
 
 void Routes::blob(BlobKind kind, const Request &req, Response &res) {

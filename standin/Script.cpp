@@ -17,15 +17,10 @@ struct Both {
     std::string in(bool italian) const { return italian ? it : en; }
 };
 
-json::Object bubble(std::string text) {
-    return json::Object().set("type", "bubble").set("text", std::move(text));
-}
+Json bubble(std::string text) { return Json{{"type", "bubble"}, {"text", std::move(text)}}; }
 
-json::Object question(std::string text, const std::vector<std::string> &chips) {
-    return json::Object()
-        .set("type", "question")
-        .set("text", std::move(text))
-        .set("quick_replies", json::Array(chips.begin(), chips.end()));
+Json question(std::string text, const std::vector<std::string> &chips) {
+    return Json{{"type", "question"}, {"text", std::move(text)}, {"quick_replies", chips}};
 }
 
 // The three conversation starters the app offers, in both languages.
@@ -268,15 +263,13 @@ Answer answer(const Message &message) {
         const std::string excerpt = text::shorten(text::trim(message.text), 200);
         out.messages.push_back(
             bubble(Both{"here's a small summary file.", "ecco un piccolo file di appunti."}.in(it)));
-        out.messages.push_back(
-            json::Object()
-                .set("type", "file")
-                .set("text",
-                     it ? "Appunti di Lumetto\n\nHai scritto: " + excerpt +
+        out.messages.push_back(Json{
+            {"type", "file"},
+            {"text", it ? "Appunti di Lumetto\n\nHai scritto: " + excerpt +
                               "\n\n- un'idea per riga\n- ridillo con parole tue\n- ripassalo domani\n"
                         : "Lumetto notes\n\nYou wrote: " + excerpt +
-                              "\n\n- one idea per line\n- say it in your own words\n- go over it tomorrow\n")
-                .set("name", it ? "appunti.txt" : "notes.txt"));
+                              "\n\n- one idea per line\n- say it in your own words\n- go over it tomorrow\n"},
+            {"name", it ? "appunti.txt" : "notes.txt"}});
     } else if (text::trim(message.text).ends_with('?')) {
         const Asked &asked = questions[h % questions.size()];
         out.messages.push_back(
@@ -294,12 +287,9 @@ Answer answer(const Message &message) {
     if (message.number % 3 == 0) {
         out.corpo = gestures[(h >> 4) % gestures.size()];
         const bool more = (message.number / 3) % 2 == 1;
-        out.feel = json::Object()
-                       .set("s", json::Object()
-                                     .set("joy", 0.5 + double(h % 50) / 100.0)
-                                     .set("curiosity", 0.4 + double((h >> 6) % 60) / 100.0))
-                       .set("more", more)
-                       .set("deep", !more && !message.inDeepDive);
+        const Json feelings{{"joy", 0.5 + double(h % 50) / 100.0},
+                            {"curiosity", 0.4 + double((h >> 6) % 60) / 100.0}};
+        out.feel = Json{{"s", feelings}, {"more", more}, {"deep", !more && !message.inDeepDive}};
     }
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The scripted assistant: from one user message (and a little of its conversation) it decides the whole
 // answer. It has no state and no clock: the same message in the same place always gets the same answer.
-#include "Json.h"
+#include "JsonFields.h"
 
 #include <chrono>
 #include <cstdint>
@@ -36,11 +36,11 @@ struct Answer {
     std::string filler;
     bool search = false;
     // The "ev" object of each assistant message, in order; a "file" one carries the file's text.
-    std::vector<json::Object> messages;
+    std::vector<Json> messages;
     // A gesture for the mascot, carried in the last message's "ev".
     std::optional<std::string> corpo;
     // The "s", "more" and "deep" of a "feel" event.
-    std::optional<json::Object> feel;
+    std::optional<Json> feel;
     // A fact to remember about the user.
     std::optional<std::string> memory;
     // Open a deep dive from this main-chat message, with this title.

@@ -105,7 +105,8 @@ int main(int argc, char **argv) {
         Routes routes(*options, store);
         httplib::Server server;
         server.set_keep_alive_timeout(1); // stopping waits for idle keep-alive connections
-        server.new_task_queue = [] { return new httplib::ThreadPool(64); }; // each open stream holds a thread
+        // Each open stream holds a thread: the streams may take half of them, the other requests the rest.
+        server.new_task_queue = [] { return new httplib::ThreadPool(2 * Hub::maxListeners); };
         server.set_tcp_nodelay(true);
         server.set_payload_max_length(32 * 1024 * 1024);
         routes.install(server);

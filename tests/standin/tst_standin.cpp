@@ -1,25 +1,18 @@
 // The stand-in chat server at the HTTP level: its routes and their records, the error codes of a send,
 // the event stream, and its state on disk, each against the real program.
+#include "StandinCalls.h"
 #include "StandinFixture.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
-
-// JSON text written with single quotes, which read better in a test (and keep moc's parser happy).
-QByteArray quoted(const char *text) { return QByteArray(text).replace('\'', '"'); }
-
-QJsonObject stateOf(const Standin &standin, const QString &query = {}) {
-    return httpGet(standin.url(QStringLiteral("/api/state") + query)).json();
-}
-
-QJsonArray itemsOf(const Standin &standin, const QString &query = {}) {
-    return stateOf(standin, query).value(QLatin1String("items")).toArray();
-}
 
 QJsonObject itemAt(const QJsonArray &items, qint64 at) {
     for (const QJsonValue &item : items)
@@ -39,16 +32,24 @@ QStringList texts(const QJsonArray &memories) {
     return out;
 }
 
-// Sends a message and waits until the assistant has answered it; the reply of the send.
-QJsonObject sendAndWait(const Standin &standin, QJsonObject body, const QString &query = {}) {
-    EventLog log(standin.url(QStringLiteral("/api/events") + query));
-    const HttpResult sent = httpPost(standin.url(QStringLiteral("/api/send") + query), body);
-    if (sent.status != 200 || !log.waitForIdle()) return {};
-    return sent.json();
-}
-
 QJsonObject send(const Standin &standin, const QString &text, const QString &query = {}) {
     return httpPost(standin.url(QStringLiteral("/api/send") + query), {{"text", text}}).json();
+}
+
+// An event stream on a socket of its own: the app's HTTP stack would hold back all but six at a time.
+std::unique_ptr<QTcpSocket> openStream(int port) {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (socket->waitForConnected(30000)) socket->write("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    return socket;
+}
+
+// The status of the answer on a socket once its first line has come; -1 when none came.
+int statusOf(QTcpSocket &socket) {
+    QByteArray head = socket.readAll();
+    while (!head.contains("\r\n") && socket.waitForReadyRead(30000))
+        head += socket.readAll();
+    return head.startsWith("HTTP/1.1 ") ? head.mid(9, 3).toInt() : -1;
 }
 
 // A main chat with one exchange and a deep dive opened from its answer, as an earlier run leaves them.
@@ -298,6 +299,38 @@ private slots:
         const QJsonObject answer =
             first.of(QStringLiteral("item")).last().value(QLatin1String("item")).toObject();
         QVERIFY(answer.value(QLatin1String("ev")).toObject().value(QLatin1String("corpo")).isString());
+    }
+
+    // Each open stream holds one of the server's threads. Past a cap, well below their number, a stream is
+    // refused with 503, so every other request still finds a thread; a stream that closes gives its place
+    // back.
+    void streamCap() {
+        constexpr int cap = 32, threads = 64; // the stand-in's cap of streams and its server's threads
+        Standin standin;
+        QVERIFY(standin.start());
+        std::vector<std::unique_ptr<QTcpSocket>> streams;
+        for (int n = 0; n < cap; ++n) {
+            streams.push_back(openStream(standin.port()));
+            QCOMPARE(statusOf(*streams.back()), 200);
+        }
+        // Without a cap, as many streams as the server has threads would hold them all, and the state
+        // below would never be answered.
+        for (int n = cap; n < threads; ++n)
+            QCOMPARE(statusOf(*openStream(standin.port())), 503);
+        QCOMPARE(httpGet(standin.url(QStringLiteral("/api/state"))).status.value_or(-1), 200);
+
+        // The server learns that a client has gone only when it next writes to it: keep asking.
+        streams.front()->abort();
+        streams.erase(streams.begin());
+        bool admitted = false;
+        for (QDeadlineTimer deadline(60000); !admitted && !deadline.hasExpired(); QTest::qWait(250)) {
+            std::unique_ptr<QTcpSocket> stream = openStream(standin.port());
+            admitted = statusOf(*stream) == 200;
+        }
+        QVERIFY(admitted);
+        for (const auto &stream : streams)
+            QCOMPARE(stream->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(httpGet(standin.url(QStringLiteral("/api/state"))).status.value_or(-1), 200);
     }
 
     void actions_data() {
