@@ -46,13 +46,18 @@ static bool reportsStatus(QNetworkReply::NetworkError error) {
     }
 }
 
-// Whether a finished reply is a complete answer: it has a status, and any error it reports is Qt's
-// account of that status (a 404, a 500), not a failure of the transfer after the headers. (Qt 6.4
-// sometimes takes a chunked body cut by a closed connection for its end: that reply passes too.)
-static bool complete(const QNetworkReply *reply) {
+// Whether a finished reply is a complete answer: it has a status, any error it reports is Qt's account
+// of that status (a 404, a 500) rather than a failure of the transfer after the headers, and its body
+// is as long as its "Content-Length" says. Qt 6.4 sometimes takes a connection closed in the middle of
+// a body for the body's end; it drops "Content-Length" only when it has decompressed the body. (A
+// chunked body cut that way cannot be told from a whole one: it passes.)
+static bool complete(const QNetworkReply *reply, qint64 received) {
     const std::optional<int> code = status(reply);
     if (!code) return false;
-    return reply->error() == QNetworkReply::NoError || (*code >= 400 && reportsStatus(reply->error()));
+    if (reply->error() != QNetworkReply::NoError && !(*code >= 400 && reportsStatus(reply->error())))
+        return false;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return !length.isValid() || length.toLongLong() == received;
 }
 
 QCoro::Task<Reply> send(QNetworkReply *reply) {
@@ -61,13 +66,15 @@ QCoro::Task<Reply> send(QNetworkReply *reply) {
     // Destroyed with its manager (at exit): no answer.
     if (!alive) co_return Reply{std::nullopt, {}, QNetworkReply::OperationCanceledError};
     Reply out;
-    if (complete(reply)) {
+    QByteArray body = reply->readAll();
+    if (complete(reply, body.size())) {
         out.status = status(reply);
-        out.body = reply->readAll();
+        out.body = std::move(body);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        out.failure = reply->error();
     } else {
-        // A reply that is not HTTP at all has neither a status nor an error.
-        out.failure =
-            reply->error() != QNetworkReply::NoError ? reply->error() : QNetworkReply::ProtocolFailure;
+        // A status without its whole body, or a reply that is not HTTP at all.
+        out.failure = status(reply) ? QNetworkReply::RemoteHostClosedError : QNetworkReply::ProtocolFailure;
     }
     reply->deleteLater();
     co_return out;

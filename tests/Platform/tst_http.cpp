@@ -43,7 +43,8 @@ private slots:
         }
     }
 
-    // An answer that breaks after its headers is no answer, even though its status line arrived.
+    // An answer that breaks after its headers is no answer, even though its status line arrived. (Under
+    // load Qt now and then reports a cut body as a clean end: the client then goes by the length.)
     void brokenAnswerHasNoStatus_data() {
         QTest::addColumn<Break>("fault");
         QTest::addColumn<bool>("viaPost");
