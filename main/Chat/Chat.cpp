@@ -43,12 +43,13 @@ QUrl Chat::url(const QString &path) const {
     return QUrl(text);
 }
 
-QCoro::Task<bool> Chat::fetchState(std::optional<State> &state) {
-    const Http::Reply reply = co_await Http::get(url(QStringLiteral("/api/state")));
+QCoro::Task<std::optional<State>> Chat::fetchState() {
+    const Http::Reply reply = co_await Http::get(url(QStringLiteral("/api/state")), m_timeout);
     // An error status counts as a failed fetch even with an object body: taking it as a state would
     // empty the thread and the memories and report nothing.
-    if (!reply.status || *reply.status >= 400) co_return false;
-    co_return readStateBody(reply.body, state);
+    std::optional<State> state; // stays empty when the body does not read as a state
+    if (reply.status && *reply.status < 400) readStateBody(reply.body, state);
+    co_return state;
 }
 
 QCoro::Task<> Chat::open(std::optional<QString> c) {
@@ -64,11 +65,10 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
     setLoaded(false);
 
     QPointer<Chat> self(this);
-    std::optional<State> state;
-    const bool fetched = co_await fetchState(state);
+    std::optional<State> state = co_await fetchState();
     if (!self || generation != m_generation) co_return; // a later open() owns the session now
 
-    if (fetched && state) {
+    if (state) {
         QList<Row> rows;
         if (state->items) {
             rows.reserve(state->items->size());
@@ -99,10 +99,14 @@ void Chat::notice(const QString &text) {
     m_rows.append(Row::notice(text, m_notices));
 }
 
-QCoro::Task<QJsonObject> Chat::post(const QString &path, QJsonObject body) {
+QCoro::Task<QJsonObject> Chat::post(QString path, QJsonObject body) {
+    co_return co_await postTo(url(path), std::move(body));
+}
+
+QCoro::Task<QJsonObject> Chat::postTo(QUrl url, QJsonObject body) {
     body.insert(QStringLiteral("tz"), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
-    const Http::Reply reply =
-        co_await Http::postJson(url(path), QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const Http::Reply reply = co_await Http::postJson(std::move(url), json, m_timeout);
     if (!reply.status) co_return QJsonObject{{"status", 0}, {"code", "offline"}};
     QJsonObject result = QJsonDocument::fromJson(reply.body).object(); // not an object: empty
     result.insert(QStringLiteral("status"), *reply.status);

@@ -6,6 +6,7 @@
 #include "Chat/Records.h"
 #include "Core/Singleton.h"
 #include "Platform/Await.h"
+#include "Platform/Http.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -94,7 +95,7 @@ public:
     // The JSON POST of every chat request that changes something: body plus "tz", 60 s time-out. The
     // reply object gets "status" (the HTTP status, 0 without one); a failed exchange gives
     // {"status": 0, "code": "offline"}. It never fails.
-    QCoro::Task<QJsonObject> post(const QString &path, QJsonObject body);
+    QCoro::Task<QJsonObject> post(QString path, QJsonObject body);
     // Sends one user message: local echo at once, waits for a pending typing ping, posts, runs the
     // human check and one retry on "robot", turns an error code into a notice and restores the draft.
     QCoro::Task<> say(QString text, std::optional<QString> image = std::nullopt, QJsonObject extra = {},
@@ -127,6 +128,8 @@ public:
     static constexpr std::chrono::milliseconds reconnectPause{2000};
     // No data for this long ends a stream read.
     static constexpr std::chrono::milliseconds streamTimeout{120000};
+    // The time-out of every other request (the state fetch, posts, downloads); tests shorten it.
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 signals:
     void cChanged();
@@ -148,16 +151,18 @@ signals:
 private:
     friend Singleton<Chat>;
     static Chat *make();
-    // GET of the state of the open conversation: false on failure (no HTTP status, an HTTP error status,
-    // a body that is not a state); otherwise `state` holds the state, or nothing for a null body.
-    QCoro::Task<bool> fetchState(std::optional<State> &state);
+    // GET of the state of the open conversation: the state, or nothing when the fetch failed (no HTTP
+    // status, an HTTP error status, a body that is not a state) or the body was null.
+    QCoro::Task<std::optional<State>> fetchState();
+    // post() to a URL given in full.
+    QCoro::Task<QJsonObject> postTo(QUrl url, QJsonObject body);
     void listen(bool recupera);
     QCoro::Task<> runListener(QPointer<CancelToken> token, bool recupera);
     QCoro::Task<> readStream(QNetworkReply *reply, QPointer<CancelToken> token);
     QCoro::Task<> resync(QPointer<CancelToken> token);
     void arrived(Item item);
     QCoro::Task<std::optional<QString>> askHuman();
-    void settle(const QJsonObject &reply, qint64 at, const QString &text);
+    void settle(const QJsonObject &reply, qint64 at, const QString &text, bool shown);
     qsizetype findRow(const Item &item) const;
     void applyEvent(const QJsonObject &event);
 
@@ -212,6 +217,9 @@ private:
     friend struct HumanAwaiter;
     std::optional<std::chrono::steady_clock::time_point> m_typingAt; // none: no ping yet (the distant past)
     std::optional<QCoro::Task<>> m_typingReq;
+    // The `at` of the last echo: each echo's is later, so no two sends share an echo identity.
+    qint64 m_lastEchoAt = 0;
+    std::chrono::milliseconds m_timeout = Http::defaultTimeout;
 
     // Each open() bumps the generation; a fetch that settles for an older generation applies nothing.
     quint64 m_generation = 0;

@@ -80,7 +80,7 @@ QCoro::Task<std::optional<QByteArray>> Chat::download(QString path) {
     // The path comes from the server; one that does not begin with "/" could name another host
     // ("@host/x" appended to the server address), so it yields nothing.
     if (!path.startsWith(u'/')) co_return std::nullopt;
-    const Http::Reply reply = co_await Http::get(url(path));
+    const Http::Reply reply = co_await Http::get(url(path), m_timeout);
     if (reply.status != 200) co_return std::nullopt;
     co_return reply.body;
 }

@@ -20,7 +20,14 @@ QCoro::Task<> Chat::say(QString text, std::optional<QString> image, QJsonObject 
     setReplyTo(std::nullopt);
     if (target) body.insert(QStringLiteral("reply"), target->at);
 
-    const qint64 at = QDateTime::currentMSecsSinceEpoch();
+    // The send belongs to the conversation open now: it posts there and settles against it.
+    const quint64 generation = m_generation;
+    const QUrl sendUrl = url(QStringLiteral("/api/send"));
+
+    // The echo's time is its identity: one millisecond later than the last echo's when the clock gives
+    // the same (or an earlier) one.
+    const qint64 at = std::max(QDateTime::currentMSecsSinceEpoch(), m_lastEchoAt + 1);
+    m_lastEchoAt = at;
     Item echo;
     echo.at = at;
     echo.from = QStringLiteral("me");
@@ -35,21 +42,22 @@ QCoro::Task<> Chat::say(QString text, std::optional<QString> image, QJsonObject 
     if (m_typingReq) co_await *m_typingReq; // the message goes out after the last typing ping
     if (!self) co_return;
 
-    QJsonObject reply = co_await post(QStringLiteral("/api/send"), body);
+    QJsonObject reply = co_await postTo(sendUrl, body);
     if (!self) co_return;
     if (reply.value(QLatin1String("code")) == QLatin1String("robot")) {
         const std::optional<QString> token = co_await askHuman();
         if (!self) co_return;
         if (token) {
             body.insert(QStringLiteral("turnstile"), *token);
-            reply = co_await post(QStringLiteral("/api/send"), body);
+            reply = co_await postTo(sendUrl, body);
             if (!self) co_return;
         }
     }
-    settle(reply, at, text);
+    settle(reply, at, text, generation == m_generation);
 }
 
-void Chat::settle(const QJsonObject &reply, qint64 at, const QString &text) {
+// `shown`: the send's conversation is still the open one (otherwise its echo went with it).
+void Chat::settle(const QJsonObject &reply, qint64 at, const QString &text, bool shown) {
     std::optional<QString> code;
     if (const QJsonValue c = reply.value(QLatin1String("code")); c.isString())
         code = c.toString();
@@ -59,8 +67,9 @@ void Chat::settle(const QJsonObject &reply, qint64 at, const QString &text) {
     if (code) {
         // This send's echo, unless the stream has already replaced it with the server's copy.
         const QString echoId = QLatin1Char('i') + QString::number(at) + QLatin1Char('l');
-        for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
-            if (m_rows.at(i).id() == echoId) m_rows.removeAt(i);
+        if (shown)
+            for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
+                if (m_rows.at(i).id() == echoId) m_rows.removeAt(i);
         if (!text.isEmpty()) setRipristino(text);
         const QHash<QString, QString> notices = L::notice();
         notice(*code == u"limit" ? L::limit(m_limit.value_or(10))

@@ -79,10 +79,9 @@ QCoro::Task<> Chat::readStream(QNetworkReply *reply, QPointer<CancelToken> token
 
 QCoro::Task<> Chat::resync(QPointer<CancelToken> token) {
     QPointer<Chat> self(this);
-    std::optional<State> state;
-    const bool fetched = co_await fetchState(state);
+    std::optional<State> state = co_await fetchState();
     if (!self || !token || token->isCancelled()) co_return; // a stale listener applies nothing
-    if (!fetched || !state || !state->items) co_return;
+    if (!state || !state->items) co_return;
 
     const qint64 confirmed = m_rows.lastConfirmedAt();
     const Item *last = nullptr;

@@ -14,7 +14,7 @@ QNetworkAccessManager &manager() {
     if (!nam) {
         nam = new QNetworkAccessManager(QCoreApplication::instance());
         nam->setCookieJar(new QNetworkCookieJar(nam));
-        nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     return *nam;
 }
@@ -31,20 +31,60 @@ std::optional<int> status(const QNetworkReply *reply) {
     return v.toInt();
 }
 
+// The errors Qt derives from an HTTP error status once the whole answer has arrived.
+static bool reportsStatus(QNetworkReply::NetworkError error) {
+    using E = QNetworkReply;
+    switch (error) {
+    case E::ProtocolInvalidOperationError:    // 400, 418
+    case E::ProxyAuthenticationRequiredError: // 407
+        return true;
+    case E::ContentReSendError: // a redirect whose body could not be sent again
+        return false;
+    default:
+        return (error >= E::ContentAccessDenied && error <= E::UnknownContentError) ||
+               (error >= E::InternalServerError && error <= E::UnknownServerError);
+    }
+}
+
+// Whether a finished reply is a complete answer: it has a status, any error it reports is Qt's account
+// of that status (a 404, a 500) rather than a failure of the transfer after the headers, and its body
+// is as long as its "Content-Length" says. Qt 6.4 sometimes takes a connection closed in the middle of
+// a body for the body's end; it drops "Content-Length" only when it has decompressed the body. (A
+// chunked body cut that way cannot be told from a whole one: it passes.)
+static bool complete(const QNetworkReply *reply, qint64 received) {
+    const std::optional<int> code = status(reply);
+    if (!code) return false;
+    if (reply->error() != QNetworkReply::NoError && !(*code >= 400 && reportsStatus(reply->error())))
+        return false;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return !length.isValid() || length.toLongLong() == received;
+}
+
 QCoro::Task<Reply> send(QNetworkReply *reply) {
     QPointer<QNetworkReply> alive(reply);
     if (!reply->isFinished()) co_await AnySignal().on(reply, &QNetworkReply::finished);
-    if (!alive) co_return Reply{}; // destroyed with its manager (at exit): no HTTP status
-    Reply out{status(reply), reply->readAll()};
+    // Destroyed with its manager (at exit): no answer.
+    if (!alive) co_return Reply{std::nullopt, {}, QNetworkReply::OperationCanceledError};
+    Reply out;
+    QByteArray body = reply->readAll();
+    if (complete(reply, body.size())) {
+        out.status = status(reply);
+        out.body = std::move(body);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        out.failure = reply->error();
+    } else {
+        // A status without its whole body, or a reply that is not HTTP at all.
+        out.failure = status(reply) ? QNetworkReply::RemoteHostClosedError : QNetworkReply::ProtocolFailure;
+    }
     reply->deleteLater();
     co_return out;
 }
 
-QCoro::Task<Reply> get(const QUrl &url, std::chrono::milliseconds timeout) {
+QCoro::Task<Reply> get(QUrl url, std::chrono::milliseconds timeout) {
     co_return co_await send(manager().get(request(url, timeout)));
 }
 
-QCoro::Task<Reply> postJson(const QUrl &url, const QByteArray &json, std::chrono::milliseconds timeout) {
+QCoro::Task<Reply> postJson(QUrl url, QByteArray json, std::chrono::milliseconds timeout) {
     QNetworkRequest req = request(url, timeout);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     co_return co_await send(manager().post(req, json));

@@ -1,6 +1,6 @@
 #pragma once
 // The process's one HTTP client: a single QNetworkAccessManager with a single cookie jar, and coroutine
-// helpers that report an exchange as "HTTP status and body" or "no HTTP status" (transport failure).
+// helpers that report an exchange as a complete answer (HTTP status and body) or a transport failure.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -18,22 +18,27 @@ using namespace std::chrono_literals;
 // Time-out used where a request has no time-out of its own.
 inline constexpr std::chrono::milliseconds defaultTimeout = 60s;
 
+// How one exchange ended. Only a complete answer has an HTTP status: an exchange that failed before
+// its answer was whole (no connection, a time-out, a body cut short, a refused redirect) has none and
+// says why instead. An HTTP error status (a 500, say) is a complete answer.
 struct Reply {
-    std::optional<int> status; // absent when the exchange failed before any HTTP status arrived
-    QByteArray body;
+    std::optional<int> status; // absent: a transport failure
+    QByteArray body;           // the whole body of a complete answer; empty after a failure
+    QNetworkReply::NetworkError failure = QNetworkReply::NoError; // why there is no status
 };
 
+// Follows redirects, never from https to http; a 307 or 308 keeps the method and the body.
 QNetworkAccessManager &manager();
 
 QNetworkRequest request(const QUrl &url, std::chrono::milliseconds timeout = defaultTimeout);
 
-QCoro::Task<Reply> get(const QUrl &url, std::chrono::milliseconds timeout = defaultTimeout);
-QCoro::Task<Reply> postJson(const QUrl &url, const QByteArray &json,
-                            std::chrono::milliseconds timeout = defaultTimeout);
-// Sends an already built request and waits for the whole answer.
+QCoro::Task<Reply> get(QUrl url, std::chrono::milliseconds timeout = defaultTimeout);
+QCoro::Task<Reply> postJson(QUrl url, QByteArray json, std::chrono::milliseconds timeout = defaultTimeout);
+// Waits for the whole answer of a request that has been sent, and disposes of the reply.
 QCoro::Task<Reply> send(QNetworkReply *reply);
 
-// The HTTP status of a reply, or nothing when none arrived.
+// The code of the status line of a reply, or nothing when none arrived. It says nothing about whether
+// the body arrived whole: send() decides that.
 std::optional<int> status(const QNetworkReply *reply);
 
 } // namespace Http

@@ -6,6 +6,7 @@
 #include "FakeServer.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -229,6 +230,77 @@ private slots:
         QCOMPARE(rowIds(chat).first(), "i" + QString::number(at + 5));
         QCOMPARE(noticeTexts(chat), QStringList{L::notice()["slow"]});
         QCOMPARE(chat.ripristino(), std::optional<QString>("quick"));
+    }
+
+    // A send settles against the conversation it was made in: after a switch its retry still goes
+    // there and nothing is removed from the conversation now shown, while the draft, "left" and the
+    // notice reach the user where they are.
+    void settlesInItsOwnConversation() {
+        FakeServer fake;
+        fake.setDefault("GET", "/api/state", reply(200, "{}"));
+        fake.queue("POST", "/api/send", reply(200, R"({"code":"robot"})"));
+        fake.queue("POST", "/api/send", reply(200, R"({"code":"slow","left":2})"));
+        Chat chat(fake.base());
+        QVERIFY(openListening(chat, fake, "{}", QStringLiteral("77")));
+        auto task = chat.say("in the deep dive");
+        const Item echo = *chat.rows().last().asItem();
+        QTRY_VERIFY(chat.needsHuman());
+
+        QVERIFY(finish(chat.open(std::nullopt)));
+        // A row of the main chat that happens to carry the same identity as the echo.
+        chat.rowModel()->append(Row::item(echo));
+        chat.humanDone(QVariant("tok"));
+        QVERIFY(finish(task));
+
+        const auto sends = fake.requests("/api/send");
+        QCOMPARE(sends.size(), 2);
+        QCOMPARE(sends.at(0).query.queryItemValue("c"), "77");
+        QCOMPARE(sends.at(1).query.queryItemValue("c"), "77");
+        QCOMPARE(bodyOf(sends.at(1))["turnstile"].toString(), "tok");
+        QCOMPARE(chat.items(), QList<Item>{echo});
+        QCOMPARE(noticeTexts(chat), QStringList{L::notice()["slow"]});
+        QCOMPARE(chat.ripristino(), std::optional<QString>("in the deep dive"));
+        QCOMPARE(chat.left(), std::optional<qint64>(2));
+    }
+
+    // The first post of a send goes to its own conversation too, even when a slow typing ping holds it
+    // back until the user has switched.
+    void firstPostGoesToItsConversation() {
+        FakeServer fake;
+        fake.setDefault("GET", "/api/state", reply(200, "{}"));
+        fake.queue("POST", "/api/typing", reply(200, "{}", 600));
+        fake.setDefault("POST", "/api/send", reply(200, "{}"));
+        Chat chat(fake.base());
+        QVERIFY(openListening(chat, fake, "{}", QStringLiteral("77")));
+        chat.typed(1);
+        QVERIFY(fake.waitFor("/api/typing", 1));
+        auto task = chat.say("late");
+        QVERIFY(finish(chat.open(std::nullopt)));
+        QVERIFY(finish(task));
+        QCOMPARE(fake.requests("/api/send").first().query.queryItemValue("c"), "77");
+    }
+
+    // Sends made within one millisecond have echoes of their own: one failing removes only its own.
+    void echoesOfOneMillisecond() {
+        FakeServer fake;
+        fake.queue("POST", "/api/send", reply(500, "{}"));
+        fake.queue("POST", "/api/send", reply(200, "{}"));
+        Chat chat(fake.base());
+        const qint64 tick = QDateTime::currentMSecsSinceEpoch();
+        while (QDateTime::currentMSecsSinceEpoch() == tick) {
+        }
+        auto first = chat.say("one");
+        auto second = chat.say("two");
+        const QStringList ids = rowIds(chat);
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids.at(0) != ids.at(1));
+        QVERIFY(chat.items().at(0).at < chat.items().at(1).at);
+        QVERIFY(ids.at(1) == "i" + QString::number(chat.items().at(1).at) + "l");
+        QVERIFY(finish(first) && finish(second));
+        // The server took whichever came first as the failing one.
+        QCOMPARE(chat.items().size(), 1);
+        QCOMPARE(noticeTexts(chat), QStringList{L::notice()["tired"]});
+        QCOMPARE(chat.items().first().ev.text, chat.ripristino() == u"one" ? "two" : "one");
     }
 
     void typingPings() {

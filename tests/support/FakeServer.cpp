@@ -1,8 +1,13 @@
 #include "FakeServer.h"
 
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTest>
 
 #include <httplib.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -34,6 +39,45 @@ QString routeKey(const QByteArray &method, const QString &path) {
     return QString::fromLatin1(method) + u' ' + path;
 }
 
+// A self-signed certificate for 127.0.0.1, valid for a day, and its key. Each has a name and serial
+// number of its own: a client that trusts several must not take one for another.
+struct Certificate {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key{EVP_EC_gen("P-256"), EVP_PKEY_free};
+    std::unique_ptr<X509, decltype(&X509_free)> cert{X509_new(), X509_free};
+
+    Certificate() {
+        X509 *x = cert.get();
+        X509_set_version(x, 2);
+        const quint64 serial = QRandomGenerator::system()->generate64() >> 1;
+        ASN1_INTEGER_set_uint64(X509_get_serialNumber(x), serial);
+        X509_gmtime_adj(X509_getm_notBefore(x), -60);
+        X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
+        X509_set_pubkey(x, key.get());
+        X509_NAME *name = X509_get_subject_name(x);
+        const QByteArray cn = "FakeServer " + QByteArray::number(serial);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char *>(cn.data()), -1, -1, 0);
+        X509_set_issuer_name(x, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+        X509_EXTENSION *san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+        X509_add_ext(x, san, -1);
+        X509_EXTENSION_free(san);
+        if (!X509_sign(x, key.get(), EVP_sha256())) qFatal("FakeServer: cannot sign the test certificate");
+    }
+
+    QByteArray pem() const {
+        BIO *bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(bio, cert.get());
+        char *data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        QByteArray out(data, size);
+        BIO_free(bio);
+        return out;
+    }
+};
+
 } // namespace
 
 QByteArray FakeServer::Request::header(QByteArrayView name) const {
@@ -43,7 +87,11 @@ QByteArray FakeServer::Request::header(QByteArrayView name) const {
 }
 
 struct FakeServer::Private {
-    httplib::Server server;
+    explicit Private(std::unique_ptr<httplib::Server> s, QByteArray pem = {})
+        : owner(std::move(s)), certificate(std::move(pem)) {}
+    std::unique_ptr<httplib::Server> owner; // plain or TLS
+    httplib::Server &server = *owner;
+    const QByteArray certificate; // PEM, TLS servers only
     std::thread thread;
     int port = 0;
 
@@ -58,12 +106,25 @@ struct FakeServer::Private {
     void handle(const httplib::Request &req, httplib::Response &res);
     void serveReply(const Reply &reply, httplib::Response &res);
     void serveStream(httplib::Response &res);
+    void serveBroken(const Reply &reply, httplib::Response &res);
+    void waitWhileWritable(httplib::DataSink &sink);
     bool feed(const std::shared_ptr<Stream> &stream, httplib::DataSink &sink);
     void forget(const std::shared_ptr<Stream> &stream);
     void appendToStreams(Stream::Step step, const QByteArray &bytes);
 };
 
-FakeServer::FakeServer(quint16 port) : d(std::make_unique<Private>()) {
+FakeServer::FakeServer(quint16 port) : d(std::make_unique<Private>(std::make_unique<httplib::Server>())) {
+    start(port);
+}
+
+FakeServer::FakeServer(Tls) {
+    const Certificate made;
+    d = std::make_unique<Private>(std::make_unique<httplib::SSLServer>(made.cert.get(), made.key.get()),
+                                  made.pem());
+    start(0);
+}
+
+void FakeServer::start(quint16 port) {
     // Each open stream holds a pool thread: the default pool of 8 would starve ordinary requests.
     d->server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     // stop() waits for idle keep-alive connections: keep that wait short, and close each connection
@@ -99,8 +160,24 @@ FakeServer::~FakeServer() {
     d->thread.join();
 }
 
-QString FakeServer::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(d->port); }
+QString FakeServer::base() const {
+    return (d->certificate.isEmpty() ? QStringLiteral("http://127.0.0.1:%1")
+                                     : QStringLiteral("https://127.0.0.1:%1"))
+        .arg(d->port);
+}
 quint16 FakeServer::port() const { return quint16(d->port); }
+
+void FakeServer::trustCertificate() const {
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.addCaCertificate(QSslCertificate(d->certificate));
+    QSslConfiguration::setDefaultConfiguration(conf);
+}
+
+FakeServer::Reply FakeServer::Reply::redirect(int status, const QByteArray &location) {
+    Reply r{status, {}, "text/plain", 0};
+    r.headers.append({"Location", location});
+    return r;
+}
 
 void FakeServer::queue(const QByteArray &method, const QString &path, Reply reply) {
     std::lock_guard lock(d->mutex);
@@ -200,7 +277,34 @@ void FakeServer::Private::serveReply(const Reply &reply, httplib::Response &res)
         wake.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [&] { return stopping; });
     }
     res.status = reply.status;
-    res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+    for (const auto &[name, value] : reply.headers)
+        res.set_header(name.toStdString(), value.toStdString());
+    if (reply.fault == Break::None)
+        res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+    else
+        serveBroken(reply, res);
+}
+
+void FakeServer::Private::serveBroken(const Reply &reply, httplib::Response &res) {
+    // (A length-delimited body, which the server never compresses: a client that does not see the
+    // "Content-Length" cannot tell a cut from an end.)
+    const std::string body = reply.body.toStdString();
+    const std::string sent = reply.fault == Break::Cut ? body.substr(0, body.size() / 2) : body;
+    const size_t promised = reply.fault == Break::Cut ? body.size() : body.size() + 16;
+    const bool stall = reply.fault == Break::Stall;
+    res.set_content_provider(promised, reply.contentType.toStdString(),
+                             [this, sent, stall](size_t, size_t, httplib::DataSink &sink) {
+                                 sink.write(sent.data(), sent.size());
+                                 if (stall) waitWhileWritable(sink);
+                                 return false; // closes the connection short of the promised length
+                             });
+}
+
+// Holds a connection open without writing until the server stops or the client has gone.
+void FakeServer::Private::waitWhileWritable(httplib::DataSink &sink) {
+    std::unique_lock lock(mutex);
+    while (!stopping && sink.is_writable())
+        wake.wait_for(lock, streamPoll);
 }
 
 void FakeServer::Private::serveStream(httplib::Response &res) {

@@ -12,11 +12,25 @@
 
 class FakeServer {
 public:
+    // Ways an answer can break once its status line and headers have gone out.
+    enum class Break {
+        None,
+        LongLength, // "Content-Length" promises more than the body; the body goes out, the connection closes
+        Cut,        // the first half of the body goes out, then the connection drops
+        Stall,      // "Content-Length" promises more than the body; the body goes out, then nothing more
+                    // until the client gives up
+    };
+
     struct Reply {
         int status = 200;
         QByteArray body = "{}";
         QByteArray contentType = "application/json";
         int delayMs = 0; // the answer leaves this long after the request arrived
+        QList<QPair<QByteArray, QByteArray>> headers{}; // added to the answer's own
+        Break fault = Break::None;
+
+        // A redirect to `location` (a path on this server or a whole URL).
+        static Reply redirect(int status, const QByteArray &location);
     };
 
     struct Request {
@@ -33,14 +47,20 @@ public:
     // Binds the given port (0: one the OS chooses) and serves at once. A test that needs an address
     // where nothing listens yet takes the port of a fake it has destroyed.
     explicit FakeServer(quint16 port = 0);
+    // The same over https on a port the OS chooses, with a throw-away self-signed certificate for
+    // 127.0.0.1 made now. trustCertificate() makes this process's TLS clients accept it.
+    struct Tls {};
+    explicit FakeServer(Tls);
     // Ends open streams and stops the server; returns within about a second at most.
     ~FakeServer();
     FakeServer(const FakeServer &) = delete;
     FakeServer &operator=(const FakeServer &) = delete;
 
-    // "http://127.0.0.1:PORT"
+    // "http://127.0.0.1:PORT" ("https://" for a TLS server)
     QString base() const;
     quint16 port() const;
+    // Adds this server's certificate to the authorities every new request trusts (TLS servers only).
+    void trustCertificate() const;
 
     // Answers for a route (method and exact path): queued replies are used first, one per request, in
     // order; then the route's default; a route with neither answers 404.
@@ -68,6 +88,8 @@ public:
     bool waitForStreams(int count, int timeoutMs = 5000) const;
 
 private:
+    void start(quint16 port);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

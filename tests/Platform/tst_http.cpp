@@ -1,0 +1,157 @@
+// The HTTP client against real servers: which exchanges count as complete answers, and redirects.
+#include "FakeServer.h"
+#include "Platform/Http.h"
+
+#include <QCoro/QCoroTask>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Break = FakeServer::Break;
+
+Http::Reply get(const QString &url, std::chrono::milliseconds timeout = Http::defaultTimeout) {
+    return QCoro::waitFor(Http::get(QUrl(url), timeout));
+}
+
+Http::Reply post(const QString &url, const QByteArray &json,
+                 std::chrono::milliseconds timeout = Http::defaultTimeout) {
+    return QCoro::waitFor(Http::postJson(QUrl(url), json, timeout));
+}
+
+} // namespace
+
+class TstHttp : public QObject {
+    Q_OBJECT
+private slots:
+    // An error status is a complete answer: its status and its body, whatever Qt makes of the status.
+    void errorStatusIsAnAnswer_data() {
+        QTest::addColumn<int>("status");
+        for (int status : {200, 400, 401, 403, 404, 405, 407, 409, 410, 418, 422, 429, 500, 501, 503, 504})
+            QTest::addRow("%d", status) << status;
+    }
+    void errorStatusIsAnAnswer() {
+        QFETCH(int, status);
+        FakeServer fake;
+        fake.setDefault("GET", "/x", {status, R"({"code":"slow"})"});
+        fake.setDefault("POST", "/x", {status, R"({"code":"slow"})"});
+        for (const Http::Reply &reply : {get(fake.base() + "/x"), post(fake.base() + "/x", "{}")}) {
+            QCOMPARE(reply.status, std::optional(status));
+            QCOMPARE(reply.body, QByteArray(R"({"code":"slow"})"));
+            QCOMPARE(reply.failure, QNetworkReply::NoError);
+        }
+    }
+
+    // An answer that breaks after its headers is no answer, even though its status line arrived. (Under
+    // load Qt now and then reports a cut body as a clean end: the client then goes by the length.)
+    void brokenAnswerHasNoStatus_data() {
+        QTest::addColumn<Break>("fault");
+        QTest::addColumn<bool>("viaPost");
+        QTest::addColumn<QNetworkReply::NetworkError>("failure");
+        QTest::newRow("long Content-Length, GET")
+            << Break::LongLength << false << QNetworkReply::RemoteHostClosedError;
+        QTest::newRow("long Content-Length, POST")
+            << Break::LongLength << true << QNetworkReply::RemoteHostClosedError;
+        QTest::newRow("cut, GET") << Break::Cut << false << QNetworkReply::RemoteHostClosedError;
+        QTest::newRow("cut, POST") << Break::Cut << true << QNetworkReply::RemoteHostClosedError;
+        QTest::newRow("stall, GET") << Break::Stall << false << QNetworkReply::OperationCanceledError;
+        QTest::newRow("stall, POST") << Break::Stall << true << QNetworkReply::OperationCanceledError;
+    }
+    void brokenAnswerHasNoStatus() {
+        QFETCH(Break, fault);
+        QFETCH(bool, viaPost);
+        QFETCH(QNetworkReply::NetworkError, failure);
+        FakeServer fake;
+        FakeServer::Reply broken{200, R"({"left":3})"};
+        broken.fault = fault;
+        fake.queue(viaPost ? "POST" : "GET", "/x", broken);
+        // A short transfer time-out for the stall; the other answers come at once.
+        const Http::Reply reply = viaPost ? post(fake.base() + "/x", "{}", 1s) : get(fake.base() + "/x", 1s);
+        QCOMPARE(reply.status, std::nullopt);
+        QCOMPARE(reply.body, QByteArray());
+        QCOMPARE(reply.failure, failure);
+    }
+
+    void noServerNoStatus() {
+        quint16 port;
+        {
+            FakeServer gone;
+            port = gone.port();
+        }
+        const Http::Reply reply = get(QStringLiteral("http://127.0.0.1:%1/x").arg(port));
+        QCOMPARE(reply.status, std::nullopt);
+        QCOMPARE(reply.failure, QNetworkReply::ConnectionRefusedError);
+    }
+
+    // Redirects are followed; 307 and 308 keep the method and the body, the others turn into a GET.
+    void redirects_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("targetMethod");
+        QTest::newRow("308 POST") << 308 << QByteArray("POST") << QByteArray("POST");
+        QTest::newRow("307 POST") << 307 << QByteArray("POST") << QByteArray("POST");
+        QTest::newRow("301 GET") << 301 << QByteArray("GET") << QByteArray("GET");
+        QTest::newRow("302 GET") << 302 << QByteArray("GET") << QByteArray("GET");
+        QTest::newRow("303 POST") << 303 << QByteArray("POST") << QByteArray("GET");
+    }
+    void redirects() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, targetMethod);
+        FakeServer fake;
+        fake.queue(method, "/old", FakeServer::Reply::redirect(status, "/new?v=1"));
+        fake.queue(targetMethod, "/new", {200, "moved here"});
+        const Http::Reply reply =
+            method == "POST" ? post(fake.base() + "/old", R"({"text":"hi"})") : get(fake.base() + "/old");
+        QCOMPARE(reply.status, std::optional(200));
+        QCOMPARE(reply.body, QByteArray("moved here"));
+        const auto landed = fake.requests("/new");
+        QCOMPARE(landed.size(), 1);
+        QCOMPARE(landed.first().method, targetMethod);
+        QCOMPARE(landed.first().query.queryItemValue("v"), "1");
+        if (targetMethod == "POST") QCOMPARE(landed.first().body, QByteArray(R"({"text":"hi"})"));
+    }
+
+    // A redirect that cannot be followed is no answer either.
+    void redirectWithoutLocation() {
+        FakeServer fake;
+        fake.queue("POST", "/old", {302, "{}"});
+        const Http::Reply reply = post(fake.base() + "/old", "{}");
+        QCOMPARE(reply.status, std::nullopt);
+        QVERIFY(reply.failure != QNetworkReply::NoError);
+    }
+
+    // From https to http is refused: nothing reaches the plain server and the exchange has no answer.
+    // A redirect that stays on https is followed, which shows the TLS exchange itself works.
+    void redirectsFromHttps_data() {
+        QTest::addColumn<bool>("toPlain");
+        QTest::newRow("to http") << true;
+        QTest::newRow("to https") << false;
+    }
+    void redirectsFromHttps() {
+        QFETCH(bool, toPlain);
+        FakeServer plain;
+        plain.setDefault("POST", "/new", {200, "{}"});
+        FakeServer tls{FakeServer::Tls{}};
+        tls.trustCertificate();
+        tls.setDefault("POST", "/new", {200, "{}"});
+        const QString target = (toPlain ? plain.base() : tls.base()) + "/new";
+        tls.queue("POST", "/old", FakeServer::Reply::redirect(308, target.toUtf8()));
+
+        const Http::Reply reply = post(tls.base() + "/old", R"({"text":"hi"})");
+        QCOMPARE(tls.count("/old"), 1);
+        if (toPlain) {
+            QCOMPARE(reply.status, std::nullopt);
+            QCOMPARE(reply.failure, QNetworkReply::InsecureRedirectError);
+            QCOMPARE(plain.requests().size(), 0);
+        } else {
+            QCOMPARE(reply.status, std::optional(200));
+            QCOMPARE(tls.requests("/new").size(), 1);
+            QCOMPARE(tls.requests("/new").first().body, QByteArray(R"({"text":"hi"})"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstHttp)
+#include "tst_http.moc"
