@@ -1,0 +1,49 @@
+#include "Schizzo/SchizzoTela.h"
+
+#include <QPainter>
+
+SchizzoTela::SchizzoTela(QQuickItem *parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    setOpaquePainting(false);
+}
+
+void SchizzoTela::setFoglio(const QVariant &foglio) {
+    m_pittore = SchizzoPittore(foglio.value<Foglio>());
+    emit foglioChanged();
+    update();
+}
+
+QVariantList SchizzoTela::parti() const {
+    QVariantList out;
+    for (const QRectF &r : m_parti)
+        out.append(r);
+    return out;
+}
+
+void SchizzoTela::setParti(const QVariantList &parti) {
+    QList<QRectF> rects;
+    for (const QVariant &v : parti)
+        rects.append(v.toRectF());
+    if (rects == m_parti) return;
+    m_parti = rects;
+    emit partiChanged();
+    update();
+}
+
+void SchizzoTela::setP(double p) {
+    if (p == m_p) return;
+    m_p = p;
+    emit pChanged();
+    update();
+}
+
+void SchizzoTela::setIndica(double indica) {
+    if (indica == m_indica) return;
+    m_indica = indica;
+    emit indicaChanged();
+    update();
+}
+
+double SchizzoTela::altezza(double width) const { return std::min(420.0, width / proporzione()); }
+
+void SchizzoTela::paint(QPainter *painter) { m_pittore.dipingi(*painter, size(), m_p, m_parti, m_indica); }
