@@ -98,8 +98,9 @@ private:
             reply->deleteLater();
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             std::shared_ptr<const Nodo> icona;
-            if (status.isValid() && status.toInt() == 200 && reply->error() == QNetworkReply::NoError) {
-                const QByteArray body = reply->readAll();
+            const QByteArray body = reply->readAll();
+            if (status.isValid() && status.toInt() == 200 && reply->error() == QNetworkReply::NoError &&
+                body.size() <= Icone::maxByte) {
                 icona = Icone::estrai(QString::fromUtf8(body));
                 // Only an icon is kept on disk: a proxy's page must not stand for the icon for ever.
                 if (icona) {
