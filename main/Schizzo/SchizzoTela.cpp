@@ -5,10 +5,14 @@
 SchizzoTela::SchizzoTela(QQuickItem *parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setOpaquePainting(false);
+    connect(this, &QQuickItem::widthChanged, this, &SchizzoTela::adatta);
 }
+
+void SchizzoTela::adatta() { setImplicitHeight(std::min(420.0, width() / proporzione())); }
 
 void SchizzoTela::setFoglio(const QVariant &foglio) {
     m_pittore = SchizzoPittore(foglio.value<Foglio>());
+    adatta();
     emit foglioChanged();
     update();
 }
@@ -43,7 +47,5 @@ void SchizzoTela::setIndica(double indica) {
     emit indicaChanged();
     update();
 }
-
-double SchizzoTela::altezza(double width) const { return std::min(420.0, width / proporzione()); }
 
 void SchizzoTela::paint(QPainter *painter) { m_pittore.dipingi(*painter, size(), m_p, m_parti, m_indica); }

@@ -1,6 +1,6 @@
 #pragma once
 // The canvas of the sketch view: paints a sheet for the drawing progress `p` and the pointer phase
-// `indica`, which the view animates.
+// `indica`, which the view animates. Its implicit height suits its width to the sheet's proportions.
 #include "Schizzo/SchizzoPittore.h"
 
 #include <QQuickPaintedItem>
@@ -38,9 +38,6 @@ public:
     double proporzione() const { return SchizzoPittore::proporzione(m_pittore.foglio().box); }
     bool indicabile() const { return !m_parti.isEmpty(); }
 
-    // The view's height for a width: the sheet's proportions, at most 420.
-    Q_INVOKABLE double altezza(double width) const;
-
     void paint(QPainter *painter) override;
 
 signals:
@@ -50,6 +47,9 @@ signals:
     void indicaChanged();
 
 private:
+    // The implicit height follows the width at the sheet's proportions, at most 420.
+    void adatta();
+
     SchizzoPittore m_pittore;
     QList<QRectF> m_parti;
     double m_p = 0;

@@ -20,7 +20,7 @@ Item {
         parti: root.parti
         p: root.anima ? 0 : 1
         width: root.width
-        height: tela.altezza(root.width)
+        height: tela.implicitHeight
     }
 
     SequentialAnimation {
