@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -121,15 +122,27 @@ QPainterPath SchizzoPittore::tagliato(const Misura &m, double frazione) {
 
 void SchizzoPittore::dipingi(QPainter &painter, QSizeF size, double p, const QList<QRectF> &parti,
                              double indica) const {
+    dipingiTratti(painter, size, p);
+    dipingiAnelli(painter, size, parti, indica);
+}
+
+bool SchizzoPittore::adatta(QPainter &painter, QSizeF size) const {
     const QRectF &box = m_foglio.box;
     const double k = std::min(size.width() / box.width(), size.height() / box.height());
-    if (!std::isfinite(k) || !(k > 0)) return;
-
-    painter.save();
+    if (!std::isfinite(k) || !(k > 0)) return false;
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.translate((size.width() - box.width() * k) / 2, (size.height() - box.height() * k) / 2);
     painter.scale(k, k);
     painter.translate(-box.left(), -box.top());
+    return true;
+}
+
+void SchizzoPittore::dipingiTratti(QPainter &painter, QSizeF size, double p) const {
+    painter.save();
+    if (!adatta(painter, size)) {
+        painter.restore();
+        return;
+    }
     const double opacity = painter.opacity();
 
     for (std::size_t i : m_ordine) {
@@ -197,7 +210,15 @@ void SchizzoPittore::dipingi(QPainter &painter, QSizeF size, double p, const QLi
         }
     }
 
-    if (const double ring = opacitaAnello(indica); ring > 0) {
+    painter.restore();
+}
+
+void SchizzoPittore::dipingiAnelli(QPainter &painter, QSizeF size, const QList<QRectF> &parti,
+                                   double indica) const {
+    const double ring = opacitaAnello(indica);
+    if (!(ring > 0) || parti.isEmpty()) return;
+    painter.save();
+    if (adatta(painter, size)) {
         painter.setOpacity(ring);
         QPen pen(Gesso::puntatore, 3, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         pen.setMiterLimit(10);
@@ -207,12 +228,12 @@ void SchizzoPittore::dipingi(QPainter &painter, QSizeF size, double p, const QLi
     painter.restore();
 }
 
-QImage SchizzoPittore::immagine(QSize size, double p, qreal dpr, const QList<QRectF> &parti,
+QImage SchizzoPittore::immagine(QSizeF size, double p, qreal dpr, const QList<QRectF> &parti,
                                 double indica) const {
-    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    QImage image(qCeil(size.width() * dpr), qCeil(size.height() * dpr), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    dipingi(painter, QSizeF(size), p, parti, indica);
+    dipingi(painter, size, p, parti, indica);
     return image;
 }

@@ -23,11 +23,16 @@ public:
 
     const Foglio &foglio() const { return m_foglio; }
 
-    // Paints the sheet's box fitted and centred into a canvas of `size` (the painter's current coordinates).
+    // Paints the sheet's box fitted and centred into a canvas of `size` (the painter's current coordinates),
+    // then the pointer ring round `parti` (sheet coordinates) at phase `indica`.
     void dipingi(QPainter &painter, QSizeF size, double p, const QList<QRectF> &parti = {},
                  double indica = 0) const;
-    // The same into a transparent image of `size` logical pixels at `dpr` device pixels per pixel.
-    QImage immagine(QSize size, double p = 1, qreal dpr = 1, const QList<QRectF> &parti = {},
+    // The two layers on their own: the strokes, and the rings above them.
+    void dipingiTratti(QPainter &painter, QSizeF size, double p) const;
+    void dipingiAnelli(QPainter &painter, QSizeF size, const QList<QRectF> &parti, double indica) const;
+    // The same into a transparent image of `size` logical pixels (rounded up) at `dpr` device pixels
+    // per pixel.
+    QImage immagine(QSizeF size, double p = 1, qreal dpr = 1, const QList<QRectF> &parti = {},
                     double indica = 0) const;
 
     // The view's width-to-height ratio: box width over the box height (at least 1).
@@ -50,6 +55,9 @@ public:
     static QPainterPath tagliato(const Misura &misura, double frazione);
 
 private:
+    // Fits the box into the canvas; false when nothing can be drawn.
+    bool adatta(QPainter &painter, QSizeF size) const;
+
     struct Pronto {
         QPainterPath path, fill, clip;
         Misura misura; // for trimmed frames

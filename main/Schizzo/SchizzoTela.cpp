@@ -1,6 +1,8 @@
 #include "Schizzo/SchizzoTela.h"
 
 #include <QPainter>
+#include <QQuickWindow>
+#include <QtMath>
 
 SchizzoTela::SchizzoTela(QQuickItem *parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -12,6 +14,7 @@ void SchizzoTela::adatta() { setImplicitHeight(std::min(420.0, width() / proporz
 
 void SchizzoTela::setFoglio(const QVariant &foglio) {
     m_pittore = SchizzoPittore(foglio.value<Foglio>());
+    m_finito = QImage();
     adatta();
     emit foglioChanged();
     update();
@@ -48,4 +51,15 @@ void SchizzoTela::setIndica(double indica) {
     update();
 }
 
-void SchizzoTela::paint(QPainter *painter) { m_pittore.dipingi(*painter, size(), m_p, m_parti, m_indica); }
+void SchizzoTela::paint(QPainter *painter) {
+    if (m_p >= 1) {
+        const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1;
+        const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+        if (m_finito.size() != pixels || m_finito.devicePixelRatio() != dpr)
+            m_finito = m_pittore.immagine(size(), 1, dpr);
+        painter->drawImage(QPointF(0, 0), m_finito);
+    } else {
+        m_pittore.dipingiTratti(*painter, size(), m_p);
+    }
+    m_pittore.dipingiAnelli(*painter, size(), m_parti, m_indica);
+}

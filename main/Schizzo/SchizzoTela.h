@@ -51,6 +51,9 @@ private:
     void adatta();
 
     SchizzoPittore m_pittore;
+    // The finished strokes at the item's size in device pixels: while only the pointer ring moves, a
+    // frame is this picture and the ring.
+    QImage m_finito;
     QList<QRectF> m_parti;
     double m_p = 0;
     double m_indica = 0;

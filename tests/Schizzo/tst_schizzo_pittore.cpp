@@ -3,10 +3,12 @@
 #include "Schizzo/SchizzoPittore.h"
 #include "Schizzo/SchizzoTela.h"
 
+#include "Core/QmlModule.h"
 #include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -254,6 +256,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tela->p(), 1.0, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(tela->indica(), 1.0, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(tela->indica(), 2.0, 20000);
+    }
+
+    // On screen, a finished sketch is kept as a picture and only the ring is drawn over it per frame.
+    void canvasInAWindow() {
+        QQuickView view;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties(
+            {{"foglio",
+              QVariant::fromValue(sheet({linea({20, 150}, {380, 150}, Qt::black, 4)}, {0, 0, 400, 300}))},
+             {"anima", false},
+             {"parti", QVariantList{QRectF(100, 50, 100, 100)}}});
+        view.setSource(qmlFile("Schizzo/SchizzoView.qml"));
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().value(0).toString()));
+        view.resize(400, 300);
+        view.setColor(Qt::white);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *tela = view.rootObject()->findChild<SchizzoTela *>();
+        QVERIFY(tela);
+        QTRY_COMPARE(tela->height(), 300.0);
+        const auto red = [](const QImage &image) {
+            return qRed(image.pixel(90, 100)) > 200 && qGreen(image.pixel(90, 100)) < 150;
+        };
+        tela->setIndica(1);
+        QImage shot = view.grabWindow();
+        QCOMPARE(QColor(shot.pixel(200, 150)), QColor(Qt::black));
+        QVERIFY(red(shot));
+        tela->setIndica(2);
+        shot = view.grabWindow();
+        QCOMPARE(QColor(shot.pixel(200, 150)), QColor(Qt::black));
+        QCOMPARE(QColor(shot.pixel(90, 100)), QColor(Qt::white));
+        tela->setIndica(1.5);
+        shot = view.grabWindow();
+        QVERIFY(qRed(shot.pixel(90, 100)) > 200 && qGreen(shot.pixel(90, 100)) > 100);
     }
 
     void viewWithoutTargetsHasNoPointer() {
