@@ -57,6 +57,9 @@ int main(int argc, char **argv) {
         return 2;
     }
     const QString input = args[0], output = args[1];
+    const bool svg = input.endsWith(QLatin1String(".svg"));
+    if (!svg && !input.endsWith(QLatin1String(".json")))
+        return fail(input + QStringLiteral(": give a .svg or a .json file"));
 
     QFile file(input);
     if (!file.open(QIODevice::ReadOnly)) return fail(input + QStringLiteral(": ") + file.errorString());
@@ -64,7 +67,7 @@ int main(int argc, char **argv) {
 
     std::vector<Schizzi::Pezzo> fogli;
     quint32 stato = 1;
-    if (input.endsWith(QLatin1String(".svg"))) {
+    if (svg) {
         const QString markup = QString::fromUtf8(bytes);
         Icone::carica(Icone::nomi(markup)).waitForFinished();
         const std::shared_ptr<const Nodo> root = SVGLettore::leggi(markup);
@@ -74,12 +77,12 @@ int main(int argc, char **argv) {
         tracer.foglio.box = scatola(tracer.foglio.tratti);
         fogli.push_back({QString(), std::move(tracer.foglio)});
         stato = tracer.caso.a;
-    } else if (input.endsWith(QLatin1String(".json"))) {
+    } else {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-        if (!doc.isArray())
-            return fail(input + QStringLiteral(": not a JSON array of elements (") + error.errorString() +
-                        u')');
+        if (error.error != QJsonParseError::NoError)
+            return fail(input + QStringLiteral(": not JSON: ") + error.errorString());
+        if (!doc.isArray()) return fail(input + QStringLiteral(": not a JSON array of elements"));
         QSet<QString> names;
         for (const QJsonValue &e : doc.array())
             if (e.toObject().value(QLatin1String("tipo")).toString() == u"schizzo")
@@ -87,12 +90,9 @@ int main(int argc, char **argv) {
         Icone::carica(names).waitForFinished();
         fogli = Schizzi::fogli(doc.array(), &stato);
         if (fogli.empty()) return fail(input + QStringLiteral(": no sketch elements"));
-    } else {
-        return fail(input + QStringLiteral(": give a .svg or a .json file"));
     }
 
     if (!dumpPath.isEmpty()) {
-        const bool svg = input.endsWith(QLatin1String(".svg"));
         const QByteArray text = svg ? dump(fogli[0].foglio) + dumpStato(stato) : dumpFogli(fogli, stato);
         QFile out(dumpPath);
         if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())

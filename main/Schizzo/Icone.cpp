@@ -133,7 +133,7 @@ QSet<QString> Icone::nomi(const QString &markup) {
 }
 
 QFuture<void> Icone::carica(const QSet<QString> &nomi) {
-    static const QRegularExpression nome(QStringLiteral("^[a-z0-9-]+$"));
+    static const QRegularExpression nome(QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9-]+")));
     QStringList daCaricare;
     {
         QMutexLocker locked(&lock);

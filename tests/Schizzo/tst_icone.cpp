@@ -153,7 +153,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("GET", iconPath("x"), {200, heart.toUtf8(), "image/svg+xml"});
         qputenv("LUMETTO_ICONE", fake.base().toUtf8());
-        const QStringList names{"Cuore", "a_b", "città", "", "../x", "a b"};
+        const QStringList names{"Cuore", "a_b", "città", "", "../x", "a b", "ok\n"};
         QVERIFY(load(QSet<QString>(names.begin(), names.end())));
         QCOMPARE(fake.requests().size(), 0);
         for (const QString &name : names)
