@@ -256,89 +256,66 @@ Path pathSVG(const QString &d) {
         const bool rel = cmd.isLower();
         const QPointF base = rel ? cur : QPointF(0, 0);
         double v[7];
+        // A segment leaves for the next one only its own family's control point.
+        std::optional<QPointF> cubic, quad;
         switch (cmd.toUpper().unicode()) {
         case u'M':
-            if (!read(v, 2)) break;
+            if (!read(v, 2)) continue;
             cur = start = base + QPointF(v[0], v[1]);
             path.moveTo(cur);
-            lastCubic.reset();
-            lastQuad.reset();
             cmd = rel ? u'l' : u'L';
             break;
         case u'L':
-            if (!read(v, 2)) break;
+            if (!read(v, 2)) continue;
             cur = base + QPointF(v[0], v[1]);
             path.lineTo(cur);
-            lastCubic.reset();
-            lastQuad.reset();
             break;
         case u'H':
-            if (!read(v, 1)) break;
+            if (!read(v, 1)) continue;
             cur = QPointF(base.x() + v[0], cur.y());
             path.lineTo(cur);
-            lastCubic.reset();
-            lastQuad.reset();
             break;
         case u'V':
-            if (!read(v, 1)) break;
+            if (!read(v, 1)) continue;
             cur = QPointF(cur.x(), base.y() + v[0]);
             path.lineTo(cur);
-            lastCubic.reset();
-            lastQuad.reset();
             break;
-        case u'C': {
-            if (!read(v, 6)) break;
-            const QPointF c1 = base + QPointF(v[0], v[1]), c2 = base + QPointF(v[2], v[3]);
-            cur = base + QPointF(v[4], v[5]);
-            path.cubicTo(c1, c2, cur);
-            lastCubic = c2;
-            lastQuad.reset();
-            break;
-        }
+        case u'C':
         case u'S': {
-            if (!read(v, 4)) break;
-            const QPointF c1 = lastCubic ? 2 * cur - *lastCubic : cur;
-            const QPointF c2 = base + QPointF(v[0], v[1]);
-            cur = base + QPointF(v[2], v[3]);
-            path.cubicTo(c1, c2, cur);
-            lastCubic = c2;
-            lastQuad.reset();
+            const bool smooth = cmd.toUpper() == u'S';
+            if (!read(v, smooth ? 4 : 6)) continue;
+            const double *rest = smooth ? v : v + 2;
+            const QPointF c1 = !smooth ? base + QPointF(v[0], v[1]) : lastCubic ? 2 * cur - *lastCubic : cur;
+            cubic = base + QPointF(rest[0], rest[1]);
+            cur = base + QPointF(rest[2], rest[3]);
+            path.cubicTo(c1, *cubic, cur);
             break;
         }
-        case u'Q': {
-            if (!read(v, 4)) break;
-            const QPointF c = base + QPointF(v[0], v[1]);
-            cur = base + QPointF(v[2], v[3]);
-            path.quadTo(c, cur);
-            lastQuad = c;
-            lastCubic.reset();
-            break;
-        }
+        case u'Q':
         case u'T': {
-            if (!read(v, 2)) break;
-            const QPointF c = lastQuad ? 2 * cur - *lastQuad : cur;
-            cur = base + QPointF(v[0], v[1]);
-            path.quadTo(c, cur);
-            lastQuad = c;
-            lastCubic.reset();
+            const bool smooth = cmd.toUpper() == u'T';
+            if (!read(v, smooth ? 2 : 4)) continue;
+            quad = !smooth ? base + QPointF(v[0], v[1]) : lastQuad ? 2 * cur - *lastQuad : cur;
+            cur = base + (smooth ? QPointF(v[0], v[1]) : QPointF(v[2], v[3]));
+            path.quadTo(*quad, cur);
             break;
         }
         case u'A': {
-            if (!read(v, 7)) break;
+            if (!read(v, 7)) continue;
             const QPointF end = base + QPointF(v[5], v[6]);
             arco(path, cur, end, std::abs(v[0]), std::abs(v[1]), v[2], v[3] != 0, v[4] != 0);
             cur = end;
-            lastCubic.reset();
-            lastQuad.reset();
             break;
         }
         case u'Z':
             path.close();
             cur = start;
-            lastCubic.reset();
-            lastQuad.reset();
             break;
+        default:
+            continue;
         }
+        lastCubic = cubic;
+        lastQuad = quad;
     }
     return path;
 }
