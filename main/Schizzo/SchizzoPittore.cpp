@@ -179,7 +179,7 @@ void SchizzoPittore::dipingiTratti(QPainter &painter, QSizeF size, double p) con
             painter.restore();
         }
 
-        if (t.width > 0 && p > 0) {
+        if (t.width > 0 && (p > 0 || t.base)) {
             QPen pen(t.color, t.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             pen.setMiterLimit(10);
             if (!t.dash.empty()) {

@@ -166,8 +166,10 @@ private slots:
     void baseStrokesAreFadedAndWhole() {
         Tratto base = linea({10, 50}, {190, 50}, Qt::black, 4);
         base.base = true;
-        const QImage image = render(sheet({base}), 0.3);
-        QVERIFY(std::abs(alpha(image, 170, 50) - 102) <= 2);
+        for (const double p : {0.0, 0.3}) {
+            const QImage image = render(sheet({base}), p);
+            QVERIFY(std::abs(alpha(image, 170, 50) - 102) <= 2);
+        }
     }
 
     void pointerRing_data() {
