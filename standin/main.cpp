@@ -1,5 +1,6 @@
 // lumetto-standin: stands in for the chat server on 127.0.0.1 so that every chat feature of the app runs
 // end to end, with a scripted, deterministic assistant and its state in a folder on disk.
+#include "Icons.h"
 #include "Routes.h"
 #include "Store.h"
 
@@ -110,6 +111,7 @@ int main(int argc, char **argv) {
         server.set_tcp_nodelay(true);
         server.set_payload_max_length(32 * 1024 * 1024);
         routes.install(server);
+        installIcons(server);
 
         const int port = options->port == 0
                              ? server.bind_to_any_port("127.0.0.1")
