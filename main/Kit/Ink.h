@@ -3,8 +3,9 @@
 // (Aspetto), picks the light or dark member of each colour pair; views bound to these properties redraw
 // when it flips.
 //
-// QML cannot see which flag a function of ours read, so the functions that depend on it take the flag
-// as an argument: Ink.dyn(0xF0F5FA, 0x141C2B, Ink.scuro) redraws when Ink.scuro changes.
+// Views use named colours only; a colour a view needs is added here under its name. QML cannot see which
+// flag a function of ours read, so the functions that depend on it take the flag as an argument:
+// Ink.vetro(0.85, Ink.scuro) redraws when Ink.scuro changes.
 #include "Core/Singleton.h"
 
 #include <QColor>
