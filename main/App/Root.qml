@@ -63,13 +63,13 @@ Item {
             Loader {
                 objectName: "aularioTab"
                 anchors.fill: parent
-                active: !frame.chatTab && frame.acceso
+                active: frame.workspace
                 sourceComponent: aularioTab
             }
             NonDisponibile {
                 objectName: "nonDisponibile"
                 anchors.fill: parent
-                visible: !frame.chatTab && !frame.acceso
+                visible: frame.placeholder
             }
         }
 

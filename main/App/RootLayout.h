@@ -39,6 +39,9 @@ class RootLayout : public QObject {
     Q_PROPERTY(bool chatTab READ chatTab NOTIFY changed)
     Q_PROPERTY(bool deep READ deep NOTIFY changed)
     Q_PROPERTY(bool studio READ studio NOTIFY changed)
+    // The study tab shows the workspace while lessons are available, else the placeholder.
+    Q_PROPERTY(bool workspace READ workspace NOTIFY changed)
+    Q_PROPERTY(bool placeholder READ placeholder NOTIFY changed)
     Q_PROPERTY(bool docked READ docked NOTIFY changed)
     Q_PROPERTY(bool menuButton READ menuButton NOTIFY changed)
     Q_PROPERTY(bool slideOver READ slideOver NOTIFY changed)
@@ -83,6 +86,8 @@ public:
     bool chatTab() const;
     bool deep() const { return chatTab() && m_c.isValid() && !m_c.isNull(); }
     bool studio() const { return !chatTab() && m_acceso; }
+    bool workspace() const { return studio(); }
+    bool placeholder() const { return !chatTab() && !m_acceso; }
     bool docked() const { return wide() && !latoChiuso(); }
     bool menuButton() const { return !docked(); }
     bool slideOver() const { return m_menu && !wide(); }

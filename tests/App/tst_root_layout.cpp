@@ -48,6 +48,33 @@ private slots:
         QCOMPARE(frame.chatTop(), chatTop);
     }
 
+    // Exactly one of the chat, the workspace and the placeholder is the tab content; the study sidebar
+    // goes with the workspace.
+    void tabContent_data() {
+        QTest::addColumn<QString>("scheda");
+        QTest::addColumn<bool>("acceso");
+        QTest::addColumn<bool>("workspace");
+        QTest::addColumn<bool>("placeholder");
+        QTest::newRow("chat, lessons off") << "chat" << false << false << false;
+        QTest::newRow("chat, lessons on") << "chat" << true << false << false;
+        QTest::newRow("study, lessons off") << "aulario" << false << false << true;
+        QTest::newRow("study, lessons on") << "aulario" << true << true << false;
+        QTest::newRow("demo lesson value, lessons on") << "lezioni" << true << true << false;
+    }
+    void tabContent() {
+        QFETCH(QString, scheda);
+        QFETCH(bool, acceso);
+        QFETCH(bool, workspace);
+        QFETCH(bool, placeholder);
+        Defaults::shared().set("scheda", scheda);
+        RootLayout frame;
+        frame.setAcceso(acceso);
+        QCOMPARE(frame.chatTab(), scheda == u"chat");
+        QCOMPARE(frame.workspace(), workspace);
+        QCOMPARE(frame.placeholder(), placeholder);
+        QCOMPARE(frame.studio(), workspace);
+    }
+
     // Closed, the slide-over waits just off the leading edge; open in a narrow window, 10 points in from
     // every edge. Widening the window sends it back out without forgetting it was open.
     void slideOver() {
