@@ -47,7 +47,6 @@ class RootLayout : public QObject {
     Q_PROPERTY(bool slideOver READ slideOver NOTIFY changed)
     Q_PROPERTY(qreal menuTop READ menuTop NOTIFY changed)
     Q_PROPERTY(QColor tint READ tint NOTIFY changed)
-    Q_PROPERTY(qreal sideWidth READ sideWidthValue CONSTANT)
 
     // Where things go.
     Q_PROPERTY(QRectF dockedRect READ dockedRect NOTIFY changed)
@@ -67,7 +66,6 @@ public:
     static constexpr qreal slideOverInset = 10;
     static constexpr qreal menuSize = 42;
 
-    qreal sideWidthValue() const { return sideWidth; }
     qreal width() const { return m_width; }
     void setWidth(qreal w);
     qreal height() const { return m_height; }
