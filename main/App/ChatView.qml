@@ -4,11 +4,16 @@ import QtQuick.Layouts
 import Lumetto
 
 // The chat tab: the thread's rows as plain lines and a one-line field that sends to the server. The chat
-// window proper replaces it.
+// window proper replaces it. ChatTab decides what each line says and how it looks. Every text from the
+// server is plain text.
 Item {
     id: chatView
     // Room kept free at the top for the main window's menu button.
     property real topInset: 16
+
+    ChatTab {
+        id: tab
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -25,7 +30,7 @@ Item {
             Layout.preferredWidth: 120
             Layout.preferredHeight: 96
             stato: Chat.state
-            deep: Chat.branch !== undefined
+            deep: tab.deep
             notte: Ink.scuro
         }
 
@@ -36,35 +41,36 @@ Item {
             Layout.fillHeight: true
             clip: true
             spacing: 6
-            model: Chat.rows
+            model: tab.lines
             onCountChanged: positionViewAtEnd()
             delegate: Item {
                 id: row
-                required property string kind
-                required property string text
-                required property string from
-                required property bool local
+                required property string line
+                required property bool notice
+                required property real rowOpacity
                 width: ListView.view.width
-                implicitHeight: line.implicitHeight
+                implicitHeight: label.implicitHeight
 
                 Text {
-                    id: line
+                    id: label
+                    objectName: "line"
                     width: row.width
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     font.pixelSize: 14
-                    font.italic: row.kind === "notice"
-                    color: row.kind === "notice" ? Ink.muted : Ink.ink
-                    opacity: row.local ? 0.55 : 1
-                    text: row.kind === "notice" ? "· " + row.text : (row.from === "me" ? L.you : "Lumetto") + ": " + row.text
+                    font.italic: row.notice
+                    color: row.notice ? Ink.muted : Ink.ink
+                    opacity: row.rowOpacity
+                    text: row.line
                 }
             }
         }
 
         Text {
             objectName: "stateLine"
-            visible: Chat.typing || Chat.filler !== undefined
-            text: Chat.filler !== undefined ? Chat.filler : L.state(Chat.state)
+            visible: tab.stateShown
+            text: tab.stateLine
+            textFormat: Text.PlainText
             font.italic: true
             font.pixelSize: 13
             color: Ink.muted

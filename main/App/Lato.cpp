@@ -1,5 +1,6 @@
 #include "App/Lato.h"
 
+#include "Aulario/Quaderno.h"
 #include "Chat/Chat.h"
 
 #include <QJSEngine>
@@ -21,3 +22,9 @@ bool Lato::sezioneProfonda(const QVariant &c, const QVariantList &branches) {
 bool Lato::forte(const QVariant &c, const QVariant &at) { return aperta(c) && c.toString() == selettore(at); }
 
 void Lato::apriRamo(const QVariant &at) { Chat::shared().open(selettore(at)); }
+
+void Lato::mostraVista(const QString &vista) {
+    Quaderno &quaderno = Quaderno::shared();
+    quaderno.setVista(vista);
+    quaderno.setAperto(std::nullopt);
+}

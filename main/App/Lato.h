@@ -1,7 +1,7 @@
 #pragma once
-// What the sidebar's chat facts decide: whether the deep-dive section is there, which row is the open
-// conversation, and opening a deep dive by its time (a whole number of milliseconds that a view holds
-// as a double, so it is turned back into its decimal text here).
+// What the sidebar decides: whether the deep-dive section is there, which row is the open conversation,
+// what the study rows open, and opening a deep dive by its time (a whole number of milliseconds that a view
+// holds as a double, so it is turned back into its decimal text here).
 #include <QObject>
 #include <QVariant>
 #include <QVariantList>
@@ -29,6 +29,8 @@ public:
     Q_INVOKABLE static bool forte(const QVariant &c, const QVariant &at);
     // Opens the deep dive at `at` (again, when it is already open).
     Q_INVOKABLE static void apriRamo(const QVariant &at);
+    // The study sidebar's rows: shows a workspace screen with no notebook file open.
+    Q_INVOKABLE static void mostraVista(const QString &vista);
 
 private:
     Lato() = default;

@@ -5,29 +5,30 @@ import Lumetto
 // The main window. Its content's first appearance runs the launch sequence (later ones do nothing).
 ApplicationWindow {
     id: window
-    title: "Lumetto"
+    title: L.lumetto
     width: 1000
     height: 700
     minimumWidth: 380
     minimumHeight: 560
     visible: true
-    color: Ink.dyn(0xE4EDF7, 0x1C2D48, Ink.scuro)
+    color: Ink.backdrop
 
-    palette.window: Ink.dyn(0xF4F7FB, 0x1E2638, Ink.scuro)
+    palette.window: Ink.sheet
     palette.windowText: Ink.ink
-    palette.base: Ink.dyn(0xFFFFFF, 0x141C2B, Ink.scuro)
+    palette.base: Ink.controlBase
     palette.text: Ink.ink
-    palette.button: Ink.dyn(0xE6ECF4, 0x2A3347, Ink.scuro)
+    palette.button: Ink.controlButton
     palette.buttonText: Ink.ink
-    palette.highlight: Ink.blue
-    palette.highlightedText: "white"
-    palette.light: Ink.dyn(0xFFFFFF, 0x333D52, Ink.scuro)
-    palette.mid: Ink.dyn(0xC8D0DC, 0x3A4459, Ink.scuro)
-    palette.dark: Ink.dyn(0x9AA4B2, 0x0E1420, Ink.scuro)
-    palette.toolTipBase: Ink.dyn(0xFFFFFF, 0x2A3347, Ink.scuro)
+    palette.highlight: root.tint
+    palette.highlightedText: Ink.onAccent
+    palette.light: Ink.controlLight
+    palette.mid: Ink.controlMid
+    palette.dark: Ink.controlDark
+    palette.toolTipBase: Ink.controlToolTip
     palette.toolTipText: Ink.ink
 
     Root {
+        id: root
         objectName: "root"
         anchors.fill: parent
     }

@@ -18,7 +18,7 @@ Item {
         Text {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: L.s("Not available right now", "Al momento non disponibile")
+            text: L.unavailable
             font.pixelSize: 20
             font.weight: Font.DemiBold
             color: Ink.ink
@@ -27,8 +27,7 @@ Item {
         Text {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: L.s("Aulario is still in alpha and its server is off. The chat and the screen helper work as usual.",
-                      "L'Aulario è ancora in alpha e il suo server è spento. La chat e l'aiuto sullo schermo funzionano come sempre.")
+            text: L.unavailableWhy
             font.pixelSize: 14
             color: Ink.muted
             wrapMode: Text.Wrap

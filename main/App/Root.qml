@@ -5,15 +5,20 @@ import Qt5Compat.GraphicalEffects
 import Lumetto
 
 // The main window's content: the sky, the sidebar (docked when the window is wide, else a slide-over
-// behind the menu button), the selected tab and the human-check sheet. RootLayout decides; this file
-// lays out and animates.
+// behind the menu button), the selected tab and the human-check sheet. RootLayout decides and places;
+// this file binds and animates. The accent tint reaches every selection and highlight inside.
 Item {
     id: root
+    readonly property color tint: frame.tint
+
+    palette.highlight: frame.tint
 
     RootLayout {
         id: frame
         objectName: "frame"
         width: root.width
+        height: root.height
+        sheetWidth: sheet.implicitWidth
         c: Chat.c
         acceso: Lezione.acceso
     }
@@ -33,10 +38,10 @@ Item {
         Side {
             objectName: "dockedSide"
             visible: frame.docked
-            x: 16
-            y: 16
-            width: frame.sideWidth
-            height: root.height - 32
+            x: frame.dockedRect.x
+            y: frame.dockedRect.y
+            width: frame.dockedRect.width
+            height: frame.dockedRect.height
             studio: frame.studio
             chiudibile: true
             tint: frame.tint
@@ -45,37 +50,37 @@ Item {
 
         Item {
             objectName: "scheda"
-            x: frame.docked ? 16 + frame.sideWidth : 0
-            width: root.width - x
-            height: root.height
+            x: frame.tabRect.x
+            width: frame.tabRect.width
+            height: frame.tabRect.height
 
             ChatView {
                 objectName: "chatView"
                 anchors.fill: parent
                 visible: frame.chatTab
-                topInset: frame.menuButton ? frame.menuTop + 42 + 8 : 16
+                topInset: frame.chatTop
             }
             Loader {
                 objectName: "aularioTab"
                 anchors.fill: parent
-                active: !frame.chatTab && frame.acceso
+                active: frame.workspace
                 sourceComponent: aularioTab
             }
             NonDisponibile {
                 objectName: "nonDisponibile"
                 anchors.fill: parent
-                visible: !frame.chatTab && !frame.acceso
+                visible: frame.placeholder
             }
         }
 
         Glass {
             objectName: "menuButton"
             visible: frame.menuButton
-            x: 16
-            y: frame.menuTop
-            width: 42
-            height: 42
-            radius: 21
+            x: frame.menuRect.x
+            y: frame.menuRect.y
+            width: frame.menuRect.width
+            height: frame.menuRect.height
+            radius: width / 2
 
             AbstractButton {
                 anchors.fill: parent
@@ -97,7 +102,7 @@ Item {
         id: scrim
         objectName: "scrim"
         anchors.fill: parent
-        color: Qt.rgba(0.12, 0.16, 0.24, 0.12)
+        color: Ink.scrim
         opacity: frame.slideOver ? 1 : 0
         visible: opacity > 0
         Behavior on opacity {
@@ -114,11 +119,11 @@ Item {
     Item {
         id: pannello
         objectName: "slideOver"
-        x: frame.slideOver ? 10 : -width - 10
-        y: 10
-        width: frame.sideWidth
-        height: root.height - 20
-        visible: x > -width - 10
+        x: frame.slideOverRect.x
+        y: frame.slideOverRect.y
+        width: frame.slideOverRect.width
+        height: frame.slideOverRect.height
+        visible: x > frame.slideOverOutX
         Behavior on x {
             enabled: frame.animato
             NumberAnimation { duration: 350; easing.type: Easing.OutCubic }
@@ -154,7 +159,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: 26
-            color: Ink.dyn(0xF0F5FA, 0x141C2B, Ink.scuro)
+            color: Ink.panel
             opacity: 0.72
         }
         Side {
@@ -168,17 +173,18 @@ Item {
         id: sheet
         objectName: "sheet"
         parent: T.Overlay.overlay
-        x: Math.round((root.width - implicitWidth) / 2)
+        x: frame.sheetX
         y: 0
         visible: Chat.needsHuman
         modal: true
         focus: true
         closePolicy: Popup.NoAutoClose
         padding: 0
+        palette.highlight: frame.tint // popups take the window's palette, not the view's
         background: Rectangle {
             radius: 12
-            color: Ink.dyn(0xF4F7FB, 0x1E2638, Ink.scuro)
-            border.color: Qt.rgba(Ink.ink.r, Ink.ink.g, Ink.ink.b, 0.12)
+            color: Ink.sheet
+            border.color: Ink.line
         }
         contentItem: Loader {
             active: sheet.visible

@@ -6,6 +6,8 @@
 #include "Core/Defaults.h"
 #include "Kit/Ink.h"
 
+#include <cmath>
+
 RootLayout::RootLayout(QObject *parent) : QObject(parent) {
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
         if (key == u"latoChiuso") emit changed();
@@ -23,6 +25,18 @@ RootLayout::RootLayout(QObject *parent) : QObject(parent) {
 void RootLayout::setWidth(qreal w) {
     if (qFuzzyCompare(m_width, w)) return;
     m_width = w;
+    emit changed();
+}
+
+void RootLayout::setHeight(qreal h) {
+    if (qFuzzyCompare(m_height, h)) return;
+    m_height = h;
+    emit changed();
+}
+
+void RootLayout::setSheetWidth(qreal w) {
+    if (qFuzzyCompare(m_sheetWidth, w)) return;
+    m_sheetWidth = w;
     emit changed();
 }
 
@@ -58,6 +72,27 @@ QColor RootLayout::tint() const {
     if (!chatTab()) return Verde::verde();
     return deep() ? Ink::shared().violet() : Ink::shared().blue();
 }
+
+QRectF RootLayout::dockedRect() const {
+    return {dockedInset, dockedInset, sideWidth, m_height - 2 * dockedInset};
+}
+
+QRectF RootLayout::tabRect() const {
+    const qreal x = docked() ? dockedInset + sideWidth : 0;
+    return {x, 0, m_width - x, m_height};
+}
+
+QRectF RootLayout::menuRect() const { return {dockedInset, menuTop(), menuSize, menuSize}; }
+
+qreal RootLayout::chatTop() const { return menuButton() ? menuTop() + menuSize + 8 : dockedInset; }
+
+QRectF RootLayout::slideOverRect() const {
+    return {slideOver() ? slideOverInset : slideOverOutX(), slideOverInset, sideWidth,
+            m_height - 2 * slideOverInset};
+}
+
+// Whole points, halves rounded up.
+qreal RootLayout::sheetX() const { return std::floor((m_width - m_sheetWidth) / 2 + 0.5); }
 
 void RootLayout::premiMenu() {
     if (wide())

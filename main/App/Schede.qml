@@ -11,7 +11,7 @@ Glass {
     readonly property Item selezionata: Scheda.chat ? chat : aulario
 
     radius: height / 2
-    fill: Ink.vetro(0.34, Ink.scuro)
+    fill: Ink.glass
     implicitHeight: row.implicitHeight + 6
 
     component Voce: AbstractButton {
@@ -39,12 +39,12 @@ Glass {
                 visible: voce.alpha
                 leftPadding: 4
                 rightPadding: 4
-                text: "α"
+                text: L.alphaMark
                 font: Ink.mono(9)
-                color: Verde.arancio
+                color: Ink.orange
                 background: Rectangle {
                     radius: 5
-                    color: Qt.rgba(0.94, 0.47, 0.12, 0.14)
+                    color: Ink.orangeFill
                 }
             }
             Item {
@@ -61,7 +61,7 @@ Glass {
         glowRadius: 2
         spread: 0
         cornerRadius: disco.radius + glowRadius
-        color: Qt.rgba(0.08, 0.16, 0.27, 0.12)
+        color: Ink.discShadow
     }
     Rectangle {
         id: disco
@@ -86,7 +86,7 @@ Glass {
             id: chat
             objectName: "tabChat"
             Layout.preferredWidth: (row.width - row.spacing) / 2
-            text: "Chat"
+            text: L.chatTab
             valore: "chat"
             selezionata: Scheda.chat
         }
@@ -94,7 +94,7 @@ Glass {
             id: aulario
             objectName: "tabAulario"
             Layout.preferredWidth: (row.width - row.spacing) / 2
-            text: "Aulario"
+            text: L.aulario
             valore: "aulario"
             alpha: true
             selezionata: !Scheda.chat

@@ -49,7 +49,7 @@ Glass {
             text: distruttivo.text
             font.pixelSize: 14
             font.weight: Font.DemiBold
-            color: "white"
+            color: Ink.onAccent
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
@@ -57,7 +57,7 @@ Glass {
             implicitWidth: 90
             implicitHeight: 32
             radius: 8
-            color: distruttivo.down ? "#B3261E" : "#D93025"
+            color: distruttivo.down ? Ink.dangerDown : Ink.danger
         }
     }
 
@@ -85,7 +85,7 @@ Glass {
                 objectName: "title"
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
-                text: "Lumetto"
+                text: L.lumetto
                 font: Ink.mark(28)
                 color: Ink.ink
                 fontSizeMode: Text.HorizontalFit
@@ -95,10 +95,12 @@ Glass {
             Alpha {
                 objectName: "alpha"
                 visible: side.studio
+                text: L.alphaBadge
             }
             Beta {
                 objectName: "beta"
                 visible: !side.studio
+                text: L.betaBadge
                 tint: side.tint
             }
             Item {
@@ -120,7 +122,7 @@ Glass {
                 }
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
-                ToolTip.text: "nascondi"
+                ToolTip.text: L.hide
                 onClicked: side.chiudi()
             }
         }
@@ -149,7 +151,7 @@ Glass {
             Layout.topMargin: 8
             Layout.bottomMargin: 8
             implicitHeight: 1
-            color: Qt.rgba(Ink.ink.r, Ink.ink.g, Ink.ink.b, 0.12)
+            color: Ink.line
         }
 
         Comando {
@@ -168,7 +170,7 @@ Glass {
                 objectName: "settings"
                 Layout.fillWidth: true
                 icona: "gearshape"
-                text: L.s("Settings", "Impostazioni")
+                text: L.settings
                 onClicked: Impostazioni.apri("generale")
             }
             AbstractButton {
@@ -191,14 +193,15 @@ Glass {
                     id: comandi
                     objectName: "appCommands"
                     y: -height
+                    palette.highlight: side.tint
                     MenuItem {
                         objectName: "checkUpdates"
-                        text: L.s("Check for updates…", "Cerca aggiornamenti…")
+                        text: L.checkUpdates
                         onTriggered: Aggiorna.cerca()
                     }
                     MenuItem {
                         objectName: "reportBug"
-                        text: L.s("Report a bug…", "Segnala un bug…")
+                        text: L.reportBug
                         onTriggered: Impostazioni.apri("bug")
                     }
                 }
@@ -270,6 +273,7 @@ Glass {
                     spacing: 8
 
                     TextEdit {
+                        objectName: "memory"
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignTop
                         text: ricordo.modelData.text
@@ -279,7 +283,7 @@ Glass {
                         wrapMode: TextEdit.Wrap
                         font.pixelSize: 14
                         color: Ink.ink2
-                        selectionColor: Qt.rgba(Ink.blue.r, Ink.blue.g, Ink.blue.b, 0.3)
+                        selectionColor: Ink.fade(palette.highlight, 0.3) // the window's tint
                         selectedTextColor: Ink.ink
                     }
                     AbstractButton {
@@ -327,10 +331,11 @@ Glass {
         modal: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         padding: 20
+        palette.highlight: side.tint // popups take the window's palette, not the card's
         background: Rectangle {
             radius: 14
-            color: Ink.dyn(0xF4F7FB, 0x1E2638, Ink.scuro)
-            border.color: Qt.rgba(Ink.ink.r, Ink.ink.g, Ink.ink.b, 0.1)
+            color: Ink.sheet
+            border.color: Ink.lineSoft
         }
         contentItem: ColumnLayout {
             spacing: 16

@@ -30,7 +30,7 @@ Item {
             implicitHeight: 1
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Qt.rgba(Ink.ink2.r, Ink.ink2.g, Ink.ink2.b, 0.35) }
+                GradientStop { position: 0; color: Ink.hairline }
                 GradientStop { position: 1; color: "transparent" }
             }
         }

@@ -10,25 +10,19 @@ ColumnLayout {
     SideFact {
         objectName: "home"
         Layout.fillWidth: true
-        text: "Home"
+        text: L.home
         strong: Quaderno.vista === "benvenuto"
-        onClicked: {
-            Quaderno.vista = "benvenuto"
-            Quaderno.aperto = undefined
-        }
+        onClicked: Lato.mostraVista("benvenuto")
     }
     SideFact {
         objectName: "libreria"
         Layout.fillWidth: true
-        text: L.s("Library", "Libreria")
+        text: L.library
         strong: Quaderno.vista === "libreria"
-        onClicked: {
-            Quaderno.vista = "libreria"
-            Quaderno.aperto = undefined
-        }
+        onClicked: Lato.mostraVista("libreria")
     }
     SideLabel {
         Layout.fillWidth: true
-        text: L.s("Your files", "I tuoi file")
+        text: L.yourFiles
     }
 }

@@ -12,12 +12,13 @@ Item {
 
         Text {
             Layout.alignment: Qt.AlignHCenter
-            text: "Aulario"
+            text: L.aulario
             font: Ink.mark(30)
             color: Ink.ink
         }
         Alpha {
             Layout.alignment: Qt.AlignHCenter
+            text: L.alphaBadge
         }
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The study workspace's fixed colours, the same in light and dark appearance. The main window also
 // tints itself and its tab switch with them.
+#include "Kit/Ink.h"
+
 #include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -20,7 +22,7 @@ public:
     static Verde *create(QQmlEngine *, QJSEngine *);
 
     static QColor verde() { return QColor(0x4A, 0x3F, 0xB5); }
-    static QColor arancio() { return QColor(0xD9, 0x62, 0x0F); }
+    static QColor arancio() { return Ink::orange(); } // the kit's alpha orange
 
 private:
     Verde() = default;

@@ -7,10 +7,10 @@ import Lumetto
 // Esc, closing the window) goes through BenvenutoFinestra.chiudi(), which stores "benvenuto-visto".
 Window {
     id: finestra
-    title: "Lumetto"
+    title: L.lumetto
     width: 620
     height: 460
-    color: Ink.dyn(0xE4EDF7, 0x1C2D48, Ink.scuro)
+    color: Ink.backdrop
     onClosing: BenvenutoFinestra.chiudi()
 
     Sky {
@@ -37,15 +37,14 @@ Window {
                 spacing: 12
                 Text {
                     Layout.alignment: Qt.AlignHCenter
-                    text: L.s("Hi, I'm Lumetto", "Ciao, sono Lumetto")
+                    text: L.welcomeTitle
                     font: Ink.mark(30)
                     color: Ink.ink
                 }
                 Text {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
-                    text: L.s("Short answers, like texting a friend. Ask me anything: I remember only what helps, and you can delete it whenever you want.",
-                              "Risposte corte, come in chat con un amico. Chiedimi quello che vuoi: ricordo solo quello che serve, e puoi cancellarlo quando vuoi.")
+                    text: L.welcomeText
                     font.pixelSize: 15
                     color: Ink.ink2
                     wrapMode: Text.Wrap
@@ -55,7 +54,7 @@ Window {
                 id: inizia
                 objectName: "start"
                 Layout.alignment: Qt.AlignHCenter
-                text: L.s("Let's start", "Iniziamo")
+                text: L.welcomeStart
                 leftPadding: 22
                 rightPadding: 22
                 topPadding: 10
@@ -63,7 +62,7 @@ Window {
                 background: Rectangle {
                     radius: height / 2
                     gradient: Gradient {
-                        GradientStop { position: 0; color: Qt.lighter(Ink.blue, 1.15) }
+                        GradientStop { position: 0; color: Ink.blueLight }
                         GradientStop { position: 1; color: Ink.blue }
                     }
                 }
@@ -71,7 +70,7 @@ Window {
                     text: inizia.text
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
-                    color: "white"
+                    color: Ink.onAccent
                 }
                 onClicked: BenvenutoFinestra.chiudi()
             }

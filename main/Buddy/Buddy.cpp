@@ -120,31 +120,50 @@ void Buddy::makeWeb() {
     m_web->setParent(this);
     connect(m_web, SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this,
             SLOT(onLoadingChanged(QWebEngineLoadingInfo)));
+    // A probe waiting for the view's answer would wait forever once the view is gone.
+    connect(m_web, &QObject::destroyed, this, [this] {
+        if (m_probe) m_probe->cancel();
+    });
     m_web->setProperty("url", QUrl(QString::fromLatin1(pageUrl)));
 
     qApp->installEventFilter(this);
 }
 
 void Buddy::onLoadingChanged(const QWebEngineLoadingInfo &info) {
-    if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus) return;
-    // A finished navigation starts a fresh probe; one still running for an earlier load stops.
+    // A finished navigation starts a fresh probe.
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) startProbe();
+}
+
+void Buddy::startProbe() {
+    // One still running for an earlier load stops.
     if (m_probe) {
         m_probe->cancel();
         m_probe->deleteLater();
     }
     m_probe = new CancelToken;
     m_probe->setParent(this);
-    probe(m_probe); // runs on its own; the token ends it
+    probe(this, m_probe); // runs on its own; the token ends it
 }
 
-QCoro::Task<> Buddy::probe(QPointer<CancelToken> token) {
-    auto live = [&] { return token && !token->isCancelled() && m_web; };
+// A static member with its owner as a guarded pointer: after every wait the probe goes on only while
+// Buddy, the web view and its token (not superseded by a newer probe) are all still there.
+QCoro::Task<> Buddy::probe(QPointer<Buddy> self, QPointer<CancelToken> token) {
+    struct Running {
+        QPointer<Buddy> owner;
+        ~Running() {
+            if (owner) --owner->m_probesRunning;
+        }
+    } running{self};
+    ++self->m_probesRunning;
+    const auto live = [&] { return self && self->m_web && token && !token->isCancelled(); };
+
     for (int n = 0; n < probeTries; ++n) {
         // The answer hangs off the token, so a superseded probe also stops waiting for its last result.
         QPointer<ProbeAnswer> answer = new ProbeAnswer(token.data());
         QQmlEngine::setObjectOwnership(answer, QQmlEngine::CppOwnership);
-        const QJSValue callback = m_engine->toScriptValue(answer.data()).property(QStringLiteral("take"));
-        QMetaObject::invokeMethod(m_web, "runJavaScript", Q_ARG(QString, QStringLiteral("!!window.lb")),
+        const QJSValue callback =
+            self->m_engine->toScriptValue(answer.data()).property(QStringLiteral("take"));
+        QMetaObject::invokeMethod(self->m_web, "runJavaScript", Q_ARG(QString, QStringLiteral("!!window.lb")),
                                   Q_ARG(QJSValue, callback));
         co_await AnySignal().on(answer.data(), &ProbeAnswer::taken).on(token.data(), &CancelToken::cancelled);
         if (!live() || !answer) co_return;
@@ -154,8 +173,8 @@ QCoro::Task<> Buddy::probe(QPointer<CancelToken> token) {
         co_await pauseFor(probePause, token);
         if (!live()) co_return;
     }
-    if (token) token->deleteLater();
-    becomeReady();
+    token->deleteLater();
+    self->becomeReady();
 }
 
 void Buddy::becomeReady() {

@@ -55,6 +55,8 @@ public:
     // Calls waiting for the page, oldest first.
     const QStringList &coda() const { return m_coda; }
     void clearCoda() { m_coda.clear(); } // for tests
+    // Readiness probes still running (at most one). For tests.
+    int probesRunning() const { return m_probesRunning; }
 
 protected:
     // The pointer monitor: moves and left-button drags over any of our windows turn the mascot's gaze.
@@ -69,7 +71,8 @@ private:
 
     void makeWeb();
     void evaluate(const QString &code);
-    QCoro::Task<> probe(QPointer<CancelToken> token);
+    void startProbe();
+    static QCoro::Task<> probe(QPointer<Buddy> self, QPointer<CancelToken> token);
     void becomeReady();
 
     bool m_pronto = false;
@@ -79,4 +82,5 @@ private:
     QQmlEngine *m_engine = nullptr;  // makes the web view; lives as long as the view
     BuddyScheme *m_scheme = nullptr; // installed on the default web profile
     QPointer<CancelToken> m_probe;   // the running readiness probe, if any
+    int m_probesRunning = 0;
 };

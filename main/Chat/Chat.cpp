@@ -1,17 +1,12 @@
 #include "Chat/Chat.h"
 
 #include "Chat/L.h"
-#include "Core/Defaults.h"
+#include "Core/Address.h"
 #include "Platform/Http.h"
 
 #include <QJSEngine>
 #include <QJsonDocument>
-#include <QProcessEnvironment>
 #include <QTimeZone>
-
-#ifndef LUMETTO_DEFAULT_SERVER
-#error "LUMETTO_DEFAULT_SERVER is a build setting"
-#endif
 
 Chat::Chat(QString server, QObject *parent) : QObject(parent), m_server(std::move(server)) {}
 
@@ -19,14 +14,9 @@ Chat::~Chat() {
     if (m_listener) m_listener->cancel();
 }
 
-QString Chat::defaultServer() { return QStringLiteral(LUMETTO_DEFAULT_SERVER); }
+QString Chat::defaultServer() { return Address::builtIn(); }
 
-QString Chat::configuredServer() {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (env.contains(QStringLiteral("LUMETTO_SERVER"))) return env.value(QStringLiteral("LUMETTO_SERVER"));
-    if (auto s = Defaults::shared().string(QStringLiteral("server"))) return *s;
-    return defaultServer();
-}
+QString Chat::configuredServer() { return Address::chatServer(); }
 
 Chat *Chat::make() { return new Chat(configuredServer()); }
 

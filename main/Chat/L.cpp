@@ -30,78 +30,56 @@ bool it() {
 
 QString s(const QString &en, const QString &itText) { return it() ? itText : en; }
 
-QString offline() {
-    return s("Can't reach Lumetto. Check your connection.",
-             "Non riesco a raggiungere Lumetto. Controlla la connessione.");
-}
-QString message() { return s("Message Lumetto", "Scrivi a Lumetto"); }
-QString tomorrow() { return s("Back tomorrow", "Ci vediamo domani"); }
-QString hello() {
-    return s("hi, I'm Lumetto. short answers, like texting a friend. what's up?",
-             "ciao, sono Lumetto. risposte corte, come in chat con un amico. dimmi");
-}
-QString remember() { return s("What I remember", "Cosa ricordo"); }
-QString keep() {
-    return s("I only keep what helps me help you. Remove anything, anytime.",
-             "Tengo solo quello che mi serve per aiutarti. Puoi togliere tutto, quando vuoi.");
-}
-QString nothing() {
-    return s("Nothing yet. I'll remember only what helps.", "Ancora niente. Ricordo solo quello che serve.");
-}
-QString deepLabel() { return s("Deep dives", "Approfondimenti"); }
-QString deep() { return s("Go deeper", "Approfondisci"); }
-QString deepTitle() { return s("Deep dive", "Approfondimento"); }
-QString main() { return s("Main chat", "Chat principale"); }
-QString back() { return s("Back to chat", "Torna alla chat"); }
-QString attach() { return s("Send a photo or file", "Manda una foto o un file"); }
-QString star() { return s("Let the main chat know this", "Fallo sapere alla chat principale"); }
-QString reply() { return s("Reply", "Rispondi"); }
-QString copy() { return s("Copy", "Copia"); }
-QString forget() { return s("Forget this", "Dimentica"); }
-QString del() { return s("Delete my chat", "Cancella la chat"); }
-QString confirm() {
-    return s(
-        "Delete the whole chat and everything Lumetto remembers about you? This can't be undone.",
-        "Cancellare tutta la chat e tutto quello che Lumetto ricorda di te? Non si può tornare indietro.");
-}
-QString you() { return s("You", "Tu"); }
-QString today() { return s("Today", "Oggi"); }
-QString yesterday() { return s("Yesterday", "Ieri"); }
-QString more() { return s("tell me more", "dimmi di più"); }
-QString good() { return s("Good answer", "Risposta utile"); }
-QString bad() { return s("Bad answer", "Risposta sbagliata"); }
-QString human() { return s("Quick check that you're human", "Controllo veloce: sei umano?"); }
-QString cancel() { return s("Cancel", "Annulla"); }
+namespace {
+struct Pair {
+    QStringView en, it;
+};
+#define LUMETTO_TEXT_PAIR(name, en, itText) constexpr Pair name##Text{u"" en, u"" itText};
+LUMETTO_TEXTS(LUMETTO_TEXT_PAIR)
+#undef LUMETTO_TEXT_PAIR
+} // namespace
 
-QHash<QString, QString> notice() {
-    if (it())
-        return {
-            {"tired", "Oggi troppe persone hanno scritto a Lumetto e ha finito le energie. Torna domani per "
-                      "continuare."},
-            {"slow", "Un messaggio alla volta: lascia respirare Lumetto."},
-            {"robot", "Controllo veloce per capire che sei umano \u2014 riprova."},
-            {"offline", "Non riesco a raggiungere Lumetto. Controlla la connessione."},
-        };
-    return {
+#define LUMETTO_TEXT_FUNCTION(name, ...)                                                                     \
+    QString name() { return (it() ? name##Text.it : name##Text.en).toString(); }
+LUMETTO_TEXTS(LUMETTO_TEXT_FUNCTION)
+#undef LUMETTO_TEXT_FUNCTION
+#define LUMETTO_FIXED_FUNCTION(name, text)                                                                   \
+    QString name() { return QStringLiteral(text); }
+LUMETTO_FIXED_TEXTS(LUMETTO_FIXED_FUNCTION)
+#undef LUMETTO_FIXED_FUNCTION
+
+const QHash<QString, QString> &notice() {
+    static const QHash<QString, QString> en{
         {"tired", "Too many people chatting with Lumetto today and he's out of energy. Come back tomorrow to "
                   "keep going."},
         {"slow", "One message at a time: give Lumetto a moment."},
         {"robot", "Quick check to make sure you're human \u2014 try again."},
-        {"offline", "Can't reach Lumetto. Check your connection."},
+        {"offline", offlineText.en.toString()},
     };
+    static const QHash<QString, QString> itTable{
+        {"tired", "Oggi troppe persone hanno scritto a Lumetto e ha finito le energie. Torna domani per "
+                  "continuare."},
+        {"slow", "Un messaggio alla volta: lascia respirare Lumetto."},
+        {"robot", "Controllo veloce per capire che sei umano \u2014 riprova."},
+        {"offline", offlineText.it.toString()},
+    };
+    return it() ? itTable : en;
 }
 
-QHash<QString, QString> state() {
-    if (it())
-        return {{"pensa", "ci pensa"},     {"ripianifica", "ci pensa"}, {"scrive", "sta scrivendo"},
-                {"ascolta", "ti ascolta"}, {"registra", "registra"},    {"cerca", "cerca sul web"}};
-    return {{"pensa", "thinking"},    {"ripianifica", "thinking"}, {"scrive", "typing"},
-            {"ascolta", "listening"}, {"registra", "recording"},   {"cerca", "searching the web"}};
+const QHash<QString, QString> &state() {
+    static const QHash<QString, QString> en{{"pensa", "thinking"},     {"ripianifica", "thinking"},
+                                            {"scrive", "typing"},      {"ascolta", "listening"},
+                                            {"registra", "recording"}, {"cerca", "searching the web"}};
+    static const QHash<QString, QString> itTable{{"pensa", "ci pensa"},       {"ripianifica", "ci pensa"},
+                                                 {"scrive", "sta scrivendo"}, {"ascolta", "ti ascolta"},
+                                                 {"registra", "registra"},    {"cerca", "cerca sul web"}};
+    return it() ? itTable : en;
 }
 
-QStringList starters() {
-    if (it()) return {"cosa sai fare?", "aiutami a decidere una cosa", "due chiacchiere"};
-    return {"what can you do?", "help me decide something", "just chatting"};
+const QStringList &starters() {
+    static const QStringList en{"what can you do?", "help me decide something", "just chatting"};
+    static const QStringList itList{"cosa sai fare?", "aiutami a decidere una cosa", "due chiacchiere"};
+    return it() ? itList : en;
 }
 
 QString limit(qint64 n) {
@@ -128,4 +106,8 @@ Lingua::Lingua() {
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
         if (key == u"lingua") emit changed();
     });
+}
+
+Testi::Testi(QObject *parent) : QObject(parent) {
+    connect(&Lingua::shared(), &Lingua::changed, this, &Testi::changed);
 }

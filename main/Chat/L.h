@@ -1,6 +1,9 @@
 #pragma once
 // The interface language: every visible text is picked here, English first, Italian second. Nothing is
 // cached: the language is read from "lingua" (and, for "auto", the system language) on every call.
+//
+// The texts are written once, in the two tables below. From them come the C++ functions (`L::offline()`),
+// the properties of `Testi` and so of the views' `L` singleton (L.qml). To add a text, add a row.
 #include "Core/Singleton.h"
 
 #include <QHash>
@@ -14,6 +17,73 @@ class QJSEngine;
 
 #include <optional>
 
+// name, English, Italian (`del` is "delete")
+#define LUMETTO_TEXTS(X)                                                                                     \
+    X(offline, "Can't reach Lumetto. Check your connection.",                                                \
+      "Non riesco a raggiungere Lumetto. Controlla la connessione.")                                         \
+    X(message, "Message Lumetto", "Scrivi a Lumetto")                                                        \
+    X(tomorrow, "Back tomorrow", "Ci vediamo domani")                                                        \
+    X(hello, "hi, I'm Lumetto. short answers, like texting a friend. what's up?",                            \
+      "ciao, sono Lumetto. risposte corte, come in chat con un amico. dimmi")                                \
+    X(remember, "What I remember", "Cosa ricordo")                                                           \
+    X(keep, "I only keep what helps me help you. Remove anything, anytime.",                                 \
+      "Tengo solo quello che mi serve per aiutarti. Puoi togliere tutto, quando vuoi.")                      \
+    X(nothing, "Nothing yet. I'll remember only what helps.",                                                \
+      "Ancora niente. Ricordo solo quello che serve.")                                                       \
+    X(deepLabel, "Deep dives", "Approfondimenti")                                                            \
+    X(deep, "Go deeper", "Approfondisci")                                                                    \
+    X(deepTitle, "Deep dive", "Approfondimento")                                                             \
+    X(main, "Main chat", "Chat principale")                                                                  \
+    X(back, "Back to chat", "Torna alla chat")                                                               \
+    X(attach, "Send a photo or file", "Manda una foto o un file")                                            \
+    X(star, "Let the main chat know this", "Fallo sapere alla chat principale")                              \
+    X(reply, "Reply", "Rispondi")                                                                            \
+    X(copy, "Copy", "Copia")                                                                                 \
+    X(forget, "Forget this", "Dimentica")                                                                    \
+    X(del, "Delete my chat", "Cancella la chat")                                                             \
+    X(confirm, "Delete the whole chat and everything Lumetto remembers about you? This can't be undone.",    \
+      "Cancellare tutta la chat e tutto quello che Lumetto ricorda di te? Non si può tornare indietro.")     \
+    X(you, "You", "Tu")                                                                                      \
+    X(today, "Today", "Oggi")                                                                                \
+    X(yesterday, "Yesterday", "Ieri")                                                                        \
+    X(more, "tell me more", "dimmi di più")                                                                  \
+    X(good, "Good answer", "Risposta utile")                                                                 \
+    X(bad, "Bad answer", "Risposta sbagliata")                                                               \
+    X(human, "Quick check that you're human", "Controllo veloce: sei umano?")                                \
+    X(cancel, "Cancel", "Annulla")                                                                           \
+    X(settings, "Settings", "Impostazioni")                                                                  \
+    X(checkUpdates, "Check for updates…", "Cerca aggiornamenti…")                                            \
+    X(reportBug, "Report a bug…", "Segnala un bug…")                                                         \
+    X(unavailable, "Not available right now", "Al momento non disponibile")                                  \
+    X(unavailableWhy,                                                                                        \
+      "Aulario is still in alpha and its server is off. The chat and the screen helper work as usual.",      \
+      "L'Aulario è ancora in alpha e il suo server è spento. La chat e l'aiuto sullo schermo funzionano "  \
+      "come sempre.")                                                                                        \
+    X(library, "Library", "Libreria")                                                                        \
+    X(yourFiles, "Your files", "I tuoi file")                                                                \
+    X(tabGeneral, "General", "Generale")                                                                     \
+    X(tabShortcuts, "Shortcuts", "Scorciatoie")                                                              \
+    X(tabUsage, "Usage", "Utilizzo")                                                                         \
+    X(tabBug, "Report a bug", "Segnala un bug")                                                              \
+    X(welcomeTitle, "Hi, I'm Lumetto", "Ciao, sono Lumetto")                                                 \
+    X(welcomeText,                                                                                           \
+      "Short answers, like texting a friend. Ask me anything: I remember only what helps, and you can "      \
+      "delete it whenever you want.",                                                                        \
+      "Risposte corte, come in chat con un amico. Chiedimi quello che vuoi: ricordo solo quello che "        \
+      "serve, e puoi cancellarlo quando vuoi.")                                                              \
+    X(welcomeStart, "Let's start", "Iniziamo")
+
+// name, the one text of both languages: names, marks and words that are not translated
+#define LUMETTO_FIXED_TEXTS(X)                                                                               \
+    X(lumetto, "Lumetto")                                                                                    \
+    X(aulario, "Aulario")                                                                                    \
+    X(chatTab, "Chat")                                                                                       \
+    X(home, "Home")                                                                                          \
+    X(hide, "nascondi")                                                                                      \
+    X(alphaBadge, "ALPHA")                                                                                   \
+    X(betaBadge, "BETA")                                                                                     \
+    X(alphaMark, "α")
+
 namespace L {
 
 bool it();
@@ -22,37 +92,16 @@ QString s(const QString &en, const QString &it);
 // For tests: the system language code to use in place of the real locale's (nullopt: the real one).
 void setSystemLanguage(std::optional<QString> code);
 
-QString offline();
-QString message();
-QString tomorrow();
-QString hello();
-QString remember();
-QString keep();
-QString nothing();
-QString deepLabel();
-QString deep();
-QString deepTitle();
-QString main();
-QString back();
-QString attach();
-QString star();
-QString reply();
-QString copy();
-QString forget();
-QString del(); // "delete"
-QString confirm();
-QString you();
-QString today();
-QString yesterday();
-QString more();
-QString good();
-QString bad();
-QString human();
-QString cancel();
+#define LUMETTO_TEXT_FUNCTION(name, ...) QString name();
+LUMETTO_TEXTS(LUMETTO_TEXT_FUNCTION)
+LUMETTO_FIXED_TEXTS(LUMETTO_TEXT_FUNCTION)
+#undef LUMETTO_TEXT_FUNCTION
 
-QHash<QString, QString> notice();
-QHash<QString, QString> state();
-QStringList starters();
+// The notice texts by the chat server's error code, the activity labels by assistant state, the
+// conversation starters: constant tables, one per language.
+const QHash<QString, QString> &notice();
+const QHash<QString, QString> &state();
+const QStringList &starters();
 
 QString limit(qint64 n);
 QString left(qint64 n);
@@ -60,75 +109,20 @@ QString deepHello(const QString &title);
 
 } // namespace L
 
-// The same table for QML, as the singleton "Lingua" (views use the "L" singleton of L.qml over it).
-// Every property notifies when the language changes.
+// The language's one change signal, for C++ readers and for QML as the singleton "Lingua" (L.qml reads
+// it so that its functions follow the language).
 class Lingua : public QObject, public Singleton<Lingua> {
     Q_OBJECT
     QML_NAMED_ELEMENT(Lingua)
     QML_SINGLETON
 
     Q_PROPERTY(bool it READ it NOTIFY changed)
-    Q_PROPERTY(QString offline READ offline NOTIFY changed)
-    Q_PROPERTY(QString message READ message NOTIFY changed)
-    Q_PROPERTY(QString tomorrow READ tomorrow NOTIFY changed)
-    Q_PROPERTY(QString hello READ hello NOTIFY changed)
-    Q_PROPERTY(QString remember READ remember NOTIFY changed)
-    Q_PROPERTY(QString keep READ keep NOTIFY changed)
-    Q_PROPERTY(QString nothing READ nothing NOTIFY changed)
-    Q_PROPERTY(QString deepLabel READ deepLabel NOTIFY changed)
-    Q_PROPERTY(QString deep READ deep NOTIFY changed)
-    Q_PROPERTY(QString deepTitle READ deepTitle NOTIFY changed)
-    Q_PROPERTY(QString main READ main NOTIFY changed)
-    Q_PROPERTY(QString back READ back NOTIFY changed)
-    Q_PROPERTY(QString attach READ attach NOTIFY changed)
-    Q_PROPERTY(QString star READ star NOTIFY changed)
-    Q_PROPERTY(QString reply READ reply NOTIFY changed)
-    Q_PROPERTY(QString copy READ copy NOTIFY changed)
-    Q_PROPERTY(QString forget READ forget NOTIFY changed)
-    Q_PROPERTY(QString del READ del NOTIFY changed)
-    Q_PROPERTY(QString confirm READ confirm NOTIFY changed)
-    Q_PROPERTY(QString you READ you NOTIFY changed)
-    Q_PROPERTY(QString today READ today NOTIFY changed)
-    Q_PROPERTY(QString yesterday READ yesterday NOTIFY changed)
-    Q_PROPERTY(QString more READ more NOTIFY changed)
-    Q_PROPERTY(QString good READ good NOTIFY changed)
-    Q_PROPERTY(QString bad READ bad NOTIFY changed)
-    Q_PROPERTY(QString human READ human NOTIFY changed)
-    Q_PROPERTY(QString cancel READ cancel NOTIFY changed)
     Q_PROPERTY(QStringList starters READ starters NOTIFY changed)
 
 public:
     bool it() const { return L::it(); }
-    QString offline() const { return L::offline(); }
-    QString message() const { return L::message(); }
-    QString tomorrow() const { return L::tomorrow(); }
-    QString hello() const { return L::hello(); }
-    QString remember() const { return L::remember(); }
-    QString keep() const { return L::keep(); }
-    QString nothing() const { return L::nothing(); }
-    QString deepLabel() const { return L::deepLabel(); }
-    QString deep() const { return L::deep(); }
-    QString deepTitle() const { return L::deepTitle(); }
-    QString main() const { return L::main(); }
-    QString back() const { return L::back(); }
-    QString attach() const { return L::attach(); }
-    QString star() const { return L::star(); }
-    QString reply() const { return L::reply(); }
-    QString copy() const { return L::copy(); }
-    QString forget() const { return L::forget(); }
-    QString del() const { return L::del(); }
-    QString confirm() const { return L::confirm(); }
-    QString you() const { return L::you(); }
-    QString today() const { return L::today(); }
-    QString yesterday() const { return L::yesterday(); }
-    QString more() const { return L::more(); }
-    QString good() const { return L::good(); }
-    QString bad() const { return L::bad(); }
-    QString human() const { return L::human(); }
-    QString cancel() const { return L::cancel(); }
     QStringList starters() const { return L::starters(); }
 
-    Q_INVOKABLE QString s(const QString &en, const QString &it) const { return L::s(en, it); }
     Q_INVOKABLE QString limit(qint64 n) const { return L::limit(n); }
     Q_INVOKABLE QString left(qint64 n) const { return L::left(n); }
     Q_INVOKABLE QString deepHello(const QString &title) const { return L::deepHello(title); }
@@ -145,3 +139,33 @@ private:
     friend Singleton<Lingua>;
     Lingua();
 };
+
+// Every text of the tables as a property that notifies when the language changes: the root of the views'
+// `L` singleton (L.qml), one per engine.
+#define LUMETTO_TEXT_PROPERTY(name, ...) Q_PROPERTY(QString name READ name NOTIFY changed)
+#define LUMETTO_TEXT_READER(name, ...)                                                                       \
+    QString name() const { return L::name(); }
+
+class Testi : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(bool it READ it NOTIFY changed)
+    Q_PROPERTY(QStringList starters READ starters NOTIFY changed)
+    LUMETTO_TEXTS(LUMETTO_TEXT_PROPERTY)
+    LUMETTO_FIXED_TEXTS(LUMETTO_TEXT_PROPERTY)
+
+public:
+    explicit Testi(QObject *parent = nullptr);
+
+    bool it() const { return L::it(); }
+    QStringList starters() const { return L::starters(); }
+    LUMETTO_TEXTS(LUMETTO_TEXT_READER)
+    LUMETTO_FIXED_TEXTS(LUMETTO_TEXT_READER)
+
+signals:
+    void changed();
+};
+
+#undef LUMETTO_TEXT_PROPERTY
+#undef LUMETTO_TEXT_READER

@@ -7,8 +7,24 @@
 #include <QJSEngine>
 #include <QQuickWindow>
 
+namespace {
+const QString schedaKey = QStringLiteral("impostazioni-scheda");
+}
+
+Impostazioni::Impostazioni() {
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
+        if (key == schedaKey) emit schedaChanged();
+    });
+}
+
+QString Impostazioni::scheda() const {
+    return Defaults::shared().string(schedaKey).value_or(QStringLiteral("generale"));
+}
+
+void Impostazioni::setScheda(const QString &tab) { Defaults::shared().set(schedaKey, tab); }
+
 void Impostazioni::apri(const QString &tab) {
-    Defaults::shared().set(QStringLiteral("impostazioni-scheda"), tab);
+    setScheda(tab);
     mostra();
 }
 

@@ -17,15 +17,24 @@ class Impostazioni : public QObject, public Singleton<Impostazioni> {
     QML_ELEMENT
     QML_SINGLETON
 
+    // The tab the settings window shows: "impostazioni-scheda", "generale" while it is absent.
+    Q_PROPERTY(QString scheda READ scheda WRITE setScheda NOTIFY schedaChanged)
+
 public:
+    QString scheda() const;
+    void setScheda(const QString &tab);
+
     Q_INVOKABLE void apri(const QString &tab);
     Q_INVOKABLE void mostra();
 
     // The settings window once it has been made (it is hidden, not destroyed, when closed).
     QQuickWindow *finestra() const { return m_finestra; }
 
+signals:
+    void schedaChanged();
+
 private:
     friend Singleton<Impostazioni>;
-    Impostazioni() = default;
+    Impostazioni();
     QPointer<QQuickWindow> m_finestra;
 };

@@ -3,32 +3,27 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Lumetto
 
-// The settings window: a stand-in with its four tabs, the selection bound to "impostazioni-scheda".
+// The settings window: a stand-in with its four tabs, the selection bound to "impostazioni-scheda"
+// through Impostazioni.scheda.
 // The tabs' contents come with the settings issue.
 Window {
     id: finestra
-    title: L.s("Settings", "Impostazioni")
+    title: L.settings
     width: 480
     height: 340
-    color: Ink.dyn(0xF0F5FA, 0x141C2B, Ink.scuro)
-
-    Setting {
-        id: scheda
-        key: "impostazioni-scheda"
-    }
+    color: Ink.panel
 
     component Tab: AbstractButton {
         id: tab
         property string valore
         property string icona
-        property Setting setting
-        readonly property bool scelta: (tab.setting.value === undefined ? "generale" : tab.setting.value) === tab.valore
+        readonly property bool scelta: Impostazioni.scheda === tab.valore
 
         implicitWidth: 96
         implicitHeight: 52
         background: Rectangle {
             radius: 8
-            color: tab.scelta ? Qt.rgba(Ink.ink.r, Ink.ink.g, Ink.ink.b, 0.08) : "transparent"
+            color: tab.scelta ? Ink.selectedFill : "transparent"
         }
         contentItem: ColumnLayout {
             spacing: 3
@@ -45,7 +40,7 @@ Window {
                 color: tab.scelta ? Ink.blue : Ink.ink2
             }
         }
-        onClicked: tab.setting.value = tab.valore
+        onClicked: Impostazioni.scheda = tab.valore
     }
 
     RowLayout {
@@ -55,9 +50,9 @@ Window {
         anchors.topMargin: 10
         spacing: 4
 
-        Tab { setting: scheda; valore: "generale"; icona: "gearshape"; text: L.s("General", "Generale") }
-        Tab { setting: scheda; valore: "tasti"; icona: "keyboard"; text: L.s("Shortcuts", "Scorciatoie") }
-        Tab { setting: scheda; valore: "uso"; icona: "chart.bar"; text: L.s("Usage", "Utilizzo") }
-        Tab { setting: scheda; valore: "bug"; icona: "ladybug"; text: L.s("Report a bug", "Segnala un bug") }
+        Tab { valore: "generale"; icona: "gearshape"; text: L.tabGeneral }
+        Tab { valore: "tasti"; icona: "keyboard"; text: L.tabShortcuts }
+        Tab { valore: "uso"; icona: "chart.bar"; text: L.tabUsage }
+        Tab { valore: "bug"; icona: "ladybug"; text: L.tabBug }
     }
 }

@@ -1,18 +1,21 @@
 import QtQuick
 import Lumetto
 
-// The "ALPHA" badge, always in the study workspace's orange.
+// The alpha badge, always in orange. Its word comes from the caller's text table.
 Rectangle {
+    id: badge
+    property string text
+
     implicitWidth: label.implicitWidth + 12
     implicitHeight: label.implicitHeight + 2
     radius: 6
-    color: Qt.rgba(0.94, 0.47, 0.12, 0.14)
+    color: Ink.orangeFill
 
     Text {
         id: label
         anchors.centerIn: parent
-        text: "ALPHA"
+        text: badge.text
         font: Ink.mono(11, 0.9)
-        color: Verde.arancio
+        color: Ink.orange
     }
 }

@@ -1,20 +1,21 @@
 import QtQuick
 import Lumetto
 
-// The "BETA" badge, in the tint of its surroundings.
+// The beta badge, in the tint of its surroundings. Its word comes from the caller's text table.
 Rectangle {
     id: badge
+    property string text
     property color tint: Ink.blue
 
     implicitWidth: label.implicitWidth + 12
     implicitHeight: label.implicitHeight + 2
     radius: 6
-    color: Qt.rgba(badge.tint.r, badge.tint.g, badge.tint.b, 0.1)
+    color: Ink.fade(badge.tint, 0.1)
 
     Text {
         id: label
         anchors.centerIn: parent
-        text: "BETA"
+        text: badge.text
         font: Ink.mono(11, 0.9)
         color: badge.tint
     }

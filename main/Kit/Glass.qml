@@ -16,7 +16,7 @@ Item {
         anchors.bottomMargin: -12
         glowRadius: 16
         spread: 0
-        color: Qt.rgba(0.16, 0.24, 0.39, 0.12)
+        color: Ink.shadow
         cornerRadius: Math.min(glass.radius, Math.min(glass.width, glass.height) / 2) + glowRadius
     }
     Rectangle {

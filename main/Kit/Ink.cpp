@@ -37,6 +37,12 @@ QColor Ink::vetro(double alpha, bool scuro) {
     return QColor::fromRgbF(1, 1, 1, float(scuro ? alpha * 0.2 : alpha));
 }
 
+QColor Ink::fade(const QColor &color, double alpha) {
+    QColor out = color;
+    out.setAlphaF(float(alpha));
+    return out;
+}
+
 QFont Ink::mark(double size) {
     QFont font(QStringLiteral("DejaVu Serif"));
     font.setPixelSize(qRound(size));

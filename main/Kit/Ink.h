@@ -3,8 +3,9 @@
 // (Aspetto), picks the light or dark member of each colour pair; views bound to these properties redraw
 // when it flips.
 //
-// QML cannot see which flag a function of ours read, so the functions that depend on it take the flag
-// as an argument: Ink.dyn(0xF0F5FA, 0x141C2B, Ink.scuro) redraws when Ink.scuro changes.
+// Views use named colours only; a colour a view needs is added here under its name. QML cannot see which
+// flag a function of ours read, so the functions that depend on it take the flag as an argument:
+// Ink.vetro(0.85, Ink.scuro) redraws when Ink.scuro changes.
 #include "Core/Singleton.h"
 
 #include <QColor>
@@ -29,6 +30,30 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor glass READ glass NOTIFY changed)
     Q_PROPERTY(QColor glassStrong READ glassStrong NOTIFY changed)
     Q_PROPERTY(QColor edge READ edge NOTIFY changed)
+    // The shell's surfaces, lines and marks.
+    Q_PROPERTY(QColor backdrop READ backdrop NOTIFY changed)
+    Q_PROPERTY(QColor panel READ panel NOTIFY changed)
+    Q_PROPERTY(QColor sheet READ sheet NOTIFY changed)
+    Q_PROPERTY(QColor line READ line NOTIFY changed)
+    Q_PROPERTY(QColor lineSoft READ lineSoft NOTIFY changed)
+    Q_PROPERTY(QColor selectedFill READ selectedFill NOTIFY changed)
+    Q_PROPERTY(QColor hairline READ hairline NOTIFY changed)
+    Q_PROPERTY(QColor scrim READ scrim CONSTANT)
+    Q_PROPERTY(QColor shadow READ shadow CONSTANT)
+    Q_PROPERTY(QColor discShadow READ discShadow CONSTANT)
+    Q_PROPERTY(QColor onAccent READ onAccent CONSTANT)
+    Q_PROPERTY(QColor blueLight READ blueLight CONSTANT)
+    Q_PROPERTY(QColor danger READ danger CONSTANT)
+    Q_PROPERTY(QColor dangerDown READ dangerDown CONSTANT)
+    Q_PROPERTY(QColor orange READ orange CONSTANT)
+    Q_PROPERTY(QColor orangeFill READ orangeFill CONSTANT)
+    // The controls' palette roles.
+    Q_PROPERTY(QColor controlBase READ controlBase NOTIFY changed)
+    Q_PROPERTY(QColor controlButton READ controlButton NOTIFY changed)
+    Q_PROPERTY(QColor controlLight READ controlLight NOTIFY changed)
+    Q_PROPERTY(QColor controlMid READ controlMid NOTIFY changed)
+    Q_PROPERTY(QColor controlDark READ controlDark NOTIFY changed)
+    Q_PROPERTY(QColor controlToolTip READ controlToolTip NOTIFY changed)
 
 public:
     // The dark flag, re-read from the setting and the system palette whenever either changes.
@@ -40,6 +65,8 @@ public:
     Q_INVOKABLE static QColor dyn(quint32 light, quint32 dark, bool scuro);
     // White at `alpha`, or at alpha × 0.2 on a dark appearance: the glass tint.
     Q_INVOKABLE static QColor vetro(double alpha, bool scuro);
+    // `color` at `alpha`: a tint's fill or selection.
+    Q_INVOKABLE static QColor fade(const QColor &color, double alpha);
     // Bold serif italic titles.
     Q_INVOKABLE static QFont mark(double size);
     // Monospaced labels, with `tracking` points of added letter spacing.
@@ -53,6 +80,30 @@ public:
     QColor glass() const { return vetro(0.34, m_scuro); }
     QColor glassStrong() const { return vetro(0.62, m_scuro); }
     QColor edge() const { return vetro(0.75, m_scuro); }
+
+    QColor backdrop() const { return dyn(0xE4EDF7, 0x1C2D48, m_scuro); } // behind the sky
+    QColor panel() const { return dyn(0xF0F5FA, 0x141C2B, m_scuro); }    // slide-over, settings window
+    QColor sheet() const { return dyn(0xF4F7FB, 0x1E2638, m_scuro); }    // sheets and dialogs
+    QColor line() const { return fade(ink(), 0.12); }                    // dividers, sheet borders
+    QColor lineSoft() const { return fade(ink(), 0.1); }                 // dialog borders
+    QColor selectedFill() const { return fade(ink(), 0.08); }            // a selected tab's ground
+    QColor hairline() const { return fade(ink2(), 0.35); }               // where a caption's rule starts
+    static QColor scrim() { return QColor::fromRgbF(0.12f, 0.16f, 0.24f, 0.12f); }
+    static QColor shadow() { return QColor::fromRgbF(0.16f, 0.24f, 0.39f, 0.12f); } // under glass
+    static QColor discShadow() { return QColor::fromRgbF(0.08f, 0.16f, 0.27f, 0.12f); }
+    static QColor onAccent() { return QColor(Qt::white); } // text on the accent or on danger
+    static QColor blueLight() { return hex(0x1F7BFF).lighter(115); }
+    static QColor danger() { return hex(0xD93025); }
+    static QColor dangerDown() { return hex(0xB3261E); }
+    static QColor orange() { return hex(0xD9620F); } // the alpha badge and mark
+    static QColor orangeFill() { return QColor::fromRgbF(0.94f, 0.47f, 0.12f, 0.14f); }
+
+    QColor controlBase() const { return dyn(0xFFFFFF, 0x141C2B, m_scuro); }
+    QColor controlButton() const { return dyn(0xE6ECF4, 0x2A3347, m_scuro); }
+    QColor controlLight() const { return dyn(0xFFFFFF, 0x333D52, m_scuro); }
+    QColor controlMid() const { return dyn(0xC8D0DC, 0x3A4459, m_scuro); }
+    QColor controlDark() const { return dyn(0x9AA4B2, 0x0E1420, m_scuro); }
+    QColor controlToolTip() const { return dyn(0xFFFFFF, 0x2A3347, m_scuro); }
 
 signals:
     void changed();

@@ -1,6 +1,6 @@
 #include "Lezione/Lezione.h"
 
-#include "Chat/Chat.h"
+#include "Core/Address.h"
 #include "Core/Defaults.h"
 #include "Platform/Await.h"
 #include "Platform/Http.h"
@@ -15,12 +15,7 @@
 Lezione::Lezione(QString lab, QObject *parent) : QObject(parent), m_lab(std::move(lab)) {}
 
 QString Lezione::configuredLab() {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (env.contains(QStringLiteral("LUMETTO_LAB"))) return env.value(QStringLiteral("LUMETTO_LAB"));
-    if (auto lab = Defaults::shared().string(QStringLiteral("lab"))) return *lab;
-    if (env.contains(QStringLiteral("LUMETTO_SERVER"))) return env.value(QStringLiteral("LUMETTO_SERVER"));
-    if (auto server = Defaults::shared().string(QStringLiteral("server"))) return *server;
-    return Chat::defaultServer();
+    return Address::chain("LUMETTO_LAB", QStringLiteral("lab"), Address::chatServer());
 }
 
 Lezione *Lezione::make() { return new Lezione(configuredLab()); }

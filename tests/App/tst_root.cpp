@@ -15,7 +15,10 @@
 #include "ViewTest.h"
 #include "WebTest.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -248,6 +251,59 @@ private slots:
         QCOMPARE(frame->tint(), Verde::verde());
         QCOMPARE(sky()->property("deep").toBool(), false);
         QCOMPARE(sky()->property("verde").toBool(), true);
+    }
+
+    // The accent tint reaches every selection and highlight inside the window, not only the badge: the
+    // field's selection, a memory's selection, the popups' highlight.
+    void tintReachesSelections_data() {
+        QTest::addColumn<QString>("scheda");
+        QTest::addColumn<bool>("deep");
+        QTest::addColumn<QColor>("tint");
+        QTest::newRow("main chat") << "chat" << false << Ink::shared().blue();
+        QTest::newRow("deep dive") << "chat" << true << Ink::shared().violet();
+        QTest::newRow("study tab") << "aulario" << false << Verde::verde();
+    }
+    void tintReachesSelections() {
+        QFETCH(QString, scheda);
+        QFETCH(bool, deep);
+        QFETCH(QColor, tint);
+        if (deep) {
+            Chat::shared().open(QString::number(Scene::primoRamo));
+            QTRY_VERIFY(Chat::shared().loaded());
+        }
+        Defaults::shared().set("scheda", scheda);
+        QCOMPARE(frame->tint(), tint);
+        QCOMPARE(item(root(), "field")->property("selectionColor").value<QColor>(), tint);
+        const QList<QQuickItem *> memories = named(docked(), "memory");
+        QVERIFY(!memories.isEmpty());
+        for (QQuickItem *memory : memories)
+            QCOMPARE(memory->property("selectionColor").value<QColor>(), Ink::fade(tint, 0.3));
+        QCOMPARE(item(docked(), "beta")->property("tint").value<QColor>(), tint);
+        const auto highlight = [](QObject *o) {
+            return o->property("palette").value<QObject *>()->property("highlight").value<QColor>();
+        };
+        QCOMPARE(highlight(sheet()), tint);
+        QCOMPARE(highlight(docked()->findChild<QObject *>("confirm")), tint);
+    }
+
+    // A filler from the server is plain text: its markup shows as written, and an image in it is never
+    // fetched.
+    void fillerIsPlainText() {
+        QVERIFY(server.waitForStreams(1));
+        const QString markup =
+            QStringLiteral("<img src=\"%1/pixel.png\" width=40 height=40><b>hmm</b>").arg(server.base());
+        const QJsonObject filler{{"t", "filler"}, {"text", markup}};
+        server.push("data: " + QJsonDocument(filler).toJson(QJsonDocument::Compact) + "\n\n");
+        QQuickItem *line = item(root(), "stateLine");
+        QTRY_VERIFY(shown(line));
+        QCOMPARE(line->property("text").toString(), markup);
+        QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));
+        const QFontMetricsF metrics(line->property("font").value<QFont>());
+        QVERIFY(qAbs(line->property("contentWidth").toReal() - metrics.horizontalAdvance(markup)) < 2);
+        QVERIFY(!server.waitFor("/pixel.png", 1, 2000));
+
+        server.push("data: {\"t\": \"state\", \"s\": \"idle\"}\n\n");
+        QTRY_VERIFY(!shown(line));
     }
 
     void tabSwitchWritesTheSetting() {

@@ -1,6 +1,7 @@
 // The sidebar against a real chat session and server: the deep-dive section, opening conversations,
 // forgetting, delete-all, the study variant, the hide button and the settings commands.
 #include "App/LumettoApp.h"
+#include "Aulario/Quaderno.h"
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "Core/Finestre.h"
@@ -198,6 +199,18 @@ private slots:
         QVERIFY(shown(item(side(), "settings")));
         QTRY_VERIFY(side()->findChild<QQuickItem *>("aularioLato"));
         QVERIFY(visibleNamed("caption").size() == 1); // the study sidebar's own caption only
+
+        // Its rows show a workspace screen with no notebook file open.
+        Quaderno &quaderno = Quaderno::shared();
+        quaderno.setAperto(QStringLiteral("storia/appunti.md"));
+        click(visibleNamed("libreria").value(0));
+        QCOMPARE(quaderno.vista(), QString("libreria"));
+        QCOMPARE(quaderno.aperto(), std::nullopt);
+        QVERIFY(visibleNamed("libreria").value(0)->property("strong").toBool());
+        quaderno.setAperto(QStringLiteral("storia/appunti.md"));
+        click(visibleNamed("home").value(0));
+        QCOMPARE(quaderno.vista(), QString("benvenuto"));
+        QCOMPARE(quaderno.aperto(), std::nullopt);
         side()->setProperty("studio", false);
         QVERIFY(shown(item(side(), "beta")));
         QVERIFY(shown(item(side(), "deleteAll")));
@@ -231,6 +244,7 @@ private slots:
         QCOMPARE(bug->property("text").toString(), QString("Report a bug…"));
         click(bug);
         QCOMPARE(Defaults::shared().string("impostazioni-scheda"), std::optional<QString>("bug"));
+        QCOMPARE(Impostazioni::shared().scheda(), QString("bug"));
         QCOMPARE(Impostazioni::shared().finestra(), settings); // one settings window, brought back
         QTRY_VERIFY(settings->isVisible());
         settings->hide();

@@ -4,6 +4,9 @@
 #include "Core/QmlModule.h"
 #include "WebTest.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -53,6 +56,38 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTest::qWait(50); // a frame and the first bindings' follow-ups
+    }
+
+    // Views write no texts and no colours of their own: every text comes from the text table, every
+    // colour is a named kit colour (so a new view cannot slip a hex pair or an untranslated word in).
+    void viewsNameTheirTextsAndColours_data() {
+        QTest::addColumn<QString>("path");
+        const QString main = qEnvironmentVariable("LUMETTO_SOURCE_DIR") + "/main";
+        QDirIterator files(main, {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
+        int count = 0;
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QTest::newRow(qPrintable(QDir(main).relativeFilePath(path))) << path;
+            ++count;
+        }
+        QVERIFY(count > 10);
+    }
+    void viewsNameTheirTextsAndColours() {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(file.readAll());
+        const QStringList patterns{
+            QStringLiteral("\\b(text|title|placeholderText)\\s*:\\s*\"[^\"]+\""), // a text written in place
+            QStringLiteral("\\bL\\.s\\("),                                        // a pair written in place
+            QStringLiteral("\"#[0-9A-Fa-f]{3,8}\"|\\b0x[0-9A-Fa-f]{6}\\b"),       // hex colours and pairs
+            QStringLiteral("\\bQt\\.(rgba?|hsla|hsva|lighter|darker|tint)\\("),
+            QStringLiteral("\\bInk\\.(dyn|hex)\\("),
+            QStringLiteral("\"(white|black)\""),
+        };
+        const QRegularExpression forbidden(patterns.join(u'|'));
+        const QRegularExpressionMatch match = forbidden.match(source);
+        QVERIFY2(!match.hasMatch(), qPrintable(match.captured(0)));
     }
 };
 

@@ -65,22 +65,44 @@ private slots:
                                        : "Can't reach Lumetto. Check your connection.");
     }
 
-    // Every text the views read switches with the language: none is wired to one language only.
+    // Every text the views read switches with the language, except the fixed ones (names, marks, words
+    // that are not translated), which read the same in both: none is wired to one language only.
     void everyViewTextSwitches() {
-        const QMetaObject &meta = Lingua::staticMetaObject;
-        QStringList checked;
+#define FIXED_NAME(name, text) QStringLiteral(#name),
+        const QStringList fixed{LUMETTO_FIXED_TEXTS(FIXED_NAME)};
+#undef FIXED_NAME
+        Testi texts;
+        const QMetaObject &meta = Testi::staticMetaObject;
+        QStringList switching, same;
         for (int p = meta.propertyOffset(); p < meta.propertyCount(); ++p) {
             const QMetaProperty property = meta.property(p);
             if (property.typeId() == QMetaType::Bool) continue;
             useLanguage(false);
-            const QVariant en = property.read(&Lingua::shared());
+            const QVariant en = property.read(&texts);
             useLanguage(true);
-            const QVariant it = property.read(&Lingua::shared());
-            QVERIFY2(en != it, property.name());
+            const QVariant it = property.read(&texts);
             QVERIFY2(!en.toString().isEmpty() || !en.toStringList().isEmpty(), property.name());
-            checked.append(property.name());
+            (en == it ? same : switching).append(property.name());
         }
-        QCOMPARE(checked.size(), 28); // 27 texts and the starters
+        QCOMPARE(same, fixed);
+        QCOMPARE(switching.size(), 42); // 27 chat texts, 14 of the shell and the starters
+    }
+
+    // Texts of the shell that views used to write in place, as they stand.
+    void shellTexts() {
+        useLanguage(false);
+        QCOMPARE(L::hide(), "nascondi");
+        QCOMPARE(L::settings(), "Settings");
+        QCOMPARE(L::unavailableWhy(),
+                 "Aulario is still in alpha and its server is off. The chat and the screen "
+                 "helper work as usual.");
+        useLanguage(true);
+        QCOMPARE(L::hide(), "nascondi");
+        QCOMPARE(L::settings(), "Impostazioni");
+        QCOMPARE(L::unavailableWhy(),
+                 "L'Aulario è ancora in alpha e il suo server è spento. La chat e l'aiuto "
+                 "sullo schermo funzionano come sempre.");
+        QCOMPARE(L::reportBug(), "Segnala un bug…");
     }
 
     void left_data() {
@@ -184,6 +206,9 @@ private slots:
         QCOMPARE(L::notice(), notice);
         QCOMPARE(L::state(), state);
         QCOMPARE(L::starters(), starters);
+        // Constant tables: every read hands out the same one.
+        QCOMPARE(&L::notice(), &L::notice());
+        QCOMPARE(&L::state(), &L::state());
         // The send builds the limit text itself, and "idle" shows no activity.
         QVERIFY(!L::notice().contains("limit"));
         QVERIFY(!L::state().contains("idle"));

@@ -1,5 +1,5 @@
 // The lesson session's address chain, its availability probe against a real server and the demo lesson.
-#include "Chat/Chat.h"
+#include "Core/Address.h"
 #include "Core/Defaults.h"
 #include "FakeServer.h"
 #include "Lezione/Lezione.h"
@@ -31,7 +31,7 @@ private slots:
         QTest::addColumn<QString>("lab");
         const QString all[] = {"LUMETTO_LAB=http://env-lab", "lab=http://default-lab",
                                "LUMETTO_SERVER=http://env-server", "server=http://default-server"};
-        QTest::newRow("none") << QStringList{} << Chat::defaultServer();
+        QTest::newRow("none") << QStringList{} << Address::builtIn();
         QTest::newRow("all four") << QStringList(std::begin(all), std::end(all)) << "http://env-lab";
         QTest::newRow("lab default beats both servers")
             << QStringList(all + 1, all + 4) << "http://default-lab";

@@ -1,5 +1,5 @@
 // Renders the main window in each of its looks to PNG files, against a scripted chat and lesson server.
-// Run under X (the effects need OpenGL): scripts/shots-main-window.
+// Run under X (the effects need OpenGL) through scripts/shots-main-window.
 #include "App/LumettoApp.h"
 #include "App/RootLayout.h"
 #include "Benvenuto/BenvenutoFinestra.h"
@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -27,6 +28,13 @@ static void wait(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Animations advance a frame at a time and a frame with blurs is slow under software rendering, so a
+// look that moves is taken once it has arrived, not after a fixed time.
+static void waitUntil(const std::function<bool()> &arrived) {
+    for (int i = 0; i < 300 && !arrived(); ++i)
+        wait(100);
 }
 
 int main(int argc, char *argv[]) {
@@ -57,11 +65,14 @@ int main(int argc, char *argv[]) {
     wait(1500);
 
     int failures = 0;
-    auto shot = [&](const char *name, QSize size, const std::function<void()> &setup) {
+    auto shot = [&](
+                    const char *name, QSize size, const std::function<void()> &setup,
+                    const std::function<bool()> &arrived = [] { return true; }) {
         window->resize(size);
         wait(300); // the new size reaches the content before the setup reads it
         setup();
-        wait(900); // animations and the sky's blur settle
+        waitUntil(arrived);
+        wait(900); // the sky's blur settles
         const QString path = out.filePath(QString::fromLatin1(name) + ".png");
         if (!window->grabWindow().save(path))
             ++failures;
@@ -71,10 +82,15 @@ int main(int argc, char *argv[]) {
 
     shot("wide-light", {1100, 720}, [] {});
     shot("wide-dark", {1100, 720}, [&] { d.set("aspetto", "scuro"); });
-    shot("narrow-slide-over", {420, 720}, [&] {
-        d.set("aspetto", "chiaro");
-        frame->premiMenu();
-    });
+    auto *slideOver = window->findChild<QQuickItem *>("slideOver");
+    auto *scrim = window->findChild<QQuickItem *>("scrim");
+    shot(
+        "narrow-slide-over", {420, 720},
+        [&] {
+            d.set("aspetto", "chiaro");
+            frame->premiMenu();
+        },
+        [&] { return slideOver->x() == frame->slideOverRect().x() && scrim->opacity() == 1; });
     shot("deep-dive", {1100, 720}, [&] {
         frame->chiudiMenu();
         Chat::shared().open(QString::number(Scene::primoRamo));
