@@ -54,7 +54,6 @@ public:
     bool pronto() const { return m_pronto; }
     // Calls waiting for the page, oldest first.
     const QStringList &coda() const { return m_coda; }
-    void clearCoda() { m_coda.clear(); } // for tests
 
 protected:
     // The pointer monitor: moves and left-button drags over any of our windows turn the mascot's gaze.

@@ -1,5 +1,6 @@
 #include "FakeServer.h"
 
+#include <QJsonDocument>
 #include <QTest>
 
 #include <httplib.h>
@@ -16,6 +17,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString eventsPath = QStringLiteral("/api/events");
+const QString statePath = QStringLiteral("/api/state");
 
 // How often an idle stream looks whether its client has gone.
 constexpr auto streamPoll = 20ms;
@@ -54,10 +56,16 @@ struct FakeServer::Private {
     std::map<QString, Reply> defaults;
     QList<Request> log;
     QList<std::shared_ptr<Stream>> streams; // open ones, closing included until they finish
+    bool conversation = false;              // GET /api/state answers from `items`
+    QJsonArray items;
+    bool holdingStates = false, holdingStreams = false;
+    std::function<void()> afterState;
 
     void handle(const httplib::Request &req, httplib::Response &res);
     void serveReply(const Reply &reply, httplib::Response &res);
+    void serveState(httplib::Response &res);
     void serveStream(httplib::Response &res);
+    void hold(bool &flag, bool value);
     bool feed(const std::shared_ptr<Stream> &stream, httplib::DataSink &sink);
     void forget(const std::shared_ptr<Stream> &stream);
     void appendToStreams(Stream::Step step, const QByteArray &bytes);
@@ -150,7 +158,44 @@ bool FakeServer::waitForStreams(int count, int timeoutMs) const {
     return QTest::qWaitFor([&] { return openStreams() == count; }, timeoutMs);
 }
 
+void FakeServer::serveConversation() {
+    std::lock_guard lock(d->mutex);
+    d->conversation = true;
+}
+
+void FakeServer::store(const QJsonObject &item) {
+    std::lock_guard lock(d->mutex);
+    d->items.append(item);
+}
+
+void FakeServer::publish(const QJsonObject &item) {
+    store(item);
+    push("data: " + QJsonDocument(QJsonObject{{"t", "item"}, {"item", item}}).toJson(QJsonDocument::Compact) +
+         '\n');
+}
+
+QJsonArray FakeServer::stored() const {
+    std::lock_guard lock(d->mutex);
+    return d->items;
+}
+
+void FakeServer::holdStates(bool hold) { d->hold(d->holdingStates, hold); }
+void FakeServer::holdStreams(bool hold) { d->hold(d->holdingStreams, hold); }
+
+void FakeServer::afterStateAnswer(std::function<void()> action) {
+    std::lock_guard lock(d->mutex);
+    d->afterState = std::move(action);
+}
+
 // --- server side (runs on the server's pool threads)
+
+void FakeServer::Private::hold(bool &flag, bool value) {
+    {
+        std::lock_guard lock(mutex);
+        flag = value;
+    }
+    wake.notify_all();
+}
 
 void FakeServer::Private::appendToStreams(Stream::Step step, const QByteArray &bytes) {
     {
@@ -175,9 +220,11 @@ void FakeServer::Private::handle(const httplib::Request &req, httplib::Response 
         entry.headers.append({QByteArray::fromStdString(key), QByteArray::fromStdString(value)});
 
     std::optional<Reply> reply;
+    bool fromConversation;
     {
         std::lock_guard lock(mutex);
         log.append(entry);
+        fromConversation = conversation;
         const QString key = routeKey(entry.method, entry.path);
         if (auto q = queued.find(key); q != queued.end() && !q->second.empty()) {
             reply = std::move(q->second.front());
@@ -188,6 +235,8 @@ void FakeServer::Private::handle(const httplib::Request &req, httplib::Response 
     }
     if (reply)
         serveReply(*reply, res);
+    else if (entry.method == "GET" && entry.path == statePath && fromConversation)
+        serveState(res);
     else if (entry.method == "GET" && entry.path == eventsPath)
         serveStream(res);
     else
@@ -203,10 +252,31 @@ void FakeServer::Private::serveReply(const Reply &reply, httplib::Response &res)
     res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
 }
 
+// The conversation as it is now; the answer leaves once states are no longer held, and the action that
+// follows an answer runs when it has been written.
+void FakeServer::Private::serveState(httplib::Response &res) {
+    std::unique_lock lock(mutex);
+    auto body = std::make_shared<std::string>(
+        QJsonDocument(QJsonObject{{"items", items}}).toJson(QJsonDocument::Compact).toStdString());
+    wake.wait(lock, [&] { return stopping || !holdingStates; });
+    std::function<void()> after = afterState;
+    lock.unlock();
+    res.status = 200;
+    res.set_content_provider(
+        body->size(), "application/json",
+        [body](size_t offset, size_t length, httplib::DataSink &sink) {
+            return sink.write(body->data() + offset, length);
+        },
+        [after](bool) {
+            if (after) after();
+        });
+}
+
 void FakeServer::Private::serveStream(httplib::Response &res) {
     auto stream = std::make_shared<Stream>();
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return stopping || !holdingStreams; });
         streams.append(stream);
     }
     res.set_chunked_content_provider(
