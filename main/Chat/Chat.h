@@ -164,7 +164,9 @@ private:
     void listen();
     QCoro::Task<> runListener(QPointer<CancelToken> token);
     QCoro::Task<> readStream(QPointer<QNetworkReply> reply, QPointer<CancelToken> token);
-    QCoro::Task<> resync(QPointer<CancelToken> token);
+    // Brings in the messages the thread lacks. True when a state was fetched and merged, so the thread
+    // is complete as of that fetch.
+    QCoro::Task<bool> resync(QPointer<CancelToken> token);
     void arrived(Item item);
     QCoro::Task<std::optional<QString>> askHuman();
     void settle(const QJsonObject &reply, qint64 at, const QString &text);

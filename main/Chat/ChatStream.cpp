@@ -28,7 +28,9 @@ static void drop(QPointer<QNetworkReply> reply) {
 // Each connection opens the stream and leaves its events unread in the reply until the thread is
 // complete. A server subscribes the stream before it answers, so a state fetched after the answer holds
 // every message published before that, and the held events bring the rest: items the state already
-// brought are dropped by the usual rule, every other event applies in stream order.
+// brought are dropped by the usual rule, every other event applies in stream order. Without that state
+// the held events would move the last confirmed message past the ones missing: the stream is dropped
+// and the listener tries again after the pause.
 QCoro::Task<> Chat::runListener(QPointer<CancelToken> token) {
     QPointer<Chat> self(this);
     auto live = [&] { return self && token && !token->isCancelled(); };
@@ -47,8 +49,8 @@ QCoro::Task<> Chat::runListener(QPointer<CancelToken> token) {
         // subscribed the stream: the resync below covers that gap too.
         while (first && live() && !m_loaded)
             co_await AnySignal().on(this, &Chat::loadedChanged).on(token.data(), &CancelToken::cancelled);
-        if (live()) co_await resync(token);
-        if (live())
+        const bool complete = live() && co_await resync(token);
+        if (complete && live())
             co_await readStream(reply, token);
         else
             drop(reply);
@@ -86,12 +88,13 @@ QCoro::Task<> Chat::readStream(QPointer<QNetworkReply> reply, QPointer<CancelTok
     drop(reply);
 }
 
-QCoro::Task<> Chat::resync(QPointer<CancelToken> token) {
+QCoro::Task<bool> Chat::resync(QPointer<CancelToken> token) {
     QPointer<Chat> self(this);
     std::optional<State> state;
     const bool fetched = co_await fetchState(state);
-    if (!self || !token || token->isCancelled()) co_return; // a stale listener applies nothing
-    if (!fetched || !state || !state->items) co_return;
+    if (!self || !token || token->isCancelled()) co_return false; // a stale listener applies nothing
+    if (!fetched || !state) co_return false;
+    if (!state->items) co_return true;
 
     const qint64 confirmed = m_rows.lastConfirmedAt();
     const Item *last = nullptr;
@@ -104,6 +107,7 @@ QCoro::Task<> Chat::resync(QPointer<CancelToken> token) {
         setTyping(false);
         setState(QStringLiteral("idle"));
     }
+    co_return true;
 }
 
 void Chat::arrived(Item item) {

@@ -241,10 +241,12 @@ private slots:
     // Notice numbers run on across conversations and are never reused.
     void noticesNumberedAcrossOpens() {
         FakeServer fake;
+        fake.setDefault("GET", "/api/state", {}); // what the listeners fetch
         Chat chat(fake.base());
         fake.queue("GET", "/api/state", {500, "{}"});
         QCoro::waitFor(chat.open(std::nullopt));
         QCOMPARE(rowIds(chat), QStringList{"n1"});
+        QVERIFY(fake.waitFor("/api/state", 2)); // the listener's own fetch takes no queued answer
 
         fake.queue("GET", "/api/state", {200, "null"});
         QCoro::waitFor(chat.open(QStringLiteral("5")));
@@ -271,6 +273,7 @@ private slots:
     void quickOpens() {
         QFETCH(int, firstStatus);
         FakeServer fake;
+        fake.setDefault("GET", "/api/state", {}); // what the listener fetches
         Chat chat(fake.base());
         fake.queue(
             "GET", "/api/state",

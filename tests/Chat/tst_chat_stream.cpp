@@ -3,6 +3,7 @@
 // without losing what is published meanwhile, and reconnection with resynchronisation.
 #include "Chat/Chat.h"
 #include "Chat/L.h"
+#include "Chat/StreamLines.h"
 #include "FakeServer.h"
 #include "TestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <atomic>
 
 using namespace TestSupport;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -105,6 +107,31 @@ private slots:
         QTRY_COMPARE(noticeTexts(chat), applied + QStringList{"end"});
     }
 
+    // However the bytes are split into pieces, the same lines come out, and what follows the last line
+    // end is left over.
+    void linesInAnyPieces() {
+        const QByteArray bytes = "a\r\nbc\rd\n\n\r\ref\r\n\rg";
+        const QByteArrayList expected{"a", "bc", "d", "", "", "", "ef", ""};
+        const auto cut = [](const QByteArrayList &pieces) {
+            StreamLines lines;
+            QByteArrayList out;
+            for (const QByteArray &piece : pieces) {
+                lines.append(piece);
+                while (const std::optional<QByteArray> line = lines.next())
+                    out << *line;
+            }
+            return std::pair(out, lines.rest());
+        };
+        QByteArrayList bytewise;
+        for (char ch : bytes)
+            bytewise << QByteArray(1, ch);
+        QCOMPARE(cut(bytewise), std::pair(expected, QByteArray("g")));
+        for (qsizetype at = 0; at <= bytes.size(); ++at)
+            for (qsizetype to = at; to <= bytes.size(); ++to)
+                QCOMPARE(cut({bytes.first(at), bytes.sliced(at, to - at), bytes.sliced(to)}),
+                         std::pair(expected, QByteArray("g")));
+    }
+
     // A CR at the end of a chunk ends the line at once; the LF that opens the next chunk belongs to it.
     void crEndsLineBeforeNextChunk() {
         FakeServer fake;
@@ -134,7 +161,7 @@ private slots:
     void errorStatusBodyIsRead() {
         FakeServer fake;
         fake.queue("GET", "/api/events", {503, "data: " + notice("busy") + "\n", "text/event-stream"});
-        fake.queue("GET", "/api/state", {});
+        fake.setDefault("GET", "/api/state", {});
         Chat chat(fake.base());
         QCoro::waitFor(chat.open(std::nullopt));
         QTRY_COMPARE(noticeTexts(chat), QStringList{"busy"});
@@ -421,7 +448,7 @@ private slots:
         fake.holdStates(true);
         Chat chat(fake.base());
         auto opening = chat.open(std::nullopt);
-        QVERIFY(fake.waitFor("/api/state", 1));
+        QVERIFY(fake.waitForHeldState());
         QVERIFY(fake.waitForStreams(1)); // the stream is open while the state is on its way
         fake.push(dataLine({{"t", "writing"}}));
         fake.publish(item(3, "ai"));
@@ -473,6 +500,33 @@ private slots:
         QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "i2", "n1"}));
     }
 
+    // A resync that fails lets none of the held events through: they would move the last confirmed
+    // message past the one the stream never carried. The next connection brings everything, in order.
+    void failedResyncHoldsEventsBack() {
+        FakeServer fake;
+        fake.serveConversation();
+        fake.publish(item(1, "ai"));
+        Chat chat(fake.base());
+        chat.setReconnectPause(100ms);
+        QCoro::waitFor(chat.open(std::nullopt));
+        QVERIFY(fake.waitFor("/api/state", 2));
+        QVERIFY(followStream(chat, fake));
+
+        fake.holdStates(true);
+        fake.queue("GET", "/api/state", {500, "{}"}); // for the resync after the cut
+        fake.cut();
+        fake.store(item(2, "ai")); // no stream carries it
+        QVERIFY(fake.waitForHeldState());
+        QVERIFY(fake.waitForStreams(1));
+        fake.publish(item(3, "ai")); // held while the resync is in flight
+        fake.holdStates(false);
+
+        QVERIFY(fake.waitFor("/api/state", 4));
+        QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "n1", "i2", "i3"}));
+        fake.push(dataLine(noticeEvent("live")));
+        QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "n1", "i2", "i3", "n2"}));
+    }
+
     // --- reconnection
 
     // When the stream ends, cleanly or not, the listener waits about 2 seconds, connects again and
@@ -488,6 +542,7 @@ private slots:
         Chat chat(fake.base());
         QVERIFY(openListening(chat, fake));
         QVERIFY(followStream(chat, fake));
+        fake.setDefault("GET", "/api/state", {});
         fake.clearLog();
 
         QElapsedTimer clock;

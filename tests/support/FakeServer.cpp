@@ -59,6 +59,7 @@ struct FakeServer::Private {
     bool conversation = false;              // GET /api/state answers from `items`
     QJsonArray items;
     bool holdingStates = false, holdingStreams = false;
+    int heldStates = 0; // state answers waiting for the release
     std::function<void()> afterState;
 
     void handle(const httplib::Request &req, httplib::Response &res);
@@ -66,6 +67,7 @@ struct FakeServer::Private {
     void serveState(httplib::Response &res);
     void serveStream(httplib::Response &res);
     void hold(bool &flag, bool value);
+    void waitWhileStatesHeld(std::unique_lock<std::mutex> &lock);
     bool feed(const std::shared_ptr<Stream> &stream, httplib::DataSink &sink);
     void forget(const std::shared_ptr<Stream> &stream);
     void appendToStreams(Stream::Step step, const QByteArray &bytes);
@@ -180,6 +182,15 @@ QJsonArray FakeServer::stored() const {
 }
 
 void FakeServer::holdStates(bool hold) { d->hold(d->holdingStates, hold); }
+
+bool FakeServer::waitForHeldState(int timeoutMs) const {
+    return QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(d->mutex);
+            return d->heldStates > 0;
+        },
+        timeoutMs);
+}
 void FakeServer::holdStreams(bool hold) { d->hold(d->holdingStreams, hold); }
 
 void FakeServer::afterStateAnswer(std::function<void()> action) {
@@ -188,6 +199,12 @@ void FakeServer::afterStateAnswer(std::function<void()> action) {
 }
 
 // --- server side (runs on the server's pool threads)
+
+void FakeServer::Private::waitWhileStatesHeld(std::unique_lock<std::mutex> &lock) {
+    ++heldStates;
+    wake.wait(lock, [&] { return stopping || !holdingStates; });
+    --heldStates;
+}
 
 void FakeServer::Private::hold(bool &flag, bool value) {
     {
@@ -233,6 +250,10 @@ void FakeServer::Private::handle(const httplib::Request &req, httplib::Response 
             reply = def->second;
         }
     }
+    if (reply && entry.method == "GET" && entry.path == statePath) {
+        std::unique_lock lock(mutex);
+        waitWhileStatesHeld(lock);
+    }
     if (reply)
         serveReply(*reply, res);
     else if (entry.method == "GET" && entry.path == statePath && fromConversation)
@@ -258,7 +279,7 @@ void FakeServer::Private::serveState(httplib::Response &res) {
     std::unique_lock lock(mutex);
     auto body = std::make_shared<std::string>(
         QJsonDocument(QJsonObject{{"items", items}}).toJson(QJsonDocument::Compact).toStdString());
-    wake.wait(lock, [&] { return stopping || !holdingStates; });
+    waitWhileStatesHeld(lock);
     std::function<void()> after = afterState;
     lock.unlock();
     res.status = 200;

@@ -78,10 +78,12 @@ public:
     // Stores an item, then writes its "item" event line to every open stream.
     void publish(const QJsonObject &item);
     QJsonArray stored() const;
-    // While held, conversation state answers wait after taking their snapshot (the request is in
+    // While held, state answers wait (the conversation's after taking their snapshot: the request is in
     // flight), and new streams wait before they subscribe (no headers yet). Releasing lets them go on.
     void holdStates(bool hold);
     void holdStreams(bool hold);
+    // Runs the event loop until a state answer is being held; false on time-out.
+    bool waitForHeldState(int timeoutMs = 5000) const;
     // Runs on the server's thread after each conversation state answer has been written.
     void afterStateAnswer(std::function<void()> action);
 
