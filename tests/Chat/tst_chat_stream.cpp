@@ -463,41 +463,37 @@ private slots:
         QCOMPARE(rowIds(chat), (QStringList{"i1", "i2", "i3", "n1", "n2"}));
     }
 
-    // A message published the moment the state has been answered arrives once.
+    // A message published just after the state was answered arrives once, whether the server had
+    // subscribed the stream by then (the stream carries it) or not yet (opening settles without waiting
+    // for the stream, and the listener's own fetch brings the message).
+    void itemJustAfterStateAnswer_data() {
+        QTest::addColumn<bool>("subscribedLate");
+        QTest::newRow("stream subscribed first") << false;
+        QTest::newRow("stream subscribed after the state") << true;
+    }
     void itemJustAfterStateAnswer() {
+        QFETCH(bool, subscribedLate);
         FakeServer fake;
         fake.serveConversation();
         fake.publish(item(1, "me"));
         std::atomic<bool> published = false;
-        fake.afterStateAnswer([&] {
-            if (!published.exchange(true)) fake.publish(item(2, "ai"));
-        });
-        Chat chat(fake.base());
-        QCoro::waitFor(chat.open(std::nullopt));
-        QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "i2"}));
-        QVERIFY(fake.waitForStreams(1));
-        fake.push(dataLine(noticeEvent("live")));
-        QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "i2", "n1"}));
-    }
-
-    // The server may take the state before it subscribes the stream: opening settles without waiting for
-    // the stream, and a message published between the two still arrives.
-    void streamSubscribedAfterState() {
-        FakeServer fake;
-        fake.serveConversation();
-        fake.publish(item(1, "me"));
-        fake.holdStreams(true);
+        if (!subscribedLate)
+            fake.afterStateAnswer([&] {
+                if (!published.exchange(true)) fake.publish(item(2, "ai"));
+            });
+        fake.holdStreams(subscribedLate);
         Chat chat(fake.base());
         QCoro::waitFor(chat.open(std::nullopt));
         QVERIFY(chat.loaded());
         QCOMPARE(rowIds(chat), QStringList{"i1"});
-        QCOMPARE(fake.openStreams(), 0);
-        fake.publish(item(2, "ai")); // no stream hears it
-        fake.holdStreams(false);
+        if (subscribedLate) {
+            QCOMPARE(fake.openStreams(), 0);
+            fake.publish(item(2, "ai")); // no stream hears it
+            fake.holdStreams(false);
+        }
         QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "i2"}));
-        QVERIFY(fake.waitForStreams(1));
-        fake.push(dataLine(noticeEvent("live")));
-        QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "i2", "n1"}));
+        QVERIFY(followStream(chat, fake)); // live, and the message came once
+        QCOMPARE(rowIds(chat), (QStringList{"i1", "i2", "n1"}));
     }
 
     // A resync that fails lets none of the held events through: they would move the last confirmed
