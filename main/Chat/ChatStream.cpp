@@ -49,7 +49,8 @@ QCoro::Task<> Chat::runListener(QPointer<CancelToken> token) {
         // subscribed the stream: the resync below covers that gap too.
         while (first && live() && !m_loaded)
             co_await AnySignal().on(this, &Chat::loadedChanged).on(token.data(), &CancelToken::cancelled);
-        const bool complete = live() && co_await resync(token);
+        bool complete = false;
+        if (live()) complete = co_await resync(token);
         if (complete && live())
             co_await readStream(reply, token);
         else

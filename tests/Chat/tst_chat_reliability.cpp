@@ -169,7 +169,13 @@ private slots:
             // Sent from elsewhere, as another window would; taken once the assistant is free and the
             // server is up.
             const QJsonObject text{{"text", QStringLiteral("question %1").arg(turn)}};
-            QVERIFY(waitUntil([&] { return httpPost(standin.url("/api/send"), text).status == 200; }, 30000));
+            QVERIFY(waitUntil(
+                [&] {
+                    if (httpPost(standin.url("/api/send"), text).status == 200) return true;
+                    QTest::qWait(100); // busy answering, or not up yet
+                    return false;
+                },
+                30000));
             if (turn == killTurn) {
                 QTest::qWait(int(random.bounded(1500))); // somewhere in the answer
                 standin.kill();
