@@ -1,7 +1,8 @@
 // The cost of applying event-stream lines to the chat session, next to the cost of parsing the same
-// lines alone, and the cost of one arriving message as the thread grows.
-#include "Buddy/Buddy.h"
+// lines alone, the cost of one arriving message as the thread grows, and the cost of reading one very
+// long line as it arrives in pieces.
 #include "Chat/Chat.h"
+#include "Chat/StreamLines.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -11,7 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,7 +76,6 @@ void BM_ApplyStream(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto chat = std::make_unique<Chat>(server);
-        Buddy::shared().clearCoda();
         state.ResumeTiming();
         for (const QByteArray &l : lines())
             chat->applyLine(l);
@@ -117,7 +120,6 @@ void BM_AppendToThread(benchmark::State &state) {
             break;
         }
         chat.rowModel()->removeAt(length);
-        Buddy::shared().clearCoda();
     }
 }
 BENCHMARK(BM_AppendToThread)
@@ -127,13 +129,67 @@ BENCHMARK(BM_AppendToThread)
     ->Arg(100'000)
     ->Unit(benchmark::kMicrosecond);
 
+// A photo message of 8 MB on one stream line.
+const QByteArray &photoLine() {
+    static const QByteArray bytes = [] {
+        QJsonObject photo = item(1, "ai", "a photo");
+        photo.insert("image", "data:image/jpeg;base64," + QString(8 * 1024 * 1024 - 200, u'A'));
+        return line({{"t", "item"}, {"item", photo}}) + '\n';
+    }();
+    return bytes;
+}
+
+// The photo line read as the stream delivers it, in pieces of state.range(0) bytes (0: in one piece),
+// and applied. How the line is split should not change the cost.
+void BM_LongLine(benchmark::State &state) {
+    const QByteArray &bytes = photoLine();
+    const qsizetype piece = state.range(0) > 0 ? state.range(0) : bytes.size();
+    Chat chat(server);
+    for (auto _ : state) {
+        StreamLines lines;
+        for (qsizetype at = 0; at < bytes.size(); at += piece) {
+            lines.append(bytes.mid(at, piece));
+            while (const std::optional<QByteArray> l = lines.next())
+                chat.applyLine(*l);
+        }
+        state.PauseTiming();
+        const bool applied = chat.rows().size() == 1;
+        chat.rowModel()->removeAt(0);
+        state.ResumeTiming();
+        if (!applied) {
+            state.SkipWithError("the photo was not applied");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_LongLine)->ArgName("piece")->Arg(16 * 1024)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The console report, keeping the long line's times to compare them at the end.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> longLine; // real time per run, by name
+
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && run.benchmark_name().rfind("BM_LongLine/", 0) == 0)
+                longLine[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const auto pieces = reporter.longLine.find("BM_LongLine/piece:16384");
+    const auto whole = reporter.longLine.find("BM_LongLine/piece:0");
+    if (pieces != reporter.longLine.end() && whole != reporter.longLine.end())
+        std::printf("8 MB line in 16 KB pieces / in one piece: %.2fx (goal: at most 2x)\n",
+                    pieces->second / whole->second);
     return 0;
 }

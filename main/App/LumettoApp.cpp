@@ -4,6 +4,7 @@
 
 #include "Aggiorna/Aggiorna.h"
 #include "Benvenuto/BenvenutoFinestra.h"
+#include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "Lezione/Lezione.h"
@@ -11,7 +12,13 @@
 
 #include <QQuickWindow>
 
-LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) {}
+LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) {
+    // The mascot reacts to what happens in the chat.
+    Buddy &buddy = Buddy::shared();
+    connect(&m_chat, &Chat::arrivato, &buddy, &Buddy::arrivato);
+    connect(&m_chat, &Chat::feel, &buddy, &Buddy::feel);
+    connect(&m_chat, &Chat::mood, &buddy, &Buddy::mood);
+}
 
 QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {
     Finestre::shared().usa(engine);

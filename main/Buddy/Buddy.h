@@ -54,7 +54,6 @@ public:
     bool pronto() const { return m_pronto; }
     // Calls waiting for the page, oldest first.
     const QStringList &coda() const { return m_coda; }
-    void clearCoda() { m_coda.clear(); } // for tests
     // Readiness probes still running (at most one). For tests.
     int probesRunning() const { return m_probesRunning; }
 

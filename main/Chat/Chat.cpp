@@ -53,6 +53,8 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
     setFiller(std::nullopt);
     setState(QStringLiteral("idle"));
     setLoaded(false);
+    // The stream starts first and holds its events until this fetch has filled the thread.
+    listen();
 
     QPointer<Chat> self(this);
     std::optional<State> state = co_await fetchState();
@@ -72,11 +74,9 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
         setLeft(state->left);
         setLimit(state->limit);
         setLoaded(true);
-        listen(false);
     } else {
         notice(L::offline());
         setLoaded(true);
-        listen(true);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/Http.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -86,8 +87,8 @@ public:
     // --- operations
     // The URL of a chat request for the open conversation: server + path, plus the selector "c".
     QUrl url(const QString &path) const;
-    // Switches to conversation c (nothing: the main chat). Returns when the state fetch has settled and
-    // the new listener has started.
+    // Switches to conversation c (nothing: the main chat). Starts the new listener, then returns when the
+    // state fetch has settled, whether or not the stream has answered yet.
     QCoro::Task<> open(std::optional<QString> c);
     Q_INVOKABLE void openConversation(const QVariant &c); // for views: starts open() and returns
     // Appends a numbered notice row.
@@ -126,6 +127,8 @@ public:
 
     // How long the listener waits before it reconnects.
     static constexpr std::chrono::milliseconds reconnectPause{2000};
+    // Another pause for the listeners started from now on (tests that reconnect many times).
+    void setReconnectPause(std::chrono::milliseconds pause) { m_reconnectPause = pause; }
     // No data for this long ends a stream read.
     static constexpr std::chrono::milliseconds streamTimeout{120000};
     // The time-out of every other request (the state fetch, posts, downloads); tests shorten it.
@@ -148,6 +151,13 @@ signals:
     void loadedChanged();
     void ripristinoChanged();
 
+    // What the mascot reacts to (the application connects these to it): an assistant's message arrived,
+    // with the string the server gave for the mascot, if any, and the message's type; the assistant's
+    // feelings, a JSON object or array; a mood to show for `ms` milliseconds.
+    void arrivato(std::optional<QString> corpo, QString tipo);
+    void feel(QJsonValue feelings);
+    void mood(QString name, qint64 ms);
+
 private:
     friend Singleton<Chat>;
     static Chat *make();
@@ -156,10 +166,12 @@ private:
     QCoro::Task<std::optional<State>> fetchState();
     // post() to a URL given in full.
     QCoro::Task<QJsonObject> postTo(QUrl url, QJsonObject body);
-    void listen(bool recupera);
-    QCoro::Task<> runListener(QPointer<CancelToken> token, bool recupera);
-    QCoro::Task<> readStream(QNetworkReply *reply, QPointer<CancelToken> token);
-    QCoro::Task<> resync(QPointer<CancelToken> token);
+    void listen();
+    QCoro::Task<> runListener(QPointer<CancelToken> token);
+    QCoro::Task<> readStream(QPointer<QNetworkReply> reply, QPointer<CancelToken> token);
+    // Brings in the messages the thread lacks. True when a state was fetched and merged, so the thread
+    // is complete as of that fetch.
+    QCoro::Task<bool> resync(QPointer<CancelToken> token);
     void arrived(Item item);
     QCoro::Task<std::optional<QString>> askHuman();
     void settle(const QJsonObject &reply, qint64 at, const QString &text, bool shown);
@@ -225,4 +237,5 @@ private:
     quint64 m_generation = 0;
     // The running listener's token: cancelling it ends the listener at its next wait.
     QPointer<CancelToken> m_listener;
+    std::chrono::milliseconds m_reconnectPause = reconnectPause;
 };

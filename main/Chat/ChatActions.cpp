@@ -1,5 +1,4 @@
 // Small exchanges started by the user's actions on messages and on the memories list.
-#include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
 #include "Platform/Http.h"
 
@@ -18,7 +17,7 @@ QCoro::Task<> Chat::rate(Item item, qint64 v) {
     body.insert(QStringLiteral("v"), v);
     co_await post(QStringLiteral("/api/feedback"), body);
     if (!self) co_return;
-    if (v != 0) Buddy::shared().mood(QString::fromLatin1(v < 1 ? Buddy::deluso : "happy"), 1400);
+    if (v != 0) emit mood(v < 1 ? QStringLiteral("deluso") : QStringLiteral("happy"), 1400);
     if (const qsizetype i = findRow(item); i >= 0) {
         item.fb = v == 0 ? std::nullopt : std::optional(v);
         m_rows.replace(i, Row::item(std::move(item)));
@@ -37,7 +36,7 @@ QCoro::Task<> Chat::star(Item item) {
         item.star = starred ? std::optional(true) : std::nullopt;
         m_rows.replace(i, Row::item(std::move(item)));
     }
-    if (starred) Buddy::shared().mood(QStringLiteral("happy"), 1200);
+    if (starred) emit mood(QStringLiteral("happy"), 1200);
 }
 
 QCoro::Task<> Chat::forget(Memory memory) {

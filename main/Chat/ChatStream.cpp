@@ -1,87 +1,100 @@
 // The incoming side of the chat session: the event-stream listener, resynchronisation and the merge of
 // arriving messages into the thread.
-#include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
 #include "Chat/L.h"
+#include "Chat/StreamLines.h"
 #include "Platform/Http.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 
-void Chat::listen(bool recupera) {
+void Chat::listen() {
     auto *token = new CancelToken;
     token->setParent(this);
     m_listener = token;
-    runListener(token, recupera); // runs on its own; the token ends it
+    runListener(token); // runs on its own; the token ends it
 }
 
-QCoro::Task<> Chat::runListener(QPointer<CancelToken> token, bool recupera) {
+// The server has answered the request (its status and headers are in), or the request has ended.
+static bool answered(const QNetworkReply *reply) { return reply->isFinished() || Http::status(reply); }
+
+static void drop(QPointer<QNetworkReply> reply) {
+    if (!reply) return; // the client destroys its replies at exit, with its manager
+    reply->abort();
+    reply->deleteLater();
+}
+
+// Each connection opens the stream and leaves its events unread in the reply until the thread is
+// complete. A server subscribes the stream before it answers, so a state fetched after the answer holds
+// every message published before that, and the held events bring the rest: items the state already
+// brought are dropped by the usual rule, every other event applies in stream order. Without that state
+// the held events would move the last confirmed message past the ones missing: the stream is dropped
+// and the listener tries again after the pause.
+QCoro::Task<> Chat::runListener(QPointer<CancelToken> token) {
     QPointer<Chat> self(this);
     auto live = [&] { return self && token && !token->isCancelled(); };
 
-    if (recupera) co_await resync(token);
-    while (live()) {
-        QNetworkReply *reply =
+    for (bool first = true; live(); first = false) {
+        QPointer<QNetworkReply> reply =
             Http::manager().get(Http::request(url(QStringLiteral("/api/events")), streamTimeout));
-        co_await readStream(reply, token);
+        // A cancelled listener lets go of its stream at once, even while a state fetch keeps it waiting.
+        connect(token, &CancelToken::cancelled, reply, &QNetworkReply::abort);
+        while (live() && reply && !answered(reply))
+            co_await AnySignal()
+                .on(reply.data(), &QNetworkReply::metaDataChanged)
+                .on(reply.data(), &QNetworkReply::finished)
+                .on(token.data(), &CancelToken::cancelled);
+        // The first thread comes from open()'s own fetch, which may have been answered before the server
+        // subscribed the stream: the resync below covers that gap too.
+        while (first && live() && !m_loaded)
+            co_await AnySignal().on(this, &Chat::loadedChanged).on(token.data(), &CancelToken::cancelled);
+        bool complete = false;
+        if (live()) complete = co_await resync(token);
+        if (complete && live())
+            co_await readStream(reply, token);
+        else
+            drop(reply);
         if (!live()) break;
-        co_await pauseFor(reconnectPause, token);
-        if (!live()) break;
-        co_await resync(token);
+        co_await pauseFor(m_reconnectPause, token);
     }
     if (token) token->deleteLater();
 }
 
 // Reads the stream line by line until it ends in any way, applying each line before reading the next.
-// Lines end at LF, CR or CR LF; a last line without an end is applied when the stream ends.
-QCoro::Task<> Chat::readStream(QNetworkReply *reply, QPointer<CancelToken> token) {
+// A last line without an end is applied when the stream ends.
+QCoro::Task<> Chat::readStream(QPointer<QNetworkReply> reply, QPointer<CancelToken> token) {
     QPointer<Chat> self(this);
-    QPointer<QNetworkReply> open(reply); // the client may destroy the reply (at exit, with its manager)
-    QByteArray buffer;
-    bool skipLF = false; // the previous chunk ended in CR: a LF that follows belongs to that line end
-    auto live = [&] { return self && token && !token->isCancelled() && open; };
+    StreamLines lines;
+    auto live = [&] { return self && token && !token->isCancelled() && reply; };
 
     while (live()) {
-        buffer += reply->readAll();
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < buffer.size() && live(); ++i) {
-            const char ch = buffer.at(i);
-            if (skipLF) {
-                skipLF = false;
-                if (ch == '\n') {
-                    start = i + 1;
-                    continue;
-                }
-            }
-            if (ch == '\n' || ch == '\r') {
-                applyLine(QByteArrayView(buffer).sliced(start, i - start));
-                start = i + 1;
-                skipLF = ch == '\r';
-            }
-        }
-        buffer.remove(0, start);
+        const bool ended = reply->isFinished(); // then everything it will ever hold is readable now
+        lines.append(reply->readAll());
+        while (live())
+            if (const std::optional<QByteArray> line = lines.next())
+                applyLine(*line);
+            else
+                break;
         if (!live()) break;
-        if (reply->isFinished()) {
-            buffer += reply->readAll();
-            if (!buffer.isEmpty()) applyLine(buffer);
+        if (ended) {
+            if (const QByteArray last = lines.rest(); !last.isEmpty()) applyLine(last);
             break;
         }
         co_await AnySignal()
-            .on(reply, &QNetworkReply::readyRead)
-            .on(reply, &QNetworkReply::finished)
+            .on(reply.data(), &QNetworkReply::readyRead)
+            .on(reply.data(), &QNetworkReply::finished)
             .on(token.data(), &CancelToken::cancelled);
     }
-    if (!open) co_return;
-    reply->abort();
-    reply->deleteLater();
+    drop(reply);
 }
 
-QCoro::Task<> Chat::resync(QPointer<CancelToken> token) {
+QCoro::Task<bool> Chat::resync(QPointer<CancelToken> token) {
     QPointer<Chat> self(this);
     std::optional<State> state = co_await fetchState();
-    if (!self || !token || token->isCancelled()) co_return; // a stale listener applies nothing
-    if (!state || !state->items) co_return;
+    if (!self || !token || token->isCancelled()) co_return false; // a stale listener applies nothing
+    if (!state) co_return false;
+    if (!state->items) co_return true;
 
     const qint64 confirmed = m_rows.lastConfirmedAt();
     const Item *last = nullptr;
@@ -94,6 +107,7 @@ QCoro::Task<> Chat::resync(QPointer<CancelToken> token) {
         setTyping(false);
         setState(QStringLiteral("idle"));
     }
+    co_return true;
 }
 
 void Chat::arrived(Item item) {
@@ -139,13 +153,13 @@ void Chat::applyEvent(const QJsonObject &event) {
         if (fromAssistant) {
             const QJsonValue corpo =
                 raw.toObject().value(QLatin1String("ev")).toObject().value(QLatin1String("corpo"));
-            Buddy::shared().arrivato(corpo.isString() ? std::optional(corpo.toString()) : std::nullopt, type);
+            emit arrivato(corpo.isString() ? std::optional(corpo.toString()) : std::nullopt, type);
         }
     } else if (kind == u"filler") {
         const QJsonValue text = event.value(QLatin1String("text"));
         if (!m_filler && text.isString()) setFiller(text.toString());
     } else if (kind == u"feel") {
-        if (s.isObject() || s.isArray()) Buddy::shared().feel(s);
+        if (s.isObject() || s.isArray()) emit feel(s);
         const QJsonValue more = event.value(QLatin1String("more")), deep = event.value(QLatin1String("deep"));
         setMore(more.isBool() && more.toBool());
         setDeepOffer(deep.isBool() && deep.toBool());
@@ -163,7 +177,7 @@ void Chat::applyEvent(const QJsonObject &event) {
         if (word != u"scrive") setState(word);
     } else if (kind == u"notice") {
         setTyping(false);
-        Buddy::shared().mood(QStringLiteral("sleepy"), 5000);
+        emit mood(QStringLiteral("sleepy"), 5000);
         const QJsonValue code = event.value(QLatin1String("code"));
         const QHash<QString, QString> table = L::notice();
         const auto row = table.constFind(code.isString() ? code.toString() : QString());

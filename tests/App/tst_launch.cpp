@@ -75,7 +75,7 @@ private slots:
         QVERIFY(atEnd.updates);
         QCOMPARE(atEnd.requests, 0);
 
-        QTRY_COMPARE(server.count("/api/state"), 1);
+        QTRY_COMPARE(server.count("/api/events"), 1); // the conversation is opened once
         QTRY_COMPARE(server.count("/lezione"), 1);
         QTRY_VERIFY(Chat::shared().loaded());
         QTRY_VERIFY(Lezione::shared().acceso());
@@ -105,7 +105,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         LumettoApp::shared().lancia();
         QTest::qWait(500);
-        QCOMPARE(server.count("/api/state"), 1);
+        QCOMPARE(server.count("/api/events"), 1);
         QCOMPARE(server.count("/lezione"), 1);
         QVERIFY(!BenvenutoFinestra::shared().aperta());
     }

@@ -46,14 +46,22 @@ class TstSide : public QObject {
     }
     void openChat(std::optional<QString> c, const std::string &branches, const std::string &memories = "[]") {
         server.setDefault("GET", "/api/state", {200, QByteArray::fromStdString(stato(branches, memories))});
+        const int streams = server.count("/api/events");
         Chat::shared().open(std::move(c));
         QTRY_VERIFY(Chat::shared().loaded());
+        QTRY_VERIFY(server.count("/api/events") > streams); // its stream has reached the server
         server.clearLog();
     }
-    QList<FakeServer::Request> changes() const { // every request but the event stream
+    QList<FakeServer::Request> changes() const { // every request but the event stream and state fetches
         QList<FakeServer::Request> out;
         for (const auto &r : server.requests())
-            if (r.path != u"/api/events") out.append(r);
+            if (r.method != "GET") out.append(r);
+        return out;
+    }
+    QStringList opened() const { // the selector of each conversation opened: each has one event stream
+        QStringList out;
+        for (const auto &r : server.requests("/api/events"))
+            out << r.query.toString();
         return out;
     }
 
@@ -116,21 +124,15 @@ private slots:
     // Each click asks the server for that conversation, the one already open included.
     void rowsOpenConversations() {
         openChat(QString::number(Scene::primoRamo), dueRami);
-        const auto stateQueries = [&] {
-            QStringList out;
-            for (const auto &r : changes())
-                if (r.path == u"/api/state") out << r.query.toString();
-            return out;
-        };
         click(visibleNamed("branch").at(1));
-        QTRY_COMPARE(stateQueries(), QStringList{"c=1700000100000"});
+        QTRY_COMPARE(opened(), QStringList{"c=1700000100000"});
         QTRY_VERIFY(Chat::shared().loaded());
         click(visibleNamed("branch").at(1));
-        QTRY_COMPARE(stateQueries(), (QStringList{"c=1700000100000", "c=1700000100000"}));
+        QTRY_COMPARE(opened(), (QStringList{"c=1700000100000", "c=1700000100000"}));
         QTRY_VERIFY(Chat::shared().loaded());
         click(visibleNamed("mainChat").at(0));
-        QTRY_COMPARE(stateQueries().size(), 3);
-        QCOMPARE(stateQueries().last(), QString());
+        QTRY_COMPARE(opened().size(), 3);
+        QCOMPARE(opened().last(), QString());
         QTRY_COMPARE(Chat::shared().c(), std::nullopt);
     }
 
@@ -178,16 +180,14 @@ private slots:
         QTest::qWait(100);
         QVERIFY(changes().isEmpty());
 
-        // Confirmed: reset, then the main chat's state (no selector).
+        // Confirmed: reset, then the main chat opens (no selector).
         click(item(side(), "deleteAll"));
         QTRY_VERIFY(dialog->property("opened").toBool());
         click(item(dialog, "confirmDelete"));
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QTRY_COMPARE(changes().size(), 2);
+        QTRY_COMPARE(changes().size(), 1);
         QCOMPARE(changes().at(0).path, QString("/api/reset"));
-        QCOMPARE(changes().at(0).method, QByteArray("POST"));
-        QCOMPARE(changes().at(1).path, QString("/api/state"));
-        QVERIFY(changes().at(1).query.isEmpty());
+        QTRY_COMPARE(opened(), QStringList{QString()});
         QTRY_COMPARE(Chat::shared().c(), std::nullopt);
     }
 

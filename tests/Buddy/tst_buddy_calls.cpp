@@ -12,8 +12,13 @@
 
 class TstBuddyCalls : public QObject {
     Q_OBJECT
+
+    qsizetype before = 0;
+    // The calls queued by the test function that runs.
+    QStringList queued() const { return Buddy::shared().coda().mid(before); }
+
 private slots:
-    void init() { Buddy::shared().clearCoda(); }
+    void init() { before = Buddy::shared().coda().size(); }
 
     void callTexts_data() {
         QTest::addColumn<int>("call");
@@ -66,7 +71,7 @@ private slots:
             b.stato("pensa");
             break;
         }
-        QCOMPARE(b.coda(), QStringList{expected});
+        QCOMPARE(queued(), QStringList{expected});
     }
 
     void feelIgnoresScalars() {
@@ -74,7 +79,7 @@ private slots:
         b.feel(QJsonValue("gioia"));
         b.feel(QJsonValue(3));
         b.feel(QJsonValue(QJsonValue::Null));
-        QVERIFY(b.coda().isEmpty());
+        QVERIFY(queued().isEmpty());
     }
 
     void callsQueueInOrderWhileNotReady() {
@@ -83,7 +88,7 @@ private slots:
         b.stato("scrive");
         b.mood("happy", 1400);
         b.js("lb.guarda(0.5, 0.5)", false); // pointer positions are never queued
-        QCOMPARE(b.coda(), (QStringList{R"(lb.stato("scrive"))", R"(lb.mood("happy", 1400))"}));
+        QCOMPARE(queued(), (QStringList{R"(lb.stato("scrive"))", R"(lb.mood("happy", 1400))"}));
     }
 
     void quoteIsJsonStringLiteral() {

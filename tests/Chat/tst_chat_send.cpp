@@ -1,5 +1,4 @@
 // Sending with a local echo, typing pings, and the message actions, against the fake server.
-#include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
 #include "Chat/L.h"
 #include "Core/Defaults.h"
@@ -28,6 +27,14 @@ template <typename T> bool finish(const QCoro::Task<T> &task, int timeoutMs = 10
 }
 
 // Awaits a task and keeps its result.
+// The moods the session asks the mascot for, as "name ms".
+QStringList moodsOf(const QSignalSpy &spy) {
+    QStringList out;
+    for (const QList<QVariant> &call : spy)
+        out << call.at(0).toString() + u' ' + QString::number(call.at(1).toLongLong());
+    return out;
+}
+
 template <typename T> QCoro::Task<> keep(QCoro::Task<T> task, std::optional<T> &out) { out = co_await task; }
 
 Item message(qint64 at, const QString &from, const QString &text) {
@@ -43,10 +50,7 @@ Item message(qint64 at, const QString &from, const QString &text) {
 class TstChatSend : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        Buddy::shared().clearCoda();
-        Defaults::shared().set("lingua", "en");
-    }
+    void init() { Defaults::shared().set("lingua", "en"); }
 
     // How each reply to a send settles: the echo, the notice, the restored draft and "left".
     void settling_data() {
@@ -342,8 +346,8 @@ private slots:
         QTest::addColumn<int>("v");
         QTest::addColumn<QVariant>("fbAfter");
         QTest::addColumn<QStringList>("moods");
-        QTest::newRow("good") << QVariant() << 1 << QVariant(1) << QStringList{R"(lb.mood("happy", 1400))"};
-        QTest::newRow("bad") << QVariant() << -1 << QVariant(-1) << QStringList{R"(lb.mood("deluso", 1400))"};
+        QTest::newRow("good") << QVariant() << 1 << QVariant(1) << QStringList{"happy 1400"};
+        QTest::newRow("bad") << QVariant() << -1 << QVariant(-1) << QStringList{"deluso 1400"};
         QTest::newRow("good again clears") << QVariant(1) << 0 << QVariant() << QStringList{};
     }
     void rate() {
@@ -354,6 +358,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("POST", "/api/feedback", reply(200, "{}"));
         Chat chat(fake.base());
+        QSignalSpy mascot(&chat, &Chat::mood);
         Item answer = message(1000, "ai", "answer");
         if (fbBefore.isValid()) answer.fb = fbBefore.toLongLong();
         chat.rowModel()->append(Row::item(answer));
@@ -363,7 +368,7 @@ private slots:
         QCOMPARE(body["v"].toInt(), v);
         const Item &after = *chat.rows().first().asItem();
         QCOMPARE(after.fb ? QVariant(*after.fb) : QVariant(), fbAfter);
-        QCOMPARE(Buddy::shared().coda(), moods);
+        QCOMPARE(moodsOf(mascot), moods);
     }
 
     void rateLeavesAChangedMessageAlone() {
@@ -387,7 +392,7 @@ private slots:
         QTest::addColumn<QVariant>("starAfter");
         QTest::addColumn<QStringList>("moods");
         QTest::newRow("confirmed") << QVariant() << QByteArray(R"({"star":true})") << true << QVariant(true)
-                                   << QStringList{R"(lb.mood("happy", 1200))"};
+                                   << QStringList{"happy 1200"};
         QTest::newRow("refused") << QVariant() << QByteArray(R"({"star":false})") << true << QVariant()
                                  << QStringList{};
         QTest::newRow("unstar") << QVariant(true) << QByteArray(R"({"star":false})") << false << QVariant()
@@ -403,6 +408,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("POST", "/api/star", reply(200, replyBody));
         Chat chat(fake.base());
+        QSignalSpy mascot(&chat, &Chat::mood);
         Item m = message(2000, "ai", "worth keeping");
         if (starBefore.isValid()) m.star = true;
         chat.rowModel()->append(Row::item(m));
@@ -410,7 +416,7 @@ private slots:
         QCOMPARE(bodyOf(fake.requests("/api/star").first())["v"].toBool(), sentV);
         const Item &after = *chat.rows().first().asItem();
         QCOMPARE(after.star ? QVariant(*after.star) : QVariant(), starAfter);
-        QCOMPARE(Buddy::shared().coda(), moods);
+        QCOMPARE(moodsOf(mascot), moods);
     }
 
     void forget_data() {
@@ -468,8 +474,10 @@ private slots:
         QVERIFY(log.size() >= 2);
         QCOMPARE(log.at(0).path, "/api/reset");
         QCOMPARE(log.at(0).query.queryItemValue("c"), "77"); // sent for the open deep dive
-        QCOMPARE(log.at(1).path, "/api/state");
-        QVERIFY(!log.at(1).query.hasQueryItem("c"));
+        // Then the main chat opens: its stream and its state, without the selector.
+        QVERIFY(fake.count("/api/state") >= 1);
+        for (const auto &r : log.mid(1))
+            QVERIFY(!r.query.hasQueryItem("c"));
         QCOMPARE(chat.c(), std::nullopt);
     }
 

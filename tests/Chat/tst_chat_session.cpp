@@ -75,13 +75,15 @@ private slots:
         QCOMPARE(chat.url(path).toString(), fake.base() + expected);
     }
 
-    // The selector reaches the server on the state fetch and on the stream.
+    // The selector reaches the server on the state fetches and on the stream.
     void openSendsSelector() {
         FakeServer fake;
         Chat chat(fake.base());
         QVERIFY(openListening(chat, fake, "{}", QStringLiteral("77")));
         const auto requests = fake.requests();
-        QCOMPARE(paths(requests), (QStringList{"/api/state", "/api/events"}));
+        QStringList sorted = paths(requests);
+        sorted.sort();
+        QCOMPARE(sorted, (QStringList{"/api/events", "/api/state", "/api/state"}));
         for (const auto &r : requests)
             QCOMPARE(selectorOf(r), QStringLiteral("77"));
         QCOMPARE(chat.c(), std::optional<QString>("77"));
@@ -114,8 +116,8 @@ private slots:
         QVERIFY(chat.loaded());
     }
 
-    // What each state answer makes of the session, and what the listener asks for next: a state that
-    // was read goes straight to the stream, a failure resynchronises first.
+    // What each state answer makes of the session, and what the listener asks for: the stream at once,
+    // beside the open's fetch, and the state again once the stream has answered, whatever the outcome.
     void openOutcome_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -147,14 +149,16 @@ private slots:
         QVERIFY(chat.loaded());
         QCOMPARE(noticeTexts(chat), failed ? QStringList{L::offline()} : QStringList{});
         QCOMPARE(chat.items().size(), 0);
-        QVERIFY(fake.waitFor("/api/events", 1));
-        const QStringList expected = failed ? QStringList{"/api/state", "/api/state", "/api/events"}
-                                            : QStringList{"/api/state", "/api/events"};
-        QCOMPARE(paths(fake.requests()), expected);
+        QVERIFY(fake.waitFor("/api/state", 2));
+        QTest::qWait(100); // nothing more is asked for
+        const QStringList asked = paths(fake.requests());
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.count("/api/events"), 1);
+        QCOMPARE(asked.last(), QStringLiteral("/api/state"));
     }
 
     // With nothing listening the open fails like any other; when the server comes up, the listener
-    // resynchronises before it connects, so the thread fills in.
+    // connects and resynchronises before it reads, so the thread fills in.
     void openWithoutServer() {
         quint16 port;
         {
@@ -173,8 +177,8 @@ private slots:
         FakeServer fake(port);
         fake.setDefault("GET", "/api/state", {200, json(QJsonObject{{"items", QJsonArray{item(5, "ai")}}})});
         QVERIFY(fake.waitForStreams(1, 10000));
-        QCOMPARE(paths(fake.requests()), (QStringList{"/api/state", "/api/events"}));
-        QCOMPARE(rowIds(chat), (QStringList{"n1", "i5"}));
+        QTRY_COMPARE(rowIds(chat), (QStringList{"n1", "i5"}));
+        QCOMPARE(paths(fake.requests()), (QStringList{"/api/events", "/api/state"}));
     }
 
     // Opening clears the thread and the activity at once; the lists and the quota wait for the answer.
@@ -237,14 +241,22 @@ private slots:
     // Notice numbers run on across conversations and are never reused.
     void noticesNumberedAcrossOpens() {
         FakeServer fake;
+        fake.setDefault("GET", "/api/state", {}); // what the listeners fetch
         Chat chat(fake.base());
         fake.queue("GET", "/api/state", {500, "{}"});
         QCoro::waitFor(chat.open(std::nullopt));
         QCOMPARE(rowIds(chat), QStringList{"n1"});
+        QVERIFY(fake.waitFor("/api/state", 2)); // the listener's own fetch takes no queued answer
 
         fake.queue("GET", "/api/state", {200, "null"});
         QCoro::waitFor(chat.open(QStringLiteral("5")));
         QCOMPARE(rowIds(chat), QStringList{"n2"});
+        // The new listener's own fetch follows its stream's answer; then that stream is the only one.
+        QVERIFY(QTest::qWaitFor([&] {
+            const auto fetches = fake.requests("/api/state");
+            return std::count_if(fetches.begin(), fetches.end(),
+                                 [](const auto &r) { return selectorOf(r) == u"5"; }) == 2;
+        }));
         QVERIFY(fake.waitForStreams(1));
         fake.push(dataLine(noticeEvent("later")));
         QTRY_COMPARE(rowIds(chat), (QStringList{"n2", "n3"}));
@@ -261,6 +273,7 @@ private slots:
     void quickOpens() {
         QFETCH(int, firstStatus);
         FakeServer fake;
+        fake.setDefault("GET", "/api/state", {}); // what the listener fetches
         Chat chat(fake.base());
         fake.queue(
             "GET", "/api/state",
@@ -282,14 +295,19 @@ private slots:
         QCOMPARE(rowIds(chat), QStringList{"i2"});
         QCOMPARE(chat.left(), std::optional<qint64>(2));
         QCOMPARE(chat.memories().size(), 1);
+        // The second listener fetches the state once its stream has answered; the first one's stream,
+        // if it got as far as the server, goes away.
+        QVERIFY(fake.waitFor("/api/state", 3));
         QVERIFY(fake.waitForStreams(1));
 
         // One listener: one event makes one row.
         fake.push(dataLine(noticeEvent("once")));
         QTRY_COMPARE(noticeTexts(chat), QStringList{"once"});
-        const auto streams = fake.requests("/api/events");
-        QCOMPARE(streams.size(), 1);
-        QCOMPARE(selectorOf(streams.first()), QStringLiteral("2"));
+        QStringList selectors;
+        for (const auto &r : fake.requests("/api/events"))
+            selectors << selectorOf(r);
+        QCOMPARE(selectors.count("2"), 1);
+        QCOMPARE(selectors.last(), QStringLiteral("2"));
         QCOMPARE(fake.openStreams(), 1);
         QCOMPARE(noticeTexts(chat), QStringList{"once"});
     }

@@ -1,21 +1,42 @@
 // The incoming side of the chat session: reading the event stream from a real HTTP server, the effect
-// of every event, the merge and drop rules for arriving messages, the mascot calls, and reconnection
-// with resynchronisation.
-#include "Buddy/Buddy.h"
+// of every event, the merge and drop rules for arriving messages, what the mascot is told, opening
+// without losing what is published meanwhile, and reconnection with resynchronisation.
 #include "Chat/Chat.h"
 #include "Chat/L.h"
+#include "Chat/StreamLines.h"
 #include "FakeServer.h"
 #include "TestSupport.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 
 using namespace TestSupport;
+using namespace std::chrono_literals;
 
 namespace {
+
+// What the session tells the mascot, in order, as text.
+struct MascotCalls : QObject {
+    QStringList calls;
+    explicit MascotCalls(Chat &chat) {
+        connect(&chat, &Chat::arrivato, this, [this](std::optional<QString> corpo, QString tipo) {
+            calls << QStringLiteral("arrivato(%1, %2)").arg(corpo.value_or("null"), tipo);
+        });
+        connect(&chat, &Chat::feel, this, [this](QJsonValue feelings) {
+            const QJsonDocument doc =
+                feelings.isArray() ? QJsonDocument(feelings.toArray()) : QJsonDocument(feelings.toObject());
+            calls << "feel(" + QString::fromUtf8(doc.toJson(QJsonDocument::Compact)) + ")";
+        });
+        connect(&chat, &Chat::mood, this, [this](QString name, qint64 ms) {
+            calls << QStringLiteral("mood(%1, %2)").arg(name).arg(ms);
+        });
+    }
+};
 
 QByteArray notice(const char *text) { return json(noticeEvent(QString::fromLatin1(text))); }
 
@@ -33,7 +54,6 @@ class TstChatStream : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { L::setSystemLanguage(QStringLiteral("en")); }
-    void init() { Buddy::shared().clearCoda(); }
 
     // --- reading lines from the stream
 
@@ -87,6 +107,31 @@ private slots:
         QTRY_COMPARE(noticeTexts(chat), applied + QStringList{"end"});
     }
 
+    // However the bytes are split into pieces, the same lines come out, and what follows the last line
+    // end is left over.
+    void linesInAnyPieces() {
+        const QByteArray bytes = "a\r\nbc\rd\n\n\r\ref\r\n\rg";
+        const QByteArrayList expected{"a", "bc", "d", "", "", "", "ef", ""};
+        const auto cut = [](const QByteArrayList &pieces) {
+            StreamLines lines;
+            QByteArrayList out;
+            for (const QByteArray &piece : pieces) {
+                lines.append(piece);
+                while (const std::optional<QByteArray> line = lines.next())
+                    out << *line;
+            }
+            return std::pair(out, lines.rest());
+        };
+        QByteArrayList bytewise;
+        for (char ch : bytes)
+            bytewise << QByteArray(1, ch);
+        QCOMPARE(cut(bytewise), std::pair(expected, QByteArray("g")));
+        for (qsizetype at = 0; at <= bytes.size(); ++at)
+            for (qsizetype to = at; to <= bytes.size(); ++to)
+                QCOMPARE(cut({bytes.first(at), bytes.sliced(at, to - at), bytes.sliced(to)}),
+                         std::pair(expected, QByteArray("g")));
+    }
+
     // A CR at the end of a chunk ends the line at once; the LF that opens the next chunk belongs to it.
     void crEndsLineBeforeNextChunk() {
         FakeServer fake;
@@ -116,7 +161,7 @@ private slots:
     void errorStatusBodyIsRead() {
         FakeServer fake;
         fake.queue("GET", "/api/events", {503, "data: " + notice("busy") + "\n", "text/event-stream"});
-        fake.queue("GET", "/api/state", {});
+        fake.setDefault("GET", "/api/state", {});
         Chat chat(fake.base());
         QCoro::waitFor(chat.open(std::nullopt));
         QTRY_COMPARE(noticeTexts(chat), QStringList{"busy"});
@@ -135,19 +180,19 @@ private slots:
         QTest::addColumn<bool>("deepOffer");
         QTest::addColumn<qint64>("left");
         QTest::addColumn<QStringList>("notices");
-        QTest::addColumn<QStringList>("buddy");
+        QTest::addColumn<QStringList>("mascot");
 
         const QByteArray writing = R"({"t":"writing"})", search = R"({"t":"search"})",
                          filler = R"({"t":"filler","text":"hmm"})",
                          feelOn = R"({"t":"feel","more":true,"deep":true})";
         const QVariant none;
         const QStringList nothing;
-        const QString sleepy = R"(lb.mood("sleepy", 5000))";
+        const QString sleepy = "mood(sleepy, 5000)";
         auto row = [&](const char *name, QByteArrayList before, const QByteArray &event, bool typing,
                        const char *state, QVariant fill, bool more, bool deep, qint64 left,
-                       QStringList notices, QStringList buddy) {
+                       QStringList notices, QStringList mascot) {
             QTest::newRow(name) << before << event << typing << QString::fromLatin1(state) << fill << more
-                                << deep << left << notices << buddy;
+                                << deep << left << notices << mascot;
         };
 
         row("writing", {filler}, writing, true, "scrive", none, false, false, 5, nothing, nothing);
@@ -189,9 +234,9 @@ private slots:
         row("filler after item", {filler, json({{"t", "item"}, {"item", item(3, "me")}})},
             R"({"t":"filler","text":"next"})", false, "idle", "next", false, false, 5, nothing, nothing);
         row("feel object", {filler}, R"({"t":"feel","s":{"gioia":1},"more":true,"deep":false})", false,
-            "idle", "hmm", true, false, 5, nothing, {R"(lb.feel({"gioia":1}))"});
+            "idle", "hmm", true, false, 5, nothing, {R"(feel({"gioia":1}))"});
         row("feel array", {}, R"({"t":"feel","s":["calma"],"deep":true})", false, "idle", none, false, true,
-            5, nothing, {R"(lb.feel(["calma"]))"});
+            5, nothing, {R"(feel(["calma"]))"});
         row("feel without keys", {feelOn}, R"({"t":"feel"})", false, "idle", none, false, false, 5, nothing,
             nothing);
         row("feel with scalar s and non-Boolean offers", {feelOn},
@@ -225,7 +270,7 @@ private slots:
         QVERIFY(openListening(chat, fake, R"({"left":5})"));
         for (const QByteArray &e : before)
             chat.applyLine("data: " + e);
-        Buddy::shared().clearCoda();
+        MascotCalls mascot(chat);
         chat.applyLine("data: " + event);
 
         QTEST(chat.typing(), "typing");
@@ -235,7 +280,7 @@ private slots:
         QTEST(chat.deepOffer(), "deepOffer");
         QTEST(chat.left().value_or(-1), "left");
         QTEST(noticeTexts(chat), "notices");
-        QTEST(Buddy::shared().coda(), "buddy");
+        QTEST(mascot.calls, "mascot");
     }
 
     // --- arriving messages
@@ -248,7 +293,7 @@ private slots:
         QTest::addColumn<QByteArray>("itemValue"); // JSON text of the event's "item"
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<bool>("typing");
-        QTest::addColumn<QStringList>("buddy");
+        QTest::addColumn<QStringList>("mascot");
 
         const QJsonArray thread{item(10, "me"), item(20, "ai")};
         const QJsonArray none;
@@ -256,18 +301,18 @@ private slots:
 
         QTest::newRow("assistant appended")
             << thread << none << json(item(21, "ai")) << QStringList{"i10", "i20", "i21"} << false
-            << QStringList{R"(lb.arrivato(null, "bubble"))"};
+            << QStringList{"arrivato(null, bubble)"};
         QTest::newRow("assistant with corpo")
             << thread << none
             << QByteArray(R"({"at":25,"from":"ai","ev":{"type":"question","text":"?","corpo":"wave"}})")
-            << QStringList{"i10", "i20", "i25"} << false << QStringList{R"(lb.arrivato("wave", "question"))"};
+            << QStringList{"i10", "i20", "i25"} << false << QStringList{"arrivato(wave, question)"};
         QTest::newRow("corpo not a string")
             << thread << none
             << QByteArray(R"({"at":25,"from":"ai","ev":{"type":"bubble","text":"?","corpo":1}})")
-            << QStringList{"i10", "i20", "i25"} << false << QStringList{R"(lb.arrivato(null, "bubble"))"};
+            << QStringList{"i10", "i20", "i25"} << false << QStringList{"arrivato(null, bubble)"};
         QTest::newRow("other author counts as assistant")
             << thread << none << json(item(22, "Me")) << QStringList{"i10", "i20", "i22"} << false
-            << QStringList{R"(lb.arrivato(null, "bubble"))"};
+            << QStringList{"arrivato(null, bubble)"};
         QTest::newRow("own text replaces the oldest text echo")
             << thread << echoes << json(item(60, "me", "text"))
             << QStringList{"i10", "i20", "i30l", "i60", "i50l"} << true << QStringList{};
@@ -283,7 +328,7 @@ private slots:
         QTest::newRow("echoes ignored for the last confirmed time")
             << thread << echoes << json(item(21, "ai"))
             << QStringList{"i10", "i20", "i30l", "i40l", "i50l", "i21"} << false
-            << QStringList{R"(lb.arrivato(null, "bubble"))"};
+            << QStringList{"arrivato(null, bubble)"};
         QTest::newRow("same time as last confirmed dropped")
             << thread << none << json(item(20, "ai")) << QStringList{"i10", "i20"} << true << QStringList{};
         QTest::newRow("older dropped")
@@ -292,7 +337,7 @@ private slots:
             << none << none << json(item(0, "ai")) << QStringList{} << true << QStringList{};
         QTest::newRow("empty thread, at 1 accepted")
             << none << none << json(item(1, "ai")) << QStringList{"i1"} << false
-            << QStringList{R"(lb.arrivato(null, "bubble"))"};
+            << QStringList{"arrivato(null, bubble)"};
         QTest::newRow("item not an object")
             << thread << none << QByteArray("5") << QStringList{"i10", "i20"} << true << QStringList{};
         QTest::newRow("item without from")
@@ -310,6 +355,7 @@ private slots:
 
         FakeServer fake;
         Chat chat(fake.base());
+        MascotCalls mascot(chat);
         QVERIFY(openListening(chat, fake, json({{"items", stateItems}})));
         for (const QJsonValue &e : echoes)
             appendRow(chat, e.toObject());
@@ -319,7 +365,7 @@ private slots:
 
         QTEST(rowIds(chat), "ids");
         QTEST(chat.typing(), "typing");
-        QTEST(Buddy::shared().coda(), "buddy");
+        QTEST(mascot.calls, "mascot");
         QCOMPARE(chat.filler(), std::nullopt); // every item event clears it, dropped or not
     }
 
@@ -377,6 +423,7 @@ private slots:
     void itemThroughStream() {
         FakeServer fake;
         Chat chat(fake.base());
+        MascotCalls mascot(chat);
         QVERIFY(openListening(chat, fake, json({{"items", QJsonArray{item(1, "me")}}})));
         fake.push(R"(data: {"t":"writing"})"
                   "\n");
@@ -386,13 +433,100 @@ private slots:
             "\n");
         QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "i2"}));
         QVERIFY(!chat.typing());
-        QCOMPARE(Buddy::shared().coda(), QStringList{R"(lb.arrivato("nod", "bubble"))"});
+        QCOMPARE(mascot.calls, QStringList{"arrivato(nod, bubble)"});
+    }
+
+    // --- opening: nothing is lost between the state and the stream
+
+    // Events published while the state request is in flight wait until the state has filled the thread,
+    // then apply in stream order: the item the state already holds is dropped, the rest follows.
+    void eventsWhileStateInFlight() {
+        FakeServer fake;
+        fake.serveConversation();
+        fake.publish(item(1, "me"));
+        fake.publish(item(2, "ai"));
+        fake.holdStates(true);
+        Chat chat(fake.base());
+        auto opening = chat.open(std::nullopt);
+        QVERIFY(fake.waitForHeldState());
+        QVERIFY(fake.waitForStreams(1)); // the stream is open while the state is on its way
+        fake.push(dataLine({{"t", "writing"}}));
+        fake.publish(item(3, "ai"));
+        fake.push(dataLine(noticeEvent("held")));
+        fake.holdStates(false);
+        QCoro::waitFor(opening);
+
+        QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "i2", "i3", "n1"}));
+        QVERIFY(!chat.typing());
+        fake.push(dataLine(noticeEvent("live")));
+        QTRY_COMPARE(noticeTexts(chat), (QStringList{"held", "live"}));
+        QCOMPARE(rowIds(chat), (QStringList{"i1", "i2", "i3", "n1", "n2"}));
+    }
+
+    // A message published just after the state was answered arrives once, whether the server had
+    // subscribed the stream by then (the stream carries it) or not yet (opening settles without waiting
+    // for the stream, and the listener's own fetch brings the message).
+    void itemJustAfterStateAnswer_data() {
+        QTest::addColumn<bool>("subscribedLate");
+        QTest::newRow("stream subscribed first") << false;
+        QTest::newRow("stream subscribed after the state") << true;
+    }
+    void itemJustAfterStateAnswer() {
+        QFETCH(bool, subscribedLate);
+        FakeServer fake;
+        fake.serveConversation();
+        fake.publish(item(1, "me"));
+        std::atomic<bool> published = false;
+        if (!subscribedLate)
+            fake.afterStateAnswer([&] {
+                if (!published.exchange(true)) fake.publish(item(2, "ai"));
+            });
+        fake.holdStreams(subscribedLate);
+        Chat chat(fake.base());
+        QCoro::waitFor(chat.open(std::nullopt));
+        QVERIFY(chat.loaded());
+        QCOMPARE(rowIds(chat), QStringList{"i1"});
+        if (subscribedLate) {
+            QCOMPARE(fake.openStreams(), 0);
+            fake.publish(item(2, "ai")); // no stream hears it
+            fake.holdStreams(false);
+        }
+        QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "i2"}));
+        QVERIFY(followStream(chat, fake)); // live, and the message came once
+        QCOMPARE(rowIds(chat), (QStringList{"i1", "i2", "n1"}));
+    }
+
+    // A resync that fails lets none of the held events through: they would move the last confirmed
+    // message past the one the stream never carried. The next connection brings everything, in order.
+    void failedResyncHoldsEventsBack() {
+        FakeServer fake;
+        fake.serveConversation();
+        fake.publish(item(1, "ai"));
+        Chat chat(fake.base());
+        chat.setReconnectPause(100ms);
+        QCoro::waitFor(chat.open(std::nullopt));
+        QVERIFY(fake.waitFor("/api/state", 2));
+        QVERIFY(followStream(chat, fake));
+
+        fake.holdStates(true);
+        fake.queue("GET", "/api/state", {500, "{}"}); // for the resync after the cut
+        fake.cut();
+        fake.store(item(2, "ai")); // no stream carries it
+        QVERIFY(fake.waitForHeldState());
+        QVERIFY(fake.waitForStreams(1));
+        fake.publish(item(3, "ai")); // held while the resync is in flight
+        fake.holdStates(false);
+
+        QVERIFY(fake.waitFor("/api/state", 4));
+        QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "n1", "i2", "i3"}));
+        fake.push(dataLine(noticeEvent("live")));
+        QTRY_COMPARE(rowIds(chat), (QStringList{"i1", "n1", "i2", "i3", "n2"}));
     }
 
     // --- reconnection
 
-    // When the stream ends, cleanly or not, the listener waits about 2 seconds, fetches the state and
-    // connects again.
+    // When the stream ends, cleanly or not, the listener waits about 2 seconds, connects again and
+    // fetches the state once the new stream has answered.
     void reconnects_data() {
         QTest::addColumn<bool>("clean");
         QTest::newRow("end") << true;
@@ -404,19 +538,21 @@ private slots:
         Chat chat(fake.base());
         QVERIFY(openListening(chat, fake));
         QVERIFY(followStream(chat, fake));
+        fake.setDefault("GET", "/api/state", {});
         fake.clearLog();
 
         QElapsedTimer clock;
         clock.start();
         clean ? fake.end() : fake.cut();
         QVERIFY(fake.waitForStreams(0));
-        QVERIFY(fake.waitFor("/api/state", 1));
+        QVERIFY(fake.waitFor("/api/events", 1));
         QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(fake.waitFor("/api/state", 1));
         QVERIFY(fake.waitForStreams(1));
         const auto requests = fake.requests();
         QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests.at(0).path, QStringLiteral("/api/state"));
-        QCOMPARE(requests.at(1).path, QStringLiteral("/api/events"));
+        QCOMPARE(requests.at(0).path, QStringLiteral("/api/events"));
+        QCOMPARE(requests.at(1).path, QStringLiteral("/api/state"));
 
         // The new stream is followed like the first one.
         fake.push(dataLine(noticeEvent("again")));
@@ -440,10 +576,10 @@ private slots:
         // The new listener reconnects 2 seconds after its own stream ends, which is after the old
         // listener's pause would have ended.
         fake.end();
-        QVERIFY(fake.waitFor("/api/state", 2));
+        QVERIFY(fake.waitFor("/api/state", 3));
         QVERIFY(fake.waitForStreams(1));
         const auto requests = fake.requests();
-        QCOMPARE(requests.size(), 4);
+        QCOMPARE(requests.size(), 5); // stream and state of the opening, its own fetch, and one reconnection
         for (const auto &r : requests)
             QCOMPARE(r.query.queryItemValue("c"), QStringLiteral("7"));
     }
@@ -457,14 +593,14 @@ private slots:
         fake.queue("GET", "/api/state",
                    {200, json({{"items", QJsonArray{item(5, "ai")}}}), "application/json", 600});
         fake.end();
-        QVERIFY(fake.waitFor("/api/state", 2)); // the resync is waiting for its slow answer
+        QVERIFY(fake.waitFor("/api/state", 3)); // the resync is waiting for its slow answer
 
         fake.clearLog();
         QVERIFY(openListening(chat, fake, "{}", QStringLiteral("3")));
         QTest::qWait(800); // the stale answer arrives meanwhile; nothing must come of it
         QCOMPARE(rowIds(chat), QStringList{});
         const auto requests = fake.requests();
-        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.size(), 3);
         for (const auto &r : requests)
             QCOMPARE(r.query.queryItemValue("c"), QStringLiteral("3"));
     }
@@ -496,17 +632,20 @@ private slots:
         fake.push(R"(data: {"t":"writing"})"
                   "\n");
         QTRY_VERIFY(chat.typing());
-        Buddy::shared().clearCoda();
+        MascotCalls mascot(chat);
 
         fake.setDefault("GET", "/api/state", {200, json({{"items", serverItems}, {"left", 1}})});
         fake.cut();
         QVERIFY(fake.waitForStreams(1));
+        // The new stream is read once the resync is done: a filler line shows when that is.
+        fake.push(dataLine({{"t", "filler"}, {"text", "read"}}));
+        QTRY_COMPARE(chat.filler(), std::optional<QString>("read"));
 
         QTEST(rowIds(chat), "ids");
         QTEST(chat.typing(), "typing");
         QTEST(chat.state(), "state");
-        QCOMPARE(chat.left(), std::nullopt);       // resync takes only the messages
-        QVERIFY(Buddy::shared().coda().isEmpty()); // and tells the mascot nothing
+        QCOMPARE(chat.left(), std::nullopt); // resync takes only the messages
+        QVERIFY(mascot.calls.isEmpty());     // and tells the mascot nothing
     }
 };
 

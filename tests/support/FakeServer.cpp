@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <httplib.h>
@@ -21,6 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString eventsPath = QStringLiteral("/api/events");
+const QString statePath = QStringLiteral("/api/state");
 
 // How often an idle stream looks whether its client has gone.
 constexpr auto streamPoll = 20ms;
@@ -102,12 +104,20 @@ struct FakeServer::Private {
     std::map<QString, Reply> defaults;
     QList<Request> log;
     QList<std::shared_ptr<Stream>> streams; // open ones, closing included until they finish
+    bool conversation = false;              // GET /api/state answers from `items`
+    QJsonArray items;
+    bool holdingStates = false, holdingStreams = false;
+    int heldStates = 0; // state answers waiting for the release
+    std::function<void()> afterState;
 
     void handle(const httplib::Request &req, httplib::Response &res);
     void serveReply(const Reply &reply, httplib::Response &res);
+    void serveState(httplib::Response &res);
     void serveStream(httplib::Response &res);
     void serveBroken(const Reply &reply, httplib::Response &res);
     void waitWhileWritable(httplib::DataSink &sink);
+    void hold(bool &flag, bool value);
+    void waitWhileStatesHeld(std::unique_lock<std::mutex> &lock);
     bool feed(const std::shared_ptr<Stream> &stream, httplib::DataSink &sink);
     void forget(const std::shared_ptr<Stream> &stream);
     void appendToStreams(Stream::Step step, const QByteArray &bytes);
@@ -227,7 +237,59 @@ bool FakeServer::waitForStreams(int count, int timeoutMs) const {
     return QTest::qWaitFor([&] { return openStreams() == count; }, timeoutMs);
 }
 
+void FakeServer::serveConversation() {
+    std::lock_guard lock(d->mutex);
+    d->conversation = true;
+}
+
+void FakeServer::store(const QJsonObject &item) {
+    std::lock_guard lock(d->mutex);
+    d->items.append(item);
+}
+
+void FakeServer::publish(const QJsonObject &item) {
+    store(item);
+    push("data: " + QJsonDocument(QJsonObject{{"t", "item"}, {"item", item}}).toJson(QJsonDocument::Compact) +
+         '\n');
+}
+
+QJsonArray FakeServer::stored() const {
+    std::lock_guard lock(d->mutex);
+    return d->items;
+}
+
+void FakeServer::holdStates(bool hold) { d->hold(d->holdingStates, hold); }
+
+bool FakeServer::waitForHeldState(int timeoutMs) const {
+    return QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(d->mutex);
+            return d->heldStates > 0;
+        },
+        timeoutMs);
+}
+void FakeServer::holdStreams(bool hold) { d->hold(d->holdingStreams, hold); }
+
+void FakeServer::afterStateAnswer(std::function<void()> action) {
+    std::lock_guard lock(d->mutex);
+    d->afterState = std::move(action);
+}
+
 // --- server side (runs on the server's pool threads)
+
+void FakeServer::Private::waitWhileStatesHeld(std::unique_lock<std::mutex> &lock) {
+    ++heldStates;
+    wake.wait(lock, [&] { return stopping || !holdingStates; });
+    --heldStates;
+}
+
+void FakeServer::Private::hold(bool &flag, bool value) {
+    {
+        std::lock_guard lock(mutex);
+        flag = value;
+    }
+    wake.notify_all();
+}
 
 void FakeServer::Private::appendToStreams(Stream::Step step, const QByteArray &bytes) {
     {
@@ -252,9 +314,11 @@ void FakeServer::Private::handle(const httplib::Request &req, httplib::Response 
         entry.headers.append({QByteArray::fromStdString(key), QByteArray::fromStdString(value)});
 
     std::optional<Reply> reply;
+    bool fromConversation;
     {
         std::lock_guard lock(mutex);
         log.append(entry);
+        fromConversation = conversation;
         const QString key = routeKey(entry.method, entry.path);
         if (auto q = queued.find(key); q != queued.end() && !q->second.empty()) {
             reply = std::move(q->second.front());
@@ -263,8 +327,14 @@ void FakeServer::Private::handle(const httplib::Request &req, httplib::Response 
             reply = def->second;
         }
     }
+    if (reply && entry.method == "GET" && entry.path == statePath) {
+        std::unique_lock lock(mutex);
+        waitWhileStatesHeld(lock);
+    }
     if (reply)
         serveReply(*reply, res);
+    else if (entry.method == "GET" && entry.path == statePath && fromConversation)
+        serveState(res);
     else if (entry.method == "GET" && entry.path == eventsPath)
         serveStream(res);
     else
@@ -307,10 +377,31 @@ void FakeServer::Private::waitWhileWritable(httplib::DataSink &sink) {
         wake.wait_for(lock, streamPoll);
 }
 
+// The conversation as it is now; the answer leaves once states are no longer held, and the action that
+// follows an answer runs when it has been written.
+void FakeServer::Private::serveState(httplib::Response &res) {
+    std::unique_lock lock(mutex);
+    auto body = std::make_shared<std::string>(
+        QJsonDocument(QJsonObject{{"items", items}}).toJson(QJsonDocument::Compact).toStdString());
+    waitWhileStatesHeld(lock);
+    std::function<void()> after = afterState;
+    lock.unlock();
+    res.status = 200;
+    res.set_content_provider(
+        body->size(), "application/json",
+        [body](size_t offset, size_t length, httplib::DataSink &sink) {
+            return sink.write(body->data() + offset, length);
+        },
+        [after](bool) {
+            if (after) after();
+        });
+}
+
 void FakeServer::Private::serveStream(httplib::Response &res) {
     auto stream = std::make_shared<Stream>();
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return stopping || !holdingStreams; });
         streams.append(stream);
     }
     res.set_chunked_content_provider(

@@ -3,11 +3,14 @@
 // the test queues per route, which logs every request, and whose event stream (GET /api/events) the
 // test feeds byte by byte, ends cleanly or cuts.
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 class FakeServer {
@@ -86,6 +89,23 @@ public:
     int openStreams() const;
     // Runs the event loop until exactly `count` streams are open; false on time-out.
     bool waitForStreams(int count, int timeoutMs = 5000) const;
+
+    // A conversation kept as a real server keeps it. Once served, GET /api/state (when no reply is queued
+    // or set for it) answers {"items": [...]} with the items stored when the request arrived.
+    void serveConversation();
+    // Stores an item, as a server does before it tells anyone.
+    void store(const QJsonObject &item);
+    // Stores an item, then writes its "item" event line to every open stream.
+    void publish(const QJsonObject &item);
+    QJsonArray stored() const;
+    // While held, state answers wait (the conversation's after taking their snapshot: the request is in
+    // flight), and new streams wait before they subscribe (no headers yet). Releasing lets them go on.
+    void holdStates(bool hold);
+    void holdStreams(bool hold);
+    // Runs the event loop until a state answer is being held; false on time-out.
+    bool waitForHeldState(int timeoutMs = 5000) const;
+    // Runs on the server's thread after each conversation state answer has been written.
+    void afterStateAnswer(std::function<void()> action);
 
 private:
     void start(quint16 port);

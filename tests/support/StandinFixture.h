@@ -25,6 +25,8 @@ public:
     bool start(int port = 0);
     // Ends it at once, as kill -9 does.
     void kill();
+    // Starts it again after kill() on the same port and data folder, as a crashed server comes back.
+    bool restart() { return start(m_port); }
     // Asks it to stop (SIGTERM); true when it has exited within a few seconds.
     bool stop();
 

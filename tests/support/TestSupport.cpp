@@ -31,9 +31,14 @@ void appendRow(Chat &chat, const QJsonObject &object) {
 }
 
 bool openListening(Chat &chat, FakeServer &fake, const QByteArray &stateBody, std::optional<QString> c) {
+    // The listener fetches the state once more when its stream has answered: the same state, so that
+    // its merge changes nothing whenever it lands.
+    const int fetches = fake.count(QStringLiteral("/api/state")) + 2;
+    fake.queue("GET", "/api/state", {200, stateBody});
     fake.queue("GET", "/api/state", {200, stateBody});
     QCoro::waitFor(chat.open(std::move(c)));
-    return chat.loaded() && fake.waitForStreams(1);
+    // That fetch follows the stream's answer: from then on the new stream is the only one open.
+    return chat.loaded() && fake.waitFor(QStringLiteral("/api/state"), fetches) && fake.waitForStreams(1);
 }
 
 QStringList rowIds(const Chat &chat) {

@@ -29,8 +29,8 @@ QJsonObject noticeEvent(const QString &text);
 // Puts an item into the thread as it stands (the way sending appends its echo).
 void appendRow(Chat &chat, const QJsonObject &item);
 
-// Opens conversation `c` with the fake answering `stateBody` to the state fetch, and waits until the
-// listener's stream is open. False when either does not happen.
+// Opens conversation `c` with the fake answering `stateBody` to the state fetches, and waits until the
+// listener's stream is open and its own state fetch has been asked for. False when any does not happen.
 bool openListening(Chat &chat, FakeServer &fake, const QByteArray &stateBody = "{}",
                    std::optional<QString> c = std::nullopt);
 
