@@ -1,6 +1,8 @@
 // The cost of applying event-stream lines to the chat session, next to the cost of parsing the same
-// lines alone, the cost of one arriving message as the thread grows, and the cost of reading one very
-// long line as it arrives in pieces.
+// lines alone (for a whole conversation and for each kind of event, with the mascot ready and told what
+// happens, as in the app), the cost of one arriving message as the thread grows, and the cost of reading
+// one very long line as it arrives in pieces.
+#include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
 #include "Chat/StreamLines.h"
 
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,73 @@ void BM_ParseOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
+// 2,000 lines of one kind of event, as the stream sends them.
+std::vector<QByteArray> linesOfKind(const std::string &kind) {
+    std::vector<QByteArray> out;
+    qint64 at = 1'700'000'000'000;
+    for (int i = 0; i < 2000; ++i) {
+        if (kind == "item-me" || kind == "item-ai") {
+            const QString text =
+                QStringLiteral("photosynthesis: light, water and CO2 become glucose. (%1)").arg(i);
+            QJsonObject message = item(++at, kind == "item-me" ? "me" : "ai", text);
+            QJsonObject ev = message.value("ev").toObject();
+            if (kind == "item-ai") ev.insert("corpo", text); // the text the mascot page receives
+            message.insert("ev", ev);
+            out.push_back(line({{"t", "item"}, {"item", message}}));
+        } else if (kind == "writing") {
+            out.push_back(line({{"t", "writing"}}));
+        } else if (kind == "state") {
+            out.push_back(line({{"t", "state"}, {"s", i % 2 ? "idle" : "pensa"}}));
+        } else if (kind == "filler") {
+            out.push_back(line({{"t", "filler"}, {"text", "let me think about that"}}));
+        } else if (kind == "feel") {
+            out.push_back(line({{"t", "feel"},
+                                {"s", QJsonObject{{"gioia", 0.4}, {"calma", 0.8}}},
+                                {"more", true},
+                                {"deep", false}}));
+        } else if (kind == "search") {
+            out.push_back(line({{"t", "search"}}));
+        } else if (kind == "notice") {
+            out.push_back(line({{"t", "notice"}, {"code", "slow"}, {"left", 12}}));
+        }
+    }
+    return out;
+}
+
+const std::vector<std::string> kinds{"item-me", "item-ai", "writing", "state",
+                                     "filler",  "feel",    "search",  "notice"};
+
+// A session wired to the mascot as the app wires it, with the page ready, so every call is built.
+std::unique_ptr<Chat> wiredChat() {
+    auto chat = std::make_unique<Chat>(server);
+    Buddy &buddy = Buddy::shared();
+    QObject::connect(chat.get(), &Chat::arrivato, &buddy, &Buddy::arrivato);
+    QObject::connect(chat.get(), &Chat::feel, &buddy, &Buddy::feel);
+    QObject::connect(chat.get(), &Chat::mood, &buddy, &Buddy::mood);
+    return chat;
+}
+
+void applyKind(benchmark::State &state, const std::vector<QByteArray> &kindLines) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chat = wiredChat();
+        state.ResumeTiming();
+        for (const QByteArray &l : kindLines)
+            chat->applyLine(l);
+        state.PauseTiming();
+        chat.reset();
+        state.ResumeTiming();
+    }
+}
+
+void parseKind(benchmark::State &state, const std::vector<QByteArray> &kindLines) {
+    for (auto _ : state)
+        for (const QByteArray &l : kindLines) {
+            QJsonDocument doc = QJsonDocument::fromJson(QByteArrayView(l).sliced(5).toByteArray());
+            benchmark::DoNotOptimize(doc);
+        }
+}
+
 // One assistant message arriving at a thread of state.range(0) messages; it is taken out again after
 // each measurement so that the thread keeps its length.
 void BM_AppendToThread(benchmark::State &state) {
@@ -167,13 +237,17 @@ BENCHMARK(BM_LongLine)->ArgName("piece")->Arg(16 * 1024)->Arg(0)->Unit(benchmark
 // The console report, keeping the long line's times to compare them at the end.
 class Reporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> longLine; // real time per run, by name
+    std::map<std::string, double> times; // real time per run, by name
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.benchmark_name().rfind("BM_LongLine/", 0) == 0)
-                longLine[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::optional<double> ratio(const std::string &over, const std::string &under) const {
+        const auto a = times.find(over), b = times.find(under);
+        if (a == times.end() || b == times.end() || b->second <= 0) return std::nullopt;
+        return a->second / b->second;
     }
 };
 
@@ -181,15 +255,27 @@ public:
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    Buddy::shared().assumeReady();
+    std::map<std::string, std::vector<QByteArray>> byKind;
+    for (const std::string &kind : kinds) {
+        byKind[kind] = linesOfKind(kind);
+        benchmark::RegisterBenchmark(("BM_ApplyKind/" + kind).c_str(), applyKind, byKind[kind])
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_ParseKind/" + kind).c_str(), parseKind, byKind[kind])
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto pieces = reporter.longLine.find("BM_LongLine/piece:16384");
-    const auto whole = reporter.longLine.find("BM_LongLine/piece:0");
-    if (pieces != reporter.longLine.end() && whole != reporter.longLine.end())
-        std::printf("8 MB line in 16 KB pieces / in one piece: %.2fx (goal: at most 2x)\n",
-                    pieces->second / whole->second);
+    std::printf("\nApplying an event / parsing its line (goal: at most 2x for every kind):\n");
+    if (const auto all = reporter.ratio("BM_ApplyStream", "BM_ParseOnly"))
+        std::printf("  %-10s %.2fx\n", "all", *all);
+    for (const std::string &kind : kinds)
+        if (const auto r = reporter.ratio("BM_ApplyKind/" + kind, "BM_ParseKind/" + kind))
+            std::printf("  %-10s %.2fx\n", kind.c_str(), *r);
+    if (const auto r = reporter.ratio("BM_LongLine/piece:16384", "BM_LongLine/piece:0"))
+        std::printf("8 MB line in 16 KB pieces / in one piece: %.2fx (goal: at most 2x)\n", *r);
     return 0;
 }

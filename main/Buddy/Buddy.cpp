@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -15,6 +16,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 using namespace std::chrono_literals;
@@ -38,13 +40,134 @@ signals:
 
 constexpr int probeTries = 50;
 constexpr auto probePause = 100ms;
-const QString guard = QStringLiteral("window.lb && ");
+
+// A JSON string literal, which is also a JavaScript one, appended in runs: delivering an event must cost
+// no more than reading it, and going through QJsonDocument costs more than the rest of the delivery.
+void appendQuoted(QString &out, QStringView text) {
+    out += u'"';
+    qsizetype run = 0; // start of the characters not yet appended
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool plain = c >= 0x20 && c != u'"' && c != u'\\' && c != 0x2028 && c != 0x2029;
+        if (plain) continue;
+        out.append(text.sliced(run, i - run));
+        run = i + 1;
+        switch (c) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\b':
+            out += QLatin1String("\\b");
+            break;
+        case u'\f':
+            out += QLatin1String("\\f");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        default: // other controls, and the separators older scripts take for line ends
+            out += QStringLiteral("\\u%1").arg(c, 4, 16, QLatin1Char('0'));
+        }
+    }
+    out.append(text.sliced(run));
+    out += u'"';
+}
+
+// The JSON text of a value, as QJsonDocument writes it compactly.
+void appendJson(QString &out, const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        out += value.toBool() ? QLatin1String("true") : QLatin1String("false");
+        break;
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::isfinite(d))
+            out += QString::number(d, 'g', QLocale::FloatingPointShortest);
+        else
+            out += QLatin1String("null");
+        break;
+    }
+    case QJsonValue::String:
+        appendQuoted(out, value.toString());
+        break;
+    case QJsonValue::Array: {
+        out += u'[';
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i) out += u',';
+            appendJson(out, array.at(i));
+        }
+        out += u']';
+        break;
+    }
+    case QJsonValue::Object: {
+        out += u'{';
+        const QJsonObject object = value.toObject();
+        bool first = true;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!first) out += u',';
+            first = false;
+            appendQuoted(out, it.key());
+            out += u':';
+            appendJson(out, it.value());
+        }
+        out += u'}';
+        break;
+    }
+    default:
+        out += QLatin1String("null");
+    }
+}
+
+// The text of a call of the page, lb.name(argument, …), built in one buffer.
+class CallText {
+public:
+    explicit CallText(QLatin1String name, qsizetype room = 0) {
+        m_out.reserve(name.size() + 32 + room);
+        m_out += QLatin1String("lb.");
+        m_out += name;
+        m_out += u'(';
+    }
+    CallText &text(QStringView s) {
+        return next([&] { appendQuoted(m_out, s); });
+    }
+    CallText &json(const QJsonValue &v) {
+        return next([&] { appendJson(m_out, v); });
+    }
+    CallText &raw(QStringView s) {
+        return next([&] { m_out += s; });
+    }
+    QString done() {
+        m_out += u')';
+        return std::move(m_out);
+    }
+
+private:
+    template <typename F> CallText &next(F append) {
+        if (m_args++) m_out += QLatin1String(", ");
+        append();
+        return *this;
+    }
+    QString m_out;
+    int m_args = 0;
+};
 
 } // namespace
 
 QString Buddy::q(const QString &text) {
-    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json.sliced(1, json.size() - 2));
+    QString out;
+    out.reserve(text.size() + 2);
+    appendQuoted(out, text);
+    return out;
 }
 
 QString Buddy::shortestDecimal(double value) {
@@ -62,11 +185,16 @@ QString Buddy::shortestDecimal(double value) {
     return out;
 }
 
-void Buddy::js(const QString &code, bool accoda) {
-    if (m_pronto)
-        evaluate(guard + code);
-    else if (accoda)
-        m_coda.append(code);
+const QString &Buddy::guard() {
+    static const QString text = QStringLiteral("window.lb && ");
+    return text;
+}
+
+QStringList Buddy::coda() const {
+    QStringList texts;
+    for (const Chiamata &call : m_coda)
+        texts.append(call());
+    return texts;
 }
 
 void Buddy::evaluate(const QString &code) {
@@ -75,29 +203,35 @@ void Buddy::evaluate(const QString &code) {
     if (m_web) QMetaObject::invokeMethod(m_web, "runJavaScript", Q_ARG(QString, code));
 }
 
-void Buddy::stato(const QString &word) { js("lb.stato(" + q(word) + ")"); }
+void Buddy::stato(const QString &word) {
+    js([word] { return CallText(QLatin1String("stato")).text(word).done(); });
+}
 
 void Buddy::mood(const QString &name, qint64 ms) {
-    js("lb.mood(" + q(name) + ", " + QString::number(ms) + ")");
+    js([name, ms] { return CallText(QLatin1String("mood")).text(name).raw(QString::number(ms)).done(); });
 }
 
 void Buddy::sfondo(bool deep, bool notte) {
-    js("lb.sfondo(" + q(QString(deep ? "deep" : "sky") + (notte ? "-notte" : "")) + ")");
+    js([deep, notte] {
+        const QString name = QString(deep ? "deep" : "sky") + (notte ? "-notte" : "");
+        return CallText(QLatin1String("sfondo")).text(name).done();
+    });
 }
 
 void Buddy::feel(const QJsonValue &value) {
-    QByteArray json;
-    if (value.isObject())
-        json = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    else if (value.isArray())
-        json = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    else
-        return;
-    js("lb.feel(" + QString::fromUtf8(json) + ")");
+    if (!value.isObject() && !value.isArray()) return;
+    js([value] { return CallText(QLatin1String("feel")).json(value).done(); });
 }
 
 void Buddy::arrivato(const std::optional<QString> &corpo, const QString &tipo) {
-    js("lb.arrivato(" + (corpo ? q(*corpo) : QStringLiteral("null")) + ", " + q(tipo) + ")");
+    js([corpo, tipo] {
+        CallText call(QLatin1String("arrivato"), corpo ? corpo->size() : 0);
+        if (corpo)
+            call.text(*corpo);
+        else
+            call.raw(u"null");
+        return call.text(tipo).done();
+    });
 }
 
 QQuickItem *Buddy::web() {
@@ -179,9 +313,9 @@ QCoro::Task<> Buddy::probe(QPointer<Buddy> self, QPointer<CancelToken> token) {
 
 void Buddy::becomeReady() {
     m_pronto = true;
-    const QStringList waiting = std::exchange(m_coda, {});
-    for (const QString &code : waiting)
-        evaluate(guard + code);
+    const QList<Chiamata> waiting = std::exchange(m_coda, {});
+    for (const Chiamata &call : waiting)
+        evaluate(guard() + call());
 }
 
 bool Buddy::eventFilter(QObject *watched, QEvent *event) {
@@ -194,7 +328,12 @@ bool Buddy::eventFilter(QObject *watched, QEvent *event) {
     const double w = window->width(), h = window->height();
     if (w <= 0 || h <= 0) return false;
     const QPointF p = move->position();
-    js("lb.guarda(" + shortestDecimal(p.x() / w) + ", " + shortestDecimal(p.y() / h) + ")", false);
+    const double x = p.x() / w, y = p.y() / h;
+    js(
+        [x, y] {
+            return CallText(QLatin1String("guarda")).raw(shortestDecimal(x)).raw(shortestDecimal(y)).done();
+        },
+        false);
     return false;
 }
 

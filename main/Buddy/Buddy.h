@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <concepts>
+#include <functional>
 #include <optional>
 
 class BuddyScheme;
@@ -34,9 +36,20 @@ public:
     void sfondo(bool deep, bool notte = false);
     void feel(const QJsonValue &value);
     void arrivato(const std::optional<QString> &corpo, const QString &tipo);
-    // Runs a call text (without the "window.lb && " prefix) once the page is ready; before that it is
-    // queued when `accoda` is true and dropped otherwise.
-    void js(const QString &code, bool accoda = true);
+    // A call of the page (its text without the "window.lb && " prefix), built only when it is delivered.
+    using Chiamata = std::function<QString()>;
+    // Runs a call once the page is ready; before that it is queued when `accoda` is true and dropped
+    // otherwise. Its text is built when it runs, so a queued call costs no encoding until then.
+    template <std::invocable Build> void js(Build build, bool accoda = true) {
+        if (m_pronto)
+            evaluate(guard() + build());
+        else if (accoda)
+            m_coda.append(Chiamata(std::move(build)));
+    }
+    // The same for a call text made already.
+    void js(const QString &code, bool accoda = true) {
+        js([code] { return code; }, accoda);
+    }
 
     // The one web view showing the page (a WebEngineView), made and loaded on first use. It lives for the
     // process; BuddyView moves it into whichever container was made last.
@@ -52,8 +65,10 @@ public:
     static QString shortestDecimal(double value);
 
     bool pronto() const { return m_pronto; }
-    // Calls waiting for the page, oldest first.
-    const QStringList &coda() const { return m_coda; }
+    // The texts of the calls waiting for the page, oldest first.
+    QStringList coda() const;
+    // Delivers calls as if the page were ready (with no web view they go nowhere). For benchmarks.
+    void assumeReady() { becomeReady(); }
     // Readiness probes still running (at most one). For tests.
     int probesRunning() const { return m_probesRunning; }
 
@@ -70,12 +85,13 @@ private:
 
     void makeWeb();
     void evaluate(const QString &code);
+    static const QString &guard();
     void startProbe();
     static QCoro::Task<> probe(QPointer<Buddy> self, QPointer<CancelToken> token);
     void becomeReady();
 
     bool m_pronto = false;
-    QStringList m_coda;
+    QList<Chiamata> m_coda;
     QPointer<QQuickItem> m_web;
     QString m_pageFolder = QStringLiteral(":/buddy");
     QQmlEngine *m_engine = nullptr;  // makes the web view; lives as long as the view

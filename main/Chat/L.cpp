@@ -7,6 +7,11 @@
 
 namespace {
 std::optional<QString> systemLanguageOverride;
+// The language of the moment, read again after any write of the settings or a change of the system
+// language: every text goes through it, and a settings read per text costs more than the rest of
+// applying a stream event.
+std::optional<bool> cachedIt;
+quint64 cachedAtWrite = 0;
 
 QString systemLanguage() {
     if (systemLanguageOverride) return *systemLanguageOverride;
@@ -18,14 +23,18 @@ namespace L {
 
 void setSystemLanguage(std::optional<QString> code) {
     systemLanguageOverride = std::move(code);
+    cachedIt.reset();
     Lingua::shared().refresh();
 }
 
 bool it() {
-    const QString lingua =
-        Defaults::shared().string(QStringLiteral("lingua")).value_or(QStringLiteral("auto"));
-    if (lingua == u"auto") return systemLanguage() == u"it";
-    return lingua == u"it";
+    const Defaults &defaults = Defaults::shared();
+    if (!cachedIt || cachedAtWrite != defaults.writes()) {
+        cachedAtWrite = defaults.writes();
+        const QString lingua = defaults.string(QStringLiteral("lingua")).value_or(QStringLiteral("auto"));
+        cachedIt = lingua == u"auto" ? systemLanguage() == u"it" : lingua == u"it";
+    }
+    return *cachedIt;
 }
 
 QString s(const QString &en, const QString &itText) { return it() ? itText : en; }

@@ -73,11 +73,13 @@ bool sameValue(const QVariant &stored, const QVariant &value) {
 void Defaults::set(const QString &key, const QVariant &value) {
     if (m_settings.contains(key) && sameValue(m_settings.value(key), value)) return;
     m_settings.setValue(key, value);
+    ++m_writes;
     emit changed(key);
 }
 
 void Defaults::remove(const QString &key) {
     if (!m_settings.contains(key)) return;
     m_settings.remove(key);
+    ++m_writes;
     emit changed(key);
 }

@@ -34,8 +34,13 @@ public:
 signals:
     void changed(const QString &key);
 
+public:
+    // Grows with every write, so a reader that keeps a value it derived can tell when to derive it again.
+    quint64 writes() const { return m_writes; }
+
 private:
     friend Singleton<Defaults>;
     Defaults();
     mutable QSettings m_settings;
+    quint64 m_writes = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -94,6 +95,43 @@ private slots:
     void quoteIsJsonStringLiteral() {
         QCOMPARE(Buddy::q("a\"b\\c\nd"), QStringLiteral("\"a\\\"b\\\\c\\nd\""));
         QCOMPARE(Buddy::q("città"), QStringLiteral("\"città\""));
+    }
+    // A feeling reaches the page as the same JSON value it arrived as, however it is nested.
+    void feelPassesTheValueUnchanged() {
+        const QByteArray json =
+            "{\"a\":[1,-0.5,1e+21,true,false,null,\"x\\\"y\\n\"],\"b\":{\"c\":{}},\"d\":[]}";
+        const QJsonValue value = QJsonDocument::fromJson(json).object();
+        Buddy::shared().feel(value);
+        const QString call = queued().constLast();
+        QVERIFY(call.startsWith("lb.feel(") && call.endsWith(")"));
+        const QString argument = call.sliced(8, call.size() - 9);
+        QCOMPARE(QJsonDocument::fromJson(argument.toUtf8()).object(), value.toObject());
+        QCOMPARE(argument.toUtf8(), QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+
+    // Whatever the text, the literal reads back as the same text and never breaks the call's line.
+    void quoteReadsBack_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("quotes and backslashes") << QStringLiteral("\"\\\"\\");
+        QTest::newRow("every control character") << [] {
+            QString all;
+            for (char16_t c = 0; c < 0x20; ++c)
+                all += QChar(c);
+            return all + QChar(0x7F);
+        }();
+        QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c");
+        QTest::newRow("script end tag and emoji") << QStringLiteral("</script> 🦊 ✓");
+    }
+    void quoteReadsBack() {
+        QFETCH(QString, text);
+        const QString literal = Buddy::q(text);
+        for (const QChar c : literal)
+            QVERIFY(c.unicode() >= 0x20 && c != QChar(0x2028) && c != QChar(0x2029));
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(("[" + literal + "]").toUtf8(), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(doc.array().at(0).toString(), text);
     }
 
     // The pointer's numbers: shortest round-trip digits, ".0" on whole values, an exponent when tiny.
