@@ -6,12 +6,18 @@
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
+#include "Impostazioni/Aspetto.h"
+#include "Kit/Ink.h"
 #include "Lezione/Lezione.h"
 #include "Schermo/Schermo.h"
 
 #include <QQuickWindow>
 
-LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) {}
+LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) {
+    // Every view draws with the kit's dark flag, which follows the appearance.
+    Ink::shared().setScuro(Aspetto::shared().scuro());
+    connect(&Aspetto::shared(), &Aspetto::scuroChanged, &Ink::shared(), &Ink::setScuro);
+}
 
 QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {
     Finestre::shared().usa(engine);
