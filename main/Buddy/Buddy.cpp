@@ -1,5 +1,6 @@
 #include "Buddy/Buddy.h"
 #include "Buddy/BuddyScheme.h"
+#include "Platform/Browser.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
 #include <QWindow>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
@@ -120,9 +122,20 @@ void Buddy::makeWeb() {
     m_web->setParent(this);
     connect(m_web, SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this,
             SLOT(onLoadingChanged(QWebEngineLoadingInfo)));
+    // Calls carry the conversation into whatever page is shown: it must stay ours.
+    connect(m_web, SIGNAL(navigationRequested(QWebEngineNavigationRequest *)), this,
+            SLOT(onNavigationRequested(QWebEngineNavigationRequest *)));
     m_web->setProperty("url", QUrl(QString::fromLatin1(pageUrl)));
 
     qApp->installEventFilter(this);
+}
+
+bool Buddy::consentita(const QUrl &url, bool mainFrame) {
+    return !mainFrame || url.scheme() == QLatin1String(BuddyScheme::name);
+}
+
+void Buddy::onNavigationRequested(QWebEngineNavigationRequest *request) {
+    Browser::guida(*request, consentita(request->url(), request->isMainFrame()));
 }
 
 void Buddy::onLoadingChanged(const QWebEngineLoadingInfo &info) {

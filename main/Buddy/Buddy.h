@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -19,6 +20,7 @@ class BuddyScheme;
 class QQmlEngine;
 class QQuickItem;
 class QWebEngineLoadingInfo;
+class QWebEngineNavigationRequest;
 
 class Buddy : public QObject, public Singleton<Buddy> {
     Q_OBJECT
@@ -42,6 +44,9 @@ public:
     // process; BuddyView moves it into whichever container was made last.
     QQuickItem *web();
 
+    // The view's main frame shows only our own pages; a link elsewhere opens in the browser.
+    static bool consentita(const QUrl &url, bool mainFrame);
+
     // Serve the page from another folder; takes effect when the web view is made. For tests.
     void setPageFolder(const QString &folder) { m_pageFolder = folder; }
 
@@ -62,6 +67,7 @@ protected:
 
 private slots:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void onNavigationRequested(QWebEngineNavigationRequest *request);
 
 private:
     friend Singleton<Buddy>;
