@@ -34,7 +34,11 @@ Portale::Preferenza leggi(QVariant value) {
 } // namespace
 
 Portale &Portale::shared() {
-    static Portale *portale = new Portale(QDBusConnection::sessionBus()); // lives for the process
+    // A connection of its own: Qt's shared session connection holds incoming messages back until the
+    // event loop runs and can then deliver them out of order, so the last change heard might not be the
+    // last one made.
+    static Portale *portale = new Portale(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("lumetto-portale")));
     return *portale;
 }
 
