@@ -130,12 +130,9 @@ void Buddy::makeWeb() {
     qApp->installEventFilter(this);
 }
 
-bool Buddy::consentita(const QUrl &url, bool mainFrame) {
-    return !mainFrame || url.scheme() == QLatin1String(BuddyScheme::name);
-}
-
 void Buddy::onNavigationRequested(QWebEngineNavigationRequest *request) {
-    Browser::guida(*request, consentita(request->url(), request->isMainFrame()));
+    const bool ours = request->url().scheme() == QLatin1String(BuddyScheme::name);
+    Browser::guida(*request, ours || !request->isMainFrame());
 }
 
 void Buddy::onLoadingChanged(const QWebEngineLoadingInfo &info) {

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <optional>
 
@@ -44,9 +43,6 @@ public:
     // process; BuddyView moves it into whichever container was made last.
     QQuickItem *web();
 
-    // The view's main frame shows only our own pages; a link elsewhere opens in the browser.
-    static bool consentita(const QUrl &url, bool mainFrame);
-
     // Serve the page from another folder; takes effect when the web view is made. For tests.
     void setPageFolder(const QString &folder) { m_pageFolder = folder; }
 
@@ -67,6 +63,7 @@ protected:
 
 private slots:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    // The view's main frame shows only our own pages; a link elsewhere opens in the browser.
     void onNavigationRequested(QWebEngineNavigationRequest *request);
 
 private:
