@@ -1,6 +1,7 @@
 #!/bin/sh
 # with_session.sh plain|x11 COMMAND...: runs one test in a private session: its own HOME and XDG folders,
-# and for "x11" its own session D-Bus and an Xvfb on a display the server picks.
+# and for "x11" its own session D-Bus and an Xvfb on a display the server picks; "plain" has no session bus
+# (a test that wants one starts its own), so nothing reaches the desktop's bus.
 set -u
 mode=$1; shift
 if [ -z "${IN_PRIVATE_SESSION:-}" ]; then
@@ -11,7 +12,7 @@ if [ -z "${IN_PRIVATE_SESSION:-}" ]; then
   if [ "$mode" = x11 ]; then
     dbus-run-session -- "$0" "$mode" "$@"
   else
-    "$0" "$mode" "$@"
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$tmp/run/no-bus" "$0" "$mode" "$@"
   fi
   rc=$?; rm -rf "$tmp"; exit $rc
 fi

@@ -7,6 +7,8 @@
 #include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
+#include "Impostazioni/Aspetto.h"
+#include "Kit/Ink.h"
 #include "Lezione/Lezione.h"
 #include "Schermo/Schermo.h"
 
@@ -18,6 +20,9 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     connect(&m_chat, &Chat::arrivato, &buddy, &Buddy::arrivato);
     connect(&m_chat, &Chat::feel, &buddy, &Buddy::feel);
     connect(&m_chat, &Chat::mood, &buddy, &Buddy::mood);
+    // Every view draws with the kit's dark flag, which follows the appearance.
+    Ink::shared().setScuro(Aspetto::shared().scuro());
+    connect(&Aspetto::shared(), &Aspetto::scuroChanged, &Ink::shared(), &Ink::setScuro);
 }
 
 QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {

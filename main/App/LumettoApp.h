@@ -1,6 +1,7 @@
 #pragma once
-// The application: holds the chat and lesson sessions for the whole process, shows the main window and
-// runs the launch sequence once per process when the main window's content first appears.
+// The application: holds the chat and lesson sessions for the whole process, keeps the kit's dark flag on
+// the appearance, shows the main window and runs the launch sequence once per process when the main
+// window's content first appears.
 #include "Core/Singleton.h"
 
 #include <QObject>

@@ -1,5 +1,6 @@
 #include "Buddy/Buddy.h"
 #include "Buddy/BuddyScheme.h"
+#include "Platform/Browser.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
 #include <QWindow>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
@@ -258,9 +260,17 @@ void Buddy::makeWeb() {
     connect(m_web, &QObject::destroyed, this, [this] {
         if (m_probe) m_probe->cancel();
     });
+    // Calls carry the conversation into whatever page is shown: it must stay ours.
+    connect(m_web, SIGNAL(navigationRequested(QWebEngineNavigationRequest *)), this,
+            SLOT(onNavigationRequested(QWebEngineNavigationRequest *)));
     m_web->setProperty("url", QUrl(QString::fromLatin1(pageUrl)));
 
     qApp->installEventFilter(this);
+}
+
+void Buddy::onNavigationRequested(QWebEngineNavigationRequest *request) {
+    const bool ours = request->url().scheme() == QLatin1String(BuddyScheme::name);
+    Browser::guida(*request, ours || !request->isMainFrame());
 }
 
 void Buddy::onLoadingChanged(const QWebEngineLoadingInfo &info) {

@@ -21,6 +21,7 @@ class BuddyScheme;
 class QQmlEngine;
 class QQuickItem;
 class QWebEngineLoadingInfo;
+class QWebEngineNavigationRequest;
 
 class Buddy : public QObject, public Singleton<Buddy> {
     Q_OBJECT
@@ -78,6 +79,8 @@ protected:
 
 private slots:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    // The view's main frame shows only our own pages; a link elsewhere opens in the browser.
+    void onNavigationRequested(QWebEngineNavigationRequest *request);
 
 private:
     friend Singleton<Buddy>;

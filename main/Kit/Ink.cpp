@@ -1,29 +1,8 @@
 #include "Kit/Ink.h"
 
-#include "Core/Defaults.h"
-#include "Impostazioni/Aspetto.h"
-
-#include <QCoreApplication>
-#include <QEvent>
 #include <QJSEngine>
 
-Ink::Ink() {
-    m_scuro = Aspetto::scuro();
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
-        if (key == u"aspetto") rileggi();
-    });
-    // The system appearance reaches Qt as a new application palette.
-    if (QCoreApplication *app = QCoreApplication::instance()) app->installEventFilter(this);
-}
-
-bool Ink::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
-        rileggi();
-    return false;
-}
-
-void Ink::rileggi() {
-    const bool scuro = Aspetto::scuro();
+void Ink::setScuro(bool scuro) {
     if (scuro == m_scuro) return;
     m_scuro = scuro;
     emit changed();

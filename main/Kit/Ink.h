@@ -1,6 +1,6 @@
 #pragma once
-// The palette and fonts of every view. One global dark flag, from the appearance setting or the system
-// (Aspetto), picks the light or dark member of each colour pair; views bound to these properties redraw
+// The palette and fonts of every view. One global dark flag, which the application sets from the
+// appearance, picks the light or dark member of each colour pair; views bound to these properties redraw
 // when it flips.
 //
 // Views use named colours only; a colour a view needs is added here under its name. QML cannot see which
@@ -56,8 +56,9 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor controlToolTip READ controlToolTip NOTIFY changed)
 
 public:
-    // The dark flag, re-read from the setting and the system palette whenever either changes.
+    // The dark flag; starts light.
     bool scuro() const { return m_scuro; }
+    void setScuro(bool scuro);
 
     // A fixed colour from 0xRRGGBB; the top byte is ignored.
     Q_INVOKABLE static QColor hex(quint32 rgb);
@@ -108,13 +109,9 @@ public:
 signals:
     void changed();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     friend Singleton<Ink>;
-    Ink();
-    void rileggi();
+    Ink() = default;
 
     bool m_scuro = false;
 };

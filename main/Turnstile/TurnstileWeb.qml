@@ -3,7 +3,8 @@ import QtWebEngine
 import QtWebChannel
 import Lumetto
 
-// The widget in a web view. The page is loaded once, when the view is made.
+// The widget in a web view. The page is loaded once, when the view is made; the bridge decides where the
+// view may go.
 Item {
     id: web
     property url base
@@ -12,13 +13,14 @@ Item {
     TurnstileBridge {
         id: bridge
         objectName: "bridge"
-        WebChannel.id: "bridge" // qmllint disable type
+        base: web.base
+        page: view.url
         onDone: token => web.done(token)
     }
 
     WebChannel {
         id: channel
-        registeredObjects: [bridge]
+        Component.onCompleted: channel.registerObjects({"bridge": bridge.canale})
     }
 
     WebEngineView {
@@ -27,8 +29,10 @@ Item {
         anchors.fill: parent
         backgroundColor: "transparent"
         webChannel: channel
+        onNavigationRequested: request => bridge.naviga(request)
+        onNewWindowRequested: request => bridge.nuovaFinestra(request)
         Component.onCompleted: {
-            view.userScripts.insert(Turnstile.tokenHandler()) // qmllint disable type
+            view.userScripts.insert(Turnstile.tokenHandler(web.base)) // qmllint disable type
             view.loadHtml(Turnstile.page(), web.base)
         }
     }

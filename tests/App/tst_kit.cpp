@@ -1,12 +1,16 @@
 // The design kit: palette and dark flag, appearance setting, sky palettes and clouds, the glass border's
-// turn, the pixel art, the icons and the two fonts.
+// turn, the pixel art, the icons and the two fonts. The dark flag is the application's: it follows the
+// setting, the desktop's preference from a stand-in portal on the session bus, and the palette.
+#include "App/LumettoApp.h"
 #include "Core/Defaults.h"
+#include "FakePortale.h"
 #include "Impostazioni/Aspetto.h"
 #include "Kit/Cielo.h"
 #include "Kit/GlassEdge.h"
 #include "Kit/Simboli.h"
 #include "Kit/Ink.h"
 #include "Kit/Pixel.h"
+#include "Platform/Portale.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -35,10 +39,30 @@ static QImage paint(QSize size, const std::function<void(QPainter &)> &draw) {
 
 class TstKit : public QObject {
     Q_OBJECT
+    FakePortale portal;
+
+    // The desktop's preference reaches the process's portal, which tells the appearance.
+    bool desktopPrefers(uint colorScheme) {
+        portal.change(colorScheme);
+        const auto expected = colorScheme == 1   ? Portale::Preferenza::Scura
+                              : colorScheme == 2 ? Portale::Preferenza::Chiara
+                                                 : Portale::Preferenza::Nessuna;
+        return QTest::qWaitFor([&] { return Portale::shared().preferenza() == expected; }, 15000);
+    }
+
 private slots:
+    void initTestCase() {
+        QVERIFY(portal.started());
+        QVERIFY(portal.open(0));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", portal.address().toUtf8()); // before the first use of the bus
+        LumettoApp::shared();
+    }
+
     void init() {
         Defaults::shared().remove("aspetto");
         QGuiApplication::setPalette(systemPalette(Qt::white));
+        QVERIFY(desktopPrefers(0));
+        QVERIFY(!Ink::shared().scuro());
     }
 
     void schemaIsExactCase_data() {
@@ -60,24 +84,34 @@ private slots:
         QCOMPARE(Aspetto::schema(), schema);
     }
 
-    // The same stored palette colours switch with the flag; the setting wins over the system.
+    // The same stored palette colours switch with the flag; the setting wins over the system, and the
+    // desktop's stated preference over the palette.
     void inkPairsFlipWithTheDarkFlag_data() {
         QTest::addColumn<QVariant>("aspetto");
+        QTest::addColumn<uint>("desktop");  // color-scheme: 0 no preference, 1 dark, 2 light
         QTest::addColumn<QColor>("window"); // the system palette's window colour
         QTest::addColumn<bool>("scuro");
-        QTest::newRow("system light") << QVariant() << QColor(Qt::white) << false;
-        QTest::newRow("system dark") << QVariant() << QColor(0x20, 0x22, 0x28) << true;
-        QTest::newRow("sistema, system dark") << QVariant("sistema") << QColor(0x20, 0x22, 0x28) << true;
-        QTest::newRow("scuro, system light") << QVariant("scuro") << QColor(Qt::white) << true;
-        QTest::newRow("chiaro, system dark") << QVariant("chiaro") << QColor(0x20, 0x22, 0x28) << false;
+        const QColor dark(0x20, 0x22, 0x28), light(Qt::white);
+        QTest::newRow("system light") << QVariant() << 0u << light << false;
+        QTest::newRow("system dark") << QVariant() << 0u << dark << true;
+        QTest::newRow("sistema, system dark") << QVariant("sistema") << 0u << dark << true;
+        QTest::newRow("scuro, system light") << QVariant("scuro") << 0u << light << true;
+        QTest::newRow("chiaro, system dark") << QVariant("chiaro") << 0u << dark << false;
+        QTest::newRow("desktop prefers dark") << QVariant() << 1u << light << true;
+        QTest::newRow("sistema, desktop prefers dark") << QVariant("sistema") << 1u << light << true;
+        QTest::newRow("desktop prefers light, palette dark") << QVariant() << 2u << dark << false;
+        QTest::newRow("chiaro, desktop prefers dark") << QVariant("chiaro") << 1u << light << false;
+        QTest::newRow("scuro, desktop prefers light") << QVariant("scuro") << 2u << light << true;
     }
     void inkPairsFlipWithTheDarkFlag() {
         QFETCH(QVariant, aspetto);
+        QFETCH(uint, desktop);
         QFETCH(QColor, window);
         QFETCH(bool, scuro);
         Ink &ink = Ink::shared();
         QSignalSpy changed(&ink, &Ink::changed);
         if (aspetto.isValid()) Defaults::shared().set("aspetto", aspetto);
+        QVERIFY(desktopPrefers(desktop));
         QGuiApplication::setPalette(systemPalette(window));
         QCOMPARE(ink.scuro(), scuro);
         QCOMPARE(changed.isEmpty(), !scuro); // every row starts light
@@ -233,6 +267,16 @@ private slots:
         }
         QVERIFY(Simboli::immagine("no.such.symbol", Qt::black, {24, 24}).isNull());
         QCOMPARE(Simboli::sorgente("xmark", QColor(0x11, 0x22, 0x33)), QUrl("image://icone/xmark/ff112233"));
+    }
+
+    // While the application runs, the desktop switching its preference switches the flag.
+    void followsTheDesktopWhileRunning() {
+        QSignalSpy changed(&Ink::shared(), &Ink::changed);
+        portal.change(1);
+        QTRY_VERIFY_WITH_TIMEOUT(Ink::shared().scuro(), 15000);
+        portal.change(2);
+        QTRY_VERIFY_WITH_TIMEOUT(!Ink::shared().scuro(), 15000);
+        QCOMPARE(changed.size(), 2);
     }
 };
 

@@ -34,29 +34,8 @@ inline std::unique_ptr<QQuickWindow> showBuddyWindow(QQmlEngine &engine, int wid
     return window;
 }
 
-class ScriptResult : public QObject {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void take(const QVariant &result) {
-        value = result;
-        emit taken();
-    }
-    QVariant value;
-signals:
-    void taken();
-};
-
 // Runs a script in the mascot's web view and waits for its result (invalid when none arrives).
-inline QVariant runScript(const QString &code) {
-    QQuickItem *web = Buddy::shared().web();
-    ScriptResult result;
-    QQmlEngine::setObjectOwnership(&result, QQmlEngine::CppOwnership);
-    const QJSValue callback = qmlEngine(web)->toScriptValue(&result).property(QStringLiteral("take"));
-    QSignalSpy taken(&result, &ScriptResult::taken);
-    QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, code), Q_ARG(QJSValue, callback));
-    if (taken.isEmpty()) taken.wait(10000);
-    return result.value;
-}
+inline QVariant runScript(const QString &code) { return runScript(Buddy::shared().web(), code); }
 
 // Records the console messages of the mascot's web view (uncaught script errors arrive there too).
 class ConsoleLog {

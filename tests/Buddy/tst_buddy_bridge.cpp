@@ -1,6 +1,8 @@
 // The bridge against a page that records every call of lb: the queue before the page is ready, calls
-// after it, the pointer monitor, the scheme's answers and moving the mascot into a newer BuddyView.
+// after it, the pointer monitor, the scheme's answers, moving the mascot into a newer BuddyView, and a
+// page that tries to leave.
 #include "BuddyTest.h"
+#include "FakeServer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -182,6 +184,39 @@ private slots:
         owner->setProperty("dark", false);
         QCOMPARE(callsSoFar(), (QStringList{"sfondo[\"sky-notte\"]", "stato[\"pensa\"]", "stato[\"scrive\"]",
                                             "sfondo[\"sky\"]"}));
+    }
+
+    // The calls carry the conversation, so the main frame never leaves our own pages: a link to the web
+    // opens in the browser instead, and the page stays and keeps taking calls. (The engine reports a
+    // script's move of a loaded page as a link.)
+    void mainFrameStaysOnOurPages_data() {
+        QTest::addColumn<QString>("leave"); // a script; %1 is another origin's address
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("script") << "location.href = '%1/away'" << true;
+        QTest::newRow("link") << "var a = document.createElement('a'); a.href = '%1/away';"
+                                 "document.body.appendChild(a); a.click()"
+                              << true;
+        QTest::newRow("form")
+            << "var f = document.createElement('form'); f.method = 'post'; f.action = '%1/away';"
+               "document.body.appendChild(f); f.submit()"
+            << false;
+    }
+    void mainFrameStaysOnOurPages() {
+        QFETCH(QString, leave);
+        QFETCH(bool, browser);
+        FakeServer other;
+        const QUrl away(other.base() + "/away");
+        BrowserLog opened;
+        NavigationLog navigations(Buddy::shared().web());
+        runScript(leave.arg(other.base()));
+        QTRY_VERIFY_WITH_TIMEOUT(navigations.to(other.port()), 15000);
+        QCOMPARE(navigations.to(other.port())->url, away);
+        QVERIFY(!navigations.to(other.port())->accepted);
+        QCOMPARE(opened.opened, browser ? QList<QUrl>{away} : QList<QUrl>{});
+
+        QCOMPARE(callsSoFar(), QStringList{});
+        QCOMPARE(runScript("location.href").toString(), QString::fromLatin1(Buddy::pageUrl));
+        QVERIFY(other.requests().isEmpty());
     }
 };
 

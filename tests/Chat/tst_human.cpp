@@ -84,6 +84,8 @@ private slots:
 
     void bridgeHandsOverOneNonEmptyString() {
         TurnstileBridge bridge;
+        bridge.setProperty("base", QUrl("http://127.0.0.1:9"));
+        bridge.setProperty("page", QUrl("http://127.0.0.1:9/")); // the check page is on show
         QSignalSpy done(&bridge, &TurnstileBridge::done);
         bridge.postMessage(QVariant(42));        // not a string: ignored
         bridge.postMessage(QVariant(QString())); // empty: ignored, and does not use up the hand-over

@@ -1,0 +1,26 @@
+#pragma once
+// Where web addresses go that our web views do not show themselves: the user's browser, for http and
+// https only. Each view decides which navigations it allows; this carries the decision out.
+#include <QUrl>
+
+class QWebEngineNavigationRequest;
+class QWebEngineNewWindowRequest;
+
+namespace Browser {
+
+// Opens an http or https address in the user's browser; any other address is refused (false).
+bool apri(const QUrl &url);
+
+// Lets the navigation go ahead when `allowed`. Otherwise it is refused, and a link clicked in the main
+// frame opens in the browser instead.
+void guida(QWebEngineNavigationRequest &request, bool allowed);
+
+// A page never opens a window of ours; a link the user opened that way goes to the browser.
+void nuovaFinestra(QWebEngineNewWindowRequest &request);
+
+// Same scheme, host and port, a missing port counting as the scheme's default.
+bool stessaOrigine(const QUrl &a, const QUrl &b);
+// The origin as a page's script writes it (location.origin): "http://127.0.0.1:8787".
+QString origine(const QUrl &url);
+
+} // namespace Browser
