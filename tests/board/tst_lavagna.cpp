@@ -260,6 +260,56 @@ private slots:
         QCOMPARE(punti[1].toPointF(), QPointF(130, 80));
     }
 
+    // A fast render: nothing is new, every piece is whole at once, nothing can be drawn.
+    void fast() {
+        Tavola t;
+        t.vignette.setVeloce(true);
+        t.vignette.setElementi(fixture());
+        QVERIFY(t.carica());
+        QCOMPARE(t.pannelli().size(), 5);
+        for (QQuickItem *p : t.pannelli()) {
+            QCOMPARE(p->opacity(), 1.0);
+            QVERIFY(!p->property("strato").value<QObject *>()->property("disegnabile").toBool());
+        }
+        for (QQuickItem *p : ViewTest::named(t.board.get(), "pezzo"))
+            QCOMPARE(p->property("fase").toDouble(), 1.0);
+        QQuickItem *prova = t.pannelli()[4];
+        t.board->setY(50 - prova->y());
+        const QPoint at = prova->mapToScene(QPointF(100, 60)).toPoint();
+        QTest::mousePress(&t.window, Qt::LeftButton, {}, at);
+        QTest::mouseMove(&t.window, at + QPoint(30, 20));
+        QTest::mouseRelease(&t.window, Qt::LeftButton, {}, at + QPoint(30, 20));
+        QVERIFY(t.mano.linee().isEmpty());
+    }
+
+    // A click on a deep-dive word, through the drawing layer above it, opens its card; a second closes it.
+    void deepDiveClick() {
+        Tavola t;
+        t.vignette.setVeloce(true);
+        t.vignette.setElementi(fixture());
+        QVERIFY(t.carica());
+        QQuickItem *text = ViewTest::named(t.board.get(), "paragrafo").value(0);
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString().count("<a "), 2);
+        QVERIFY(text->property("text").toString().contains("&lt;piccolo&gt;"));
+        QPointF link(-1, -1);
+        for (int y = 2; y < text->height() && link.x() < 0; y += 3)
+            for (int x = 2; x < text->width() && link.x() < 0; x += 3) {
+                QString at;
+                QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, at), Q_ARG(qreal, x),
+                                          Q_ARG(qreal, y));
+                if (at == "appr://1") link = QPointF(x, y);
+            }
+        QVERIFY(link.x() >= 0);
+        QQuickItem *card = ViewTest::named(t.board.get(), "scheda").value(0);
+        QVERIFY(card && !card->isVisible());
+        ViewTest::click(text, link);
+        QTRY_COMPARE(card->opacity(), 1.0);
+        QVERIFY(card->isVisible());
+        ViewTest::click(text, link);
+        QTRY_VERIFY(!card->isVisible());
+    }
+
     void blankSheet() {
         Tavola t;
         t.vignette.imposta({Vignetta{"foglio", 0, "Disegna a memoria", {}, 0, true}});
