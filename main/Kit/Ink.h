@@ -47,6 +47,17 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor dangerDown READ dangerDown CONSTANT)
     Q_PROPERTY(QColor orange READ orange CONSTANT)
     Q_PROPERTY(QColor orangeFill READ orangeFill CONSTANT)
+    // The lesson board: white chalk panels in either appearance.
+    Q_PROPERTY(QColor gesso READ gesso CONSTANT)
+    Q_PROPERTY(QColor gessoMuted READ gessoMuted CONSTANT)
+    Q_PROPERTY(QColor carta READ carta CONSTANT)
+    Q_PROPERTY(QColor cartaBordo READ cartaBordo CONSTANT)
+    Q_PROPERTY(QColor puntino READ puntino CONSTANT)
+    Q_PROPERTY(QColor cellaTesta READ cellaTesta CONSTANT)
+    Q_PROPERTY(QColor cellaAccesa READ cellaAccesa CONSTANT)
+    Q_PROPERTY(QColor cellaBordo READ cellaBordo CONSTANT)
+    Q_PROPERTY(QColor approfondimento READ approfondimento CONSTANT)
+    Q_PROPERTY(QColor approfondimentoFondo READ approfondimentoFondo CONSTANT)
     // The controls' palette roles.
     Q_PROPERTY(QColor controlBase READ controlBase NOTIFY changed)
     Q_PROPERTY(QColor controlButton READ controlButton NOTIFY changed)
@@ -98,6 +109,20 @@ public:
     static QColor dangerDown() { return hex(0xB3261E); }
     static QColor orange() { return hex(0xD9620F); } // the alpha badge and mark
     static QColor orangeFill() { return QColor::fromRgbF(0.94f, 0.47f, 0.12f, 0.14f); }
+
+    // The lesson board.
+    static QColor gesso() { return hex(0x1D2733); }      // chalk ink
+    static QColor gessoMuted() { return hex(0x6B7785); } // captions, placeholders
+    static QColor carta() { return hex(0xFFFFFF); }      // a panel's card
+    static QColor cartaBordo() { return hex(0xDFE4EA); }
+    static QColor puntino() { return hex(0x1E7FD0); }    // bullets
+    static QColor cellaTesta() { return hex(0xF1F3F5); } // table header, image placeholder
+    static QColor cellaAccesa() { return hex(0xFFF3BF); }
+    static QColor cellaBordo() { return hex(0xDEE2E6); }
+    static QColor approfondimento() { return hex(0x7048E8); } // deep-dive words
+    static QColor approfondimentoFondo() { return hex(0xF3F0FF); }
+    static QColor lineaNuova() { return hex(0x1E6FE0); } // the student's unsent lines
+    static QColor lineaVista() { return hex(0x9CC8F0); } // lines already sent
 
     QColor controlBase() const { return dyn(0xFFFFFF, 0x141C2B, m_scuro); }
     QColor controlButton() const { return dyn(0xE6ECF4, 0x2A3347, m_scuro); }

@@ -121,9 +121,9 @@ QByteArray dump(const Foglio &foglio) {
 
 QByteArray dumpStato(quint32 stato) { return "caso " + QByteArray::number(stato) + '\n'; }
 
-QByteArray dumpFogli(const std::vector<Schizzi::Pezzo> &fogli, quint32 stato) {
+QByteArray dumpFogli(const std::vector<std::pair<QString, const Foglio *>> &fogli, quint32 stato) {
     QByteArray out;
-    for (const Schizzi::Pezzo &pezzo : fogli)
-        out += "schizzo " + quoted(pezzo.id) + '\n' + dump(pezzo.foglio);
+    for (const auto &[id, foglio] : fogli)
+        out += "schizzo " + quoted(id) + '\n' + dump(*foglio);
     return out + dumpStato(stato);
 }

@@ -9,8 +9,8 @@
 
 namespace Gesso {
 
-const QColor ink = Ink::hex(0x1D2733);
-const QColor muted = Ink::hex(0x6B7785);
+const QColor ink = Ink::gesso();
+const QColor muted = Ink::gessoMuted();
 const QColor puntatore = Ink::hex(0xE5484D);
 
 const QHash<QString, quint32> col{

@@ -29,27 +29,3 @@ Foglio Schizzi::traccia(const QJsonObject &e, const Foglio *unito) {
     m_fogli[stringa(e, "id").value_or(QString())] = tracer.foglio;
     return std::move(tracer.foglio);
 }
-
-std::vector<Schizzi::Pezzo> Schizzi::fogli(const QJsonArray &elementi, quint32 *statoFinale) {
-    Schizzi schizzi;
-    std::vector<Pezzo> out;
-    bool seguito = false; // the last piece of the current panel is a sketch
-    for (const QJsonValue &value : elementi) {
-        const QJsonObject e = value.toObject();
-        const QString tipo = e.value(QLatin1String("tipo")).toString();
-        if (tipo != u"schizzo") {
-            seguito = false;
-            continue;
-        }
-        if (seguito) {
-            out.back().foglio = schizzi.traccia(e, &out.back().foglio);
-        } else {
-            out.push_back({stringa(e, "id").value_or(QString()), schizzi.traccia(e)});
-            seguito = true;
-        }
-    }
-    for (Pezzo &pezzo : out)
-        pezzo.foglio.box = scatola(pezzo.foglio.tratti);
-    if (statoFinale) *statoFinale = schizzi.seme();
-    return out;
-}

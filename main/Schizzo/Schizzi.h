@@ -2,15 +2,13 @@
 // The sketches of one lesson, traced in element order from one random stream that starts at seed 1, so
 // every sketch comes out the same each time the lesson is laid out. A sketch right after another in the
 // same panel draws into that sheet; a sketch whose "base" names an earlier sketch begins with that
-// sheet's strokes, shown faint.
+// sheet's strokes, shown faint. The board's layout (`impagina`) decides which sketch merges into which.
 #include "Schizzo/Gesso.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
 #include <map>
-#include <vector>
 
 class Schizzi {
 public:
@@ -19,14 +17,6 @@ public:
     Foglio traccia(const QJsonObject &elemento, const Foglio *unito = nullptr);
     // The generator state the next sketch starts from.
     quint32 seme() const { return m_seme; }
-
-    struct Pezzo {
-        QString id;
-        Foglio foglio;
-    };
-    // The sketch sheets of a whole element list, each with its box, in order. Panel openers ("vignetta",
-    // "slide", "diapositiva") and every other element end a run of sketches.
-    static std::vector<Pezzo> fogli(const QJsonArray &elementi, quint32 *statoFinale = nullptr);
 
 private:
     quint32 m_seme = 1;

@@ -4,7 +4,7 @@
 // icons. scripts/gesso-goldens rewrites the goldens and paints the fixtures for review.
 #include "Schizzo/Dump.h"
 #include "Schizzo/Icone.h"
-#include "Schizzo/Schizzi.h"
+#include "board/Impagina.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,10 +24,17 @@ QJsonArray fixture(const QString &name) {
     return QJsonDocument::fromJson(read(sourceDir() + "/tests/Schizzo/fixtures/" + name + ".json")).array();
 }
 
+std::vector<El> els(const QJsonArray &elements) {
+    std::vector<El> out;
+    for (const QJsonValue &e : elements)
+        out.push_back({e.toObject()});
+    return out;
+}
+
 QByteArray dumpOf(const QJsonArray &elements) {
-    quint32 stato = 0;
-    const std::vector<Schizzi::Pezzo> fogli = Schizzi::fogli(elements, &stato);
-    return dumpFogli(fogli, stato);
+    Impaginatore impaginatore;
+    const std::vector<Vignetta> &vignette = impaginatore.impagina(els(elements));
+    return dumpFogli(fogliDi(vignette), impaginatore.seme());
 }
 
 } // namespace
@@ -88,10 +95,11 @@ private slots:
         const QJsonArray all = fixture("forme");
         QJsonArray withoutFirst = all;
         withoutFirst.removeFirst();
-        const std::vector<Schizzi::Pezzo> full = Schizzi::fogli(all), shorter = Schizzi::fogli(withoutFirst);
-        QCOMPARE(full.size(), std::size_t(2));
-        QCOMPARE(shorter.size(), std::size_t(1));
-        QVERIFY(dump(full[1].foglio) != dump(shorter[0].foglio));
+        const std::vector<Vignetta> full = impagina(els(all)), shorter = impagina(els(withoutFirst));
+        const auto fullSheets = fogliDi(full), shorterSheets = fogliDi(shorter);
+        QCOMPARE(fullSheets.size(), std::size_t(2));
+        QCOMPARE(shorterSheets.size(), std::size_t(1));
+        QVERIFY(dump(*fullSheets[1].second) != dump(*shorterSheets[0].second));
     }
 
 private:

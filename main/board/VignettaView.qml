@@ -1,0 +1,123 @@
+import QtQuick
+import Lumetto
+
+// One panel: a white card with its number and title, its pieces, and over it all the drawing layer with
+// the student's lines and the tutor's marks. A new panel fades in sliding up 8 points; its pieces are
+// revealed one after the other.
+Item {
+    id: root
+
+    property string vignetta // the panel's id
+    property string chiave
+    property int numero
+    property string titolo
+    property bool badge: true
+    property real altezzaMinima: 0
+    property bool nuova: false
+    property var pezzi
+    property bool veloce: false
+    property QtObject mano: null
+    // When set, exactly these lines are drawn (and no marks): the picture sent to the tutor.
+    property var foto: undefined
+    // The reveal has started.
+    property bool visto: false
+    readonly property alias strato: strato
+
+    implicitHeight: Math.max(contenuto.implicitHeight + 40, root.altezzaMinima)
+    opacity: !root.nuova || root.visto ? 1 : 0
+    transform: Translate { y: root.nuova && !root.visto ? 8 : 0; Behavior on y { NumberAnimation { duration: 400; easing.type: Easing.OutQuad } } }
+    Behavior on opacity { NumberAnimation { duration: 400; easing.type: Easing.OutQuad } }
+    Component.onCompleted: root.visto = true
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 18
+        color: Ink.carta
+        border.color: Ink.cartaBordo
+        border.width: 1
+    }
+
+    Column {
+        id: contenuto
+        x: 20
+        y: 20
+        width: root.width - 40
+        spacing: 12
+
+        Row {
+            spacing: 10
+            visible: root.badge || root.titolo !== ""
+
+            Rectangle {
+                objectName: "badge"
+                visible: root.badge
+                width: 24
+                height: 24
+                radius: 12
+                color: Ink.gesso
+                anchors.verticalCenter: parent.verticalCenter
+
+                Text {
+                    anchors.centerIn: parent
+                    text: root.numero
+                    color: Ink.carta
+                    font.pixelSize: 13
+                    font.bold: true
+                }
+            }
+            Text {
+                visible: root.titolo !== ""
+                text: root.titolo
+                textFormat: Text.PlainText
+                color: Ink.gesso
+                font: Lettere.mano(24, true)
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+
+        // Delegates and loaded components read this file's ids (Qt 6.4 cannot bind such components to a file
+        // that other files instantiate, so the linter's check is off here).
+        // qmllint disable unqualified
+        Repeater {
+            model: root.pezzi
+            delegate: PezzoView {
+                required property var model
+                objectName: "pezzo"
+                width: contenuto.width
+                chiave: model.chiave
+                tipo: model.tipo
+                anima: model.anima
+                ritardo: model.ritardo
+                durata: model.durata
+                sfuma: model.sfuma
+                foglio: model.foglio
+                parti: model.parti
+                didascalia: model.didascalia
+                testo: model.testo
+                elemento: model.elemento
+                voci: model.voci
+                celle: model.celle
+                colonne: model.colonne
+                sorgente: model.sorgente
+            }
+        }
+    }
+
+    Strato {
+        id: strato
+        objectName: "strato"
+        anchors.fill: parent
+        mano: root.mano
+        vignetta: root.vignetta
+        foto: root.foto
+        veloce: root.veloce
+
+        DragHandler {
+            target: null
+            enabled: strato.disegnabile
+            dragThreshold: 2
+            onActiveChanged: active ? strato.trascina(centroid.pressPosition, centroid.position) : strato.fine()
+            onCentroidChanged: if (active) strato.trascina(centroid.pressPosition, centroid.position)
+        }
+    }
+}
