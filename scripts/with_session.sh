@@ -1,6 +1,7 @@
 #!/bin/sh
 # with_session.sh plain|x11 COMMAND...: runs one test in a private session: its own HOME and XDG folders,
-# and for "x11" its own session D-Bus and an Xvfb on a display the server picks.
+# and for "x11" its own session D-Bus and an Xvfb on a display the server picks (screen size from
+# LUMETTO_XVFB_SCREEN, default 1920x1080x24).
 set -u
 mode=$1; shift
 if [ -z "${IN_PRIVATE_SESSION:-}" ]; then
@@ -17,7 +18,7 @@ if [ -z "${IN_PRIVATE_SESSION:-}" ]; then
 fi
 tmp=$IN_PRIVATE_SESSION
 if [ "$mode" = x11 ]; then
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${LUMETTO_XVFB_SCREEN:-1920x1080x24}" -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
   xpid=$!
   i=0
   while [ ! -s "$tmp/display" ]; do

@@ -80,8 +80,7 @@ class QJSEngine;
     X(schermoLettura, "the answer can't be read", "la risposta non si legge")                                \
     X(schermoRete, "no connection to the server", "nessuna connessione al server")                           \
     X(schermoTempo, "the server took too long to answer", "il server ci ha messo troppo a rispondere")       \
-    X(schermoFoto, "the picture of the screen didn't come out", "la foto dello schermo non è venuta")        \
-    X(nessunoSchermo, "nessuno schermo", "nessuno schermo")
+    X(schermoFoto, "the picture of the screen didn't come out", "la foto dello schermo non è venuta")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \
@@ -92,7 +91,8 @@ class QJSEngine;
     X(hide, "nascondi")                                                                                      \
     X(alphaBadge, "ALPHA")                                                                                   \
     X(betaBadge, "BETA")                                                                                     \
-    X(alphaMark, "α")
+    X(alphaMark, "α")                                                                                        \
+    X(nessunoSchermo, "nessuno schermo") /* screen helper */
 
 namespace L {
 
