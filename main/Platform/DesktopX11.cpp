@@ -82,6 +82,7 @@ public:
 
     std::optional<qint64> activePid() override {
         const std::optional<quint32> w = activeWindow();
+        scheduleDrain();
         return w ? pidOf(*w) : std::nullopt;
     }
 
@@ -111,6 +112,7 @@ public:
     }
 
     std::optional<qint64> panelPid() override {
+        scheduleDrain();
         for (quint32 w : children(m_root))
             if (atoms(w, m_type).contains(m_dock))
                 if (std::optional<qint64> pid = pidOf(w)) return pid;
@@ -251,6 +253,8 @@ private:
         return klass.isEmpty() ? instance : klass;
     }
 
+    // Waiting for a reply reads whatever events came before it into xcb's queue, where the socket
+    // notifier no longer sees them: every call that waits for replies drains the queue afterwards.
     void scheduleDrain() { QTimer::singleShot(0, this, &DesktopX11::drain); }
 
     // Reads every event that has arrived; an active-window change reports another application's window.

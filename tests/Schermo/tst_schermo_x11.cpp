@@ -98,22 +98,25 @@ private slots:
         std::unique_ptr<Desktop> desktop = x11Desktop();
         Fixture app({"--at", "100,100,400,300"});
         QVERIFY(app.start());
+        Fixture other({"--at", "600,100,400,300"});
+        QVERIFY(other.start());
         Ours ours;
         ours.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ours));
         QSignalSpy activated(desktop.get(), &Desktop::activated);
 
-        // Another application's window, then ours (never reported), then the other again.
-        for (quint32 w : {app.window, quint32(ours.winId()), app.window}) {
-            setX11Property(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {w});
-            QTest::qWait(100);
-        }
-        QTRY_COMPARE(activated.size(), 2);
-        QTest::qWait(200);
-        QCOMPARE(activated.size(), 2);
-        const AppWindow reported = activated.first().first().value<AppWindow>();
-        QCOMPARE(reported, (AppWindow{app.window, app.pid(), "Fixture Studio"}));
+        setX11Property(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {app.window});
+        QTRY_COMPARE(activated.size(), 1);
+        QCOMPARE(activated.first().first().value<AppWindow>(),
+                 (AppWindow{app.window, app.pid(), "Fixture Studio"}));
         QCOMPARE(desktop->activePid(), app.pid());
+        // Our own window is never reported; the next other application is.
+        setX11Property(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {quint32(ours.winId())});
+        QTRY_COMPARE(desktop->activePid(), QCoreApplication::applicationPid());
+        setX11Property(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {other.window});
+        QTRY_COMPARE(activated.last().first().value<AppWindow>().pid, other.pid());
+        for (const QList<QVariant> &signal : activated)
+            QVERIFY(signal.first().value<AppWindow>().pid != QCoreApplication::applicationPid());
 
         // The taskbar: the client list without skip-taskbar windows.
         setX11Property(root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, {quint32(ours.winId()), app.window});
