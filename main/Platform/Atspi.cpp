@@ -3,11 +3,11 @@
 #include <atspi/atspi.h>
 
 #include "Platform/Desktop.h"
+#include "Platform/Graphemes.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QTextBoundaryFinder>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -30,14 +30,6 @@ bool busEnabled() {
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
            reply.arguments().first().value<QDBusVariant>().variant().toBool();
-}
-
-int graphemes(const QString &s) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    int n = 0;
-    while (finder.toNextBoundary() != -1)
-        ++n;
-    return n;
 }
 
 QString take(gchar *s) {

@@ -1,19 +1,12 @@
 #include "Schermo/Smista.h"
 
+#include "Platform/Graphemes.h"
+
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace Smista {
 
 namespace {
-
-int graphemes(const QString &s) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    int n = 0;
-    while (finder.toNextBoundary() != -1)
-        ++n;
-    return n;
-}
 
 // Word boundaries follow Unicode ("è" and "à" are letters).
 QRegularExpression unicode(const QString &pattern,

@@ -160,6 +160,22 @@ private slots:
         QVERIFY(!find(list, "Fixture")); // the window itself starts at (100, 100)
         QVERIFY(!find(list, "Avvia"));
     }
+
+    // The walk reads no deeper than depth 39: the window is at depth 0, the label k panes inside it
+    // at depth k + 1.
+    void depthBudget() {
+        std::unique_ptr<AccessibleWords> words = atspiWords();
+        words->enable();
+        Fixture app({"--at", "100,100,700,500", "--nest", "45"});
+        QVERIFY(app.start());
+        const QList<Parola> list =
+            readWhenThere(*words, app.pid(), QRect(0, 0, 2560, 1440), std::nullopt, "livello 38");
+        QStringList levels;
+        for (const Parola &p : list)
+            if (p.t.startsWith("livello")) levels.append(p.t);
+        QCOMPARE(levels.size(), 38);
+        QCOMPARE(levels.last(), "livello 38");
+    }
 };
 
 QTEST_MAIN(TstSchermoX11)

@@ -1,7 +1,7 @@
 // lumetto-fixture: a small application of known controls for the screen-helper tests. Its window has a
 // solid colour and fixed control positions (no layouts), so a test can probe its pixels and its
 // accessible controls. Prints "ready <window id>" once the window is shown.
-//   lumetto-fixture [--at X,Y,W,H] [--colour NAME] [--label TEXT] [--buttons N] [--dock]
+//   lumetto-fixture [--at X,Y,W,H] [--colour NAME] [--label TEXT] [--buttons N] [--nest N] [--dock]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGroupBox>
@@ -24,8 +24,10 @@ int main(int argc, char **argv) {
                                      QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption label(QStringLiteral("label"), QStringLiteral("the first button's text"),
                                    QStringLiteral("text"), QStringLiteral("Salva"));
+    const QCommandLineOption nest(QStringLiteral("nest"), QStringLiteral("nested panes, each with a label"),
+                                  QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption dock(QStringLiteral("dock"), QStringLiteral("a desktop panel"));
-    parser.addOptions({at, colour, label, buttons, dock});
+    parser.addOptions({at, colour, label, buttons, nest, dock});
     parser.process(app);
 
     const QStringList g = parser.value(at).split(u',');
@@ -54,6 +56,14 @@ int main(int argc, char **argv) {
     for (int i = 0; i < extra; ++i) {
         auto *b = new QPushButton(QStringLiteral("Pulsante %1").arg(i), &window);
         b->setGeometry(20 + (i % 6) * 110, 180 + (i / 6) * 34, 100, 30);
+    }
+    // Panes inside panes: the label "livello k" sits k panes deep.
+    QWidget *pane = &window;
+    for (int k = 1; k <= parser.value(nest).toInt(); ++k) {
+        pane = new QWidget(pane);
+        pane->setGeometry(0, 0, window.width(), window.height());
+        auto *level = new QLabel(QStringLiteral("livello %1").arg(k), pane);
+        level->setGeometry(400, 20, 200, 20);
     }
     window.show();
     QTimer::singleShot(0, &window, [&window] {
