@@ -259,6 +259,10 @@ private:
 
     // Reads every event that has arrived; an active-window change reports another application's window.
     void drain() {
+        if (xcb_connection_has_error(m_c)) { // the X server has gone: its socket would wake us for ever
+            m_notifier->setEnabled(false);
+            return;
+        }
         bool activeChanged = false;
         while (auto ev = own(xcb_poll_for_event(m_c))) {
             if ((ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
