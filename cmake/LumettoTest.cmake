@@ -1,12 +1,12 @@
-# lumetto_add_test(NAME name LABEL unit|web|x11|visual|e2e SOURCES ... [LIBS ...])
+# lumetto_add_test(NAME name LABEL unit|web|x11|visual|e2e SOURCES ... [LIBS ...] [ENV VAR=value ...])
 # Every test runs in a private session (own HOME and XDG folders); x11, visual and e2e tests also get
 # their own Xvfb. Web tests run offscreen with the sandbox off (tests run as root in CI).
 function(lumetto_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   qt_add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE lumetto_core lumetto_coreplugin lumetto_testsupport Qt6::Test ${T_LIBS})
   set(env "QT_QUICK_CONTROLS_STYLE=Basic" "LUMETTO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-          "LUMETTO_STANDIN=$<TARGET_FILE:lumetto-standin>")
+          "LUMETTO_STANDIN=$<TARGET_FILE:lumetto-standin>" ${T_ENV})
   if(T_LABEL STREQUAL "unit" OR T_LABEL STREQUAL "web")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
     set(mode plain)

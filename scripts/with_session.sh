@@ -1,7 +1,8 @@
 #!/bin/sh
 # with_session.sh plain|x11 COMMAND...: runs one test in a private session: its own HOME and XDG folders,
-# and for "x11" its own session D-Bus and an Xvfb on a display the server picks; "plain" has no session bus
-# (a test that wants one starts its own), so nothing reaches the desktop's bus.
+# and for "x11" its own session D-Bus and an Xvfb on a display the server picks (screen size from
+# LUMETTO_XVFB_SCREEN, default 1920x1080x24; with LUMETTO_WM=1 also a window manager, openbox); "plain"
+# has no session bus (a test that wants one starts its own), so nothing reaches the desktop's bus.
 set -u
 mode=$1; shift
 if [ -z "${IN_PRIVATE_SESSION:-}" ]; then
@@ -18,14 +19,24 @@ if [ -z "${IN_PRIVATE_SESSION:-}" ]; then
 fi
 tmp=$IN_PRIVATE_SESSION
 if [ "$mode" = x11 ]; then
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${LUMETTO_XVFB_SCREEN:-1920x1080x24}" -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
   xpid=$!
   i=0
   while [ ! -s "$tmp/display" ]; do
     i=$((i+1)); [ $i -gt 200 ] && { echo "Xvfb did not start"; exit 1; }; sleep 0.05
   done
   export DISPLAY=":$(cat "$tmp/display")" QT_QPA_PLATFORM=xcb
+  wmpid=
+  if [ -n "${LUMETTO_WM:-}" ]; then
+    openbox >/dev/null 2>&1 &
+    wmpid=$!
+    i=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+      i=$((i+1)); [ $i -gt 400 ] && { echo "openbox did not start"; exit 1; }; sleep 0.05
+    done
+  fi
   "$@"; rc=$?
+  [ -n "$wmpid" ] && kill "$wmpid"
   kill "$xpid"; wait "$xpid" 2>/dev/null
   exit $rc
 fi

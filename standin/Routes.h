@@ -20,6 +20,8 @@ struct Options {
     int humanCheck = 0;      // every n-th send needs a human check; 0 never
     double tiredRate = 0;    // share of sends that fail with "tired"
     bool lab = true;         // lessons available
+    int screenCheck = 0;     // every n-th screen-helper step needs a human check; 0 never
+    int screenFail = 0;      // every n-th screen-helper step fails with an error; 0 never
 };
 
 class Routes {
@@ -29,6 +31,8 @@ public:
     void install(httplib::Server &server);
     // Ends the open streams and the answers being played, so the server can stop at once.
     void stop();
+    // The human check's tokens, which the screen-helper steps accept too.
+    HumanCheck &human() { return m_human; }
 
 private:
     void state(const httplib::Request &req, httplib::Response &res);

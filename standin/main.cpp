@@ -2,6 +2,7 @@
 // end to end, with a scripted, deterministic assistant and its state in a folder on disk.
 #include "Icons.h"
 #include "Routes.h"
+#include "Schermo.h"
 #include "Store.h"
 
 #include <httplib.h>
@@ -17,13 +18,15 @@ namespace {
 
 constexpr const char *usage =
     "usage: lumetto-standin [--port N] [--data DIR] [--limit N] [--human-check N] [--tired-rate R] "
-    "[--no-lab]\n"
+    "[--no-lab] [--screen-check N] [--screen-fail N]\n"
     "  --port N         port on 127.0.0.1 (default 8787; 0 picks a free one)\n"
     "  --data DIR       state folder (default $XDG_DATA_HOME/lumetto-standin)\n"
     "  --limit N        messages per UTC day (default 50)\n"
     "  --human-check N  every N-th message needs a human check (default 0: never)\n"
     "  --tired-rate R   share of messages refused as \"tired\", 0 to 1 (default 0)\n"
-    "  --no-lab         lessons are off (/lezione answers 404)\n";
+    "  --no-lab         lessons are off (/lezione answers 404)\n"
+    "  --screen-check N every N-th screen-helper step needs a human check (default 0: never)\n"
+    "  --screen-fail N  every N-th screen-helper step fails with an error (default 0: never)\n";
 
 std::filesystem::path defaultDataFolder() {
     const char *xdg = std::getenv("XDG_DATA_HOME");
@@ -68,6 +71,10 @@ std::optional<Options> readOptions(int argc, char **argv) {
             const auto n = wholeIn(value, 0, 1'000'000);
             if (!n) return std::nullopt;
             options.humanCheck = int(*n);
+        } else if (arg == "--screen-check" || arg == "--screen-fail") {
+            const auto n = wholeIn(value, 0, 1'000'000);
+            if (!n) return std::nullopt;
+            (arg == "--screen-check" ? options.screenCheck : options.screenFail) = int(*n);
         } else if (arg == "--tired-rate") {
             try {
                 std::size_t used = 0;
@@ -111,6 +118,8 @@ int main(int argc, char **argv) {
         server.set_tcp_nodelay(true);
         server.set_payload_max_length(32 * 1024 * 1024);
         routes.install(server);
+        SchermoRoutes schermo(routes.human(), options->screenCheck, options->screenFail);
+        schermo.install(server);
         installIcons(server);
 
         const int port = options->port == 0

@@ -39,6 +39,8 @@ void LumettoApp::lancia() {
     QMetaObject::invokeMethod(
         &m_lezione, [lezione = &m_lezione] { lezione->controlla(); }, Qt::QueuedConnection);
     Schermo::shared().avvia();
+    // Text typed in the screen-helper panel that is not about the screen goes to the chat.
+    QObject::connect(&Schermo::shared(), &Schermo::allaChat, &m_chat, &Chat::send);
     Aggiorna::shared().avvia();
     if (!Defaults::shared().boolean(QStringLiteral("benvenuto-visto")).value_or(false))
         BenvenutoFinestra::shared().mostra();

@@ -71,7 +71,16 @@ class QJSEngine;
       "delete it whenever you want.",                                                                        \
       "Risposte corte, come in chat con un amico. Chiedimi quello che vuoi: ricordo solo quello che "        \
       "serve, e puoi cancellarlo quando vuoi.")                                                              \
-    X(welcomeStart, "Let's start", "Iniziamo")
+    X(welcomeStart, "Let's start", "Iniziamo")                                                               \
+    /* screen helper */                                                                                      \
+    X(schermoMuto, "Lumetto isn't answering", "Lumetto non risponde")                                        \
+    X(schermoNo, "I can't: ", "non ci riesco: ")                                                             \
+    X(schermoX11, "I can't see the screen: the screen helper needs an X11 session",                          \
+      "non vedo lo schermo: l'aiuto sullo schermo ha bisogno di una sessione X11")                           \
+    X(schermoLettura, "the answer can't be read", "la risposta non si legge")                                \
+    X(schermoRete, "no connection to the server", "nessuna connessione al server")                           \
+    X(schermoTempo, "the server took too long to answer", "il server ci ha messo troppo a rispondere")       \
+    X(schermoFoto, "the picture of the screen didn't come out", "la foto dello schermo non è venuta")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \
@@ -82,7 +91,8 @@ class QJSEngine;
     X(hide, "nascondi")                                                                                      \
     X(alphaBadge, "ALPHA")                                                                                   \
     X(betaBadge, "BETA")                                                                                     \
-    X(alphaMark, "α")
+    X(alphaMark, "α")                                                                                        \
+    X(nessunoSchermo, "nessuno schermo") /* screen helper */
 
 namespace L {
 

@@ -1,2 +1,8 @@
 list(APPEND CORE_SOURCES Platform/Http.h Platform/Http.cpp Platform/Await.h)
 list(APPEND CORE_SOURCES Platform/Portale.h Platform/Portale.cpp Platform/Browser.h Platform/Browser.cpp)
+# The desktop around the screen helper: X11 (EWMH, XComposite) and AT-SPI 2.
+list(APPEND CORE_SOURCES Platform/Desktop.h Platform/DesktopX11.cpp Platform/Atspi.cpp
+                         Platform/Graphemes.h)
+pkg_check_modules(XCBCOMP REQUIRED IMPORTED_TARGET GLOBAL xcb xcb-composite)
+pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET GLOBAL atspi-2 gobject-2.0)
+target_link_libraries(lumetto_core PUBLIC Qt6::Concurrent Qt6::DBus PRIVATE PkgConfig::XCBCOMP PkgConfig::ATSPI)

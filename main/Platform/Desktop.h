@@ -1,0 +1,67 @@
+#pragma once
+// What the screen helper needs of the desktop around it: which other application the user was working
+// in, handing the focus back to it, the applications with a taskbar entry, the desktop's panel, a
+// picture of the screen without this process's windows and the accessible controls of an application.
+// Plain interfaces with one X11 implementation each (DesktopX11.cpp, Atspi.cpp); tests use fakes.
+#include <QFuture>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// A top-level window of another application.
+struct AppWindow {
+    quint32 window = 0;
+    qint64 pid = 0;
+    QString name; // the application's display name; may be empty
+    bool operator==(const AppWindow &) const = default;
+};
+
+class Desktop : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The process that owns the active window; nothing when no window is active or it is unknown.
+    virtual std::optional<qint64> activePid() = 0;
+    // Asks the window manager to activate the window.
+    virtual void activate(quint32 window) = 0;
+    // The display names of the applications that have a taskbar entry, in the window manager's order.
+    virtual QStringList runningApps() = 0;
+    // The process of the desktop's panel (the dock-type window), when there is one.
+    virtual std::optional<qint64> panelPid() = 0;
+    // A picture of `area` (root-window pixels) without this process's windows and without the pointer;
+    // a null image when none can be taken.
+    virtual QImage picture(const QRect &area) = 0;
+
+signals:
+    // Another application's window became active (never one of this process).
+    void activated(const AppWindow &window);
+};
+
+// One label of another application's controls, as fractions of the reference rectangle.
+struct Parola {
+    QString t;
+    double x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Parola &) const = default;
+};
+
+class AccessibleWords {
+public:
+    virtual ~AccessibleWords() = default;
+    // Turns the accessibility bus on when it is off (applications started before that stay unseen).
+    virtual void enable() = 0;
+    // The labels of process `pid` and then of the panel's process, relative to `f`; read on a worker
+    // thread, never interrupted. Empty while the accessibility bus is off.
+    virtual QFuture<QList<Parola>> read(qint64 pid, QRect f, std::optional<qint64> panelPid) = 0;
+};
+
+// The X11 desktop; nothing when the application does not run on X11 (a Wayland session).
+std::unique_ptr<Desktop> x11Desktop();
+// The AT-SPI reader.
+std::unique_ptr<AccessibleWords> atspiWords();
