@@ -23,6 +23,8 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     // Every view draws with the kit's dark flag, which follows the appearance.
     Ink::shared().setScuro(Aspetto::shared().scuro());
     connect(&Aspetto::shared(), &Aspetto::scuroChanged, &Ink::shared(), &Ink::setScuro);
+    // A screen-helper step that meets the human check waits in the chat's one queue.
+    Schermo::shared().setUmano([chat = &m_chat] { return chat->chiediUmano(); });
 }
 
 QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {

@@ -1,7 +1,7 @@
 #include "Schermo/Schermo.h"
 
-#include "Chat/Chat.h"
 #include "Chat/L.h"
+#include "Core/Address.h"
 #include "Impostazioni/Utilizzo.h"
 #include "Schermo/Smista.h"
 
@@ -55,10 +55,9 @@ Schermo::Schermo(Parti parti, QObject *parent) : QObject(parent), m_parti(std::m
 
 Schermo *Schermo::make() {
     Parti parti;
-    parti.chatServer = Chat::shared().server();
+    parti.chatServer = Address::chatServer();
     parti.desktop = x11Desktop();
     parti.words = atspiWords();
-    parti.umano = [] { return Chat::shared().chiediUmano(); };
     return new Schermo(std::move(parti));
 }
 
@@ -145,7 +144,8 @@ QCoro::Task<> Schermo::step(QString testo, QPointer<CancelToken> token) {
         const std::optional<CodiceRisposta> code = json ? CodiceRisposta::read(*json) : std::nullopt;
         if (code && code->code == u"robot") {
             if (cancelled()) co_return;
-            const std::optional<QString> human = co_await m_parti.umano();
+            std::optional<QString> human;
+            if (m_parti.umano) human = co_await m_parti.umano();
             if (cancelled()) co_return;
             if (human) {
                 body.insert(QStringLiteral("turnstile"), *human);

@@ -56,6 +56,11 @@ public:
         std::function<QCoro::Task<std::optional<QString>>()> umano; // the shared human check
     };
     explicit Schermo(Parti parti, QObject *parent = nullptr);
+    // The human check the session waits on when the server asks for one (the application hands it the
+    // chat's shared check).
+    void setUmano(std::function<QCoro::Task<std::optional<QString>>()> ask) {
+        m_parti.umano = std::move(ask);
+    }
 
     // --- fields
     const QList<VoceSchermo> &voci() const { return m_voci; }
@@ -143,7 +148,7 @@ private:
     QVariant sessioneValue() const;
     QVariantList segniList() const;
 
-    const Parti m_parti;
+    Parti m_parti;
     QList<VoceSchermo> m_voci;
     std::optional<QString> m_sessione;
     bool m_occupato = false;
