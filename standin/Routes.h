@@ -20,6 +20,8 @@ struct Options {
     int humanCheck = 0;      // every n-th send needs a human check; 0 never
     double tiredRate = 0;    // share of sends that fail with "tired"
     bool lab = true;         // lessons available
+    std::filesystem::path update;    // the update feed's folder (empty: no feed)
+    std::filesystem::path updateKey; // the key that signs the update archives (empty: unsigned)
 };
 
 class Routes {

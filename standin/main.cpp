@@ -1,5 +1,6 @@
 // lumetto-standin: stands in for the chat server on 127.0.0.1 so that every chat feature of the app runs
 // end to end, with a scripted, deterministic assistant and its state in a folder on disk.
+#include "Aggiornamenti.h"
 #include "Icons.h"
 #include "Routes.h"
 #include "Store.h"
@@ -17,13 +18,15 @@ namespace {
 
 constexpr const char *usage =
     "usage: lumetto-standin [--port N] [--data DIR] [--limit N] [--human-check N] [--tired-rate R] "
-    "[--no-lab]\n"
+    "[--no-lab] [--update DIR [--update-key PEM]]\n"
     "  --port N         port on 127.0.0.1 (default 8787; 0 picks a free one)\n"
     "  --data DIR       state folder (default $XDG_DATA_HOME/lumetto-standin)\n"
     "  --limit N        messages per UTC day (default 50)\n"
     "  --human-check N  every N-th message needs a human check (default 0: never)\n"
     "  --tired-rate R   share of messages refused as \"tired\", 0 to 1 (default 0)\n"
-    "  --no-lab         lessons are off (/lezione answers 404)\n";
+    "  --no-lab         lessons are off (/lezione answers 404)\n"
+    "  --update DIR     serve the app's update feed and archives from DIR (versione.json, *.zip)\n"
+    "  --update-key PEM sign the feed's archive with this Ed25519 private key\n";
 
 std::filesystem::path defaultDataFolder() {
     const char *xdg = std::getenv("XDG_DATA_HOME");
@@ -56,6 +59,10 @@ std::optional<Options> readOptions(int argc, char **argv) {
         const std::string value = argv[++i];
         if (arg == "--data") {
             options.data = value;
+        } else if (arg == "--update") {
+            options.update = value;
+        } else if (arg == "--update-key") {
+            options.updateKey = value;
         } else if (arg == "--port") {
             const auto n = wholeIn(value, 0, 65535);
             if (!n) return std::nullopt;
@@ -112,6 +119,7 @@ int main(int argc, char **argv) {
         server.set_payload_max_length(32 * 1024 * 1024);
         routes.install(server);
         installIcons(server);
+        if (!options->update.empty()) installUpdates(server, options->update, options->updateKey);
 
         const int port = options->port == 0
                              ? server.bind_to_any_port("127.0.0.1")

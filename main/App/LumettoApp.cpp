@@ -9,6 +9,7 @@
 #include "Lezione/Lezione.h"
 #include "Schermo/Schermo.h"
 
+#include <QCoreApplication>
 #include <QQuickWindow>
 
 LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) {}
@@ -27,6 +28,10 @@ void LumettoApp::lancia() {
     QMetaObject::invokeMethod(
         &m_lezione, [lezione = &m_lezione] { lezione->controlla(); }, Qt::QueuedConnection);
     Schermo::shared().avvia();
+    // The relaunch script waits for this process to end: leave the event loop whatever windows are open.
+    connect(
+        &Aggiorna::shared(), &Aggiorna::riavvio, qApp, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     Aggiorna::shared().avvia();
     if (!Defaults::shared().boolean(QStringLiteral("benvenuto-visto")).value_or(false))
         BenvenutoFinestra::shared().mostra();

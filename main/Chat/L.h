@@ -71,7 +71,22 @@ class QJSEngine;
       "delete it whenever you want.",                                                                        \
       "Risposte corte, come in chat con un amico. Chiedimi quello che vuoi: ricordo solo quello che "        \
       "serve, e puoi cancellarlo quando vuoi.")                                                              \
-    X(welcomeStart, "Let's start", "Iniziamo")
+    X(welcomeStart, "Let's start", "Iniziamo")                                                               \
+    /* Aggiorna: the self-update's alerts (%1 is a version) */                                               \
+    X(updCantCheck, "Can't check right now.", "Non riesco a controllare adesso.")                            \
+    X(updLatest, "You have the latest version (%1).", "Hai già l'ultima versione (%1).")                     \
+    X(updAvailable, "Lumetto %1 is available", "È disponibile Lumetto %1")                                   \
+    X(updQuestion, "Do you want to update now? Lumetto will reopen by itself.",                              \
+      "Vuoi aggiornare adesso? Lumetto si riapre da solo.")                                                  \
+    X(updUpdate, "Update", "Aggiorna")                                                                       \
+    X(updLater, "Later", "Più tardi")                                                                        \
+    X(updSkip, "Skip this version", "Salta questa versione")                                                 \
+    X(updBroken, "The update looks broken, try again later.",                                                \
+      "L'aggiornamento sembra rotto, riprova più tardi.")                                                    \
+    X(updDownload, "The download didn't work, try again later.",                                             \
+      "Il download non è riuscito, riprova più tardi.")                                                      \
+    X(updMove, "Install Lumetto with “make install”, then update.",                                          \
+      "Installa Lumetto con “make install”, poi aggiorna.")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \
@@ -82,7 +97,8 @@ class QJSEngine;
     X(hide, "nascondi")                                                                                      \
     X(alphaBadge, "ALPHA")                                                                                   \
     X(betaBadge, "BETA")                                                                                     \
-    X(alphaMark, "α")
+    X(alphaMark, "α")                                                                                        \
+    X(updOk, "OK")
 
 namespace L {
 
