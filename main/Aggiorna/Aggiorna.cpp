@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -247,9 +248,11 @@ QString Aggiorna::scriptRilancio() { return QString::fromLatin1(rilancio); }
 bool Aggiorna::più(const QString &a, const QString &b) {
     const auto numeri = [](const QString &v) {
         QList<qint64> out;
+        // An optional sign, then digits only (no spaces, no base prefix).
+        static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+$"));
         for (const QString &piece : v.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
             bool ok = false;
-            const qint64 n = piece.toLongLong(&ok, 10);
+            const qint64 n = numero.match(piece).hasMatch() ? piece.toLongLong(&ok, 10) : 0;
             out.append(ok ? n : 0);
         }
         return out;

@@ -436,7 +436,7 @@ private slots:
     void unaAllaVolta() {
         Defaults::shared().set("aggiorna-salta", "2.0");
         FakeServer fake;
-        fake.queue("GET", "/app/versione.json", {200, feed("2.0", "/app/v.zip"), "application/json", 800});
+        fake.queue("GET", "/app/versione.json", {200, feed("2.0", "/app/v.zip"), "application/json", 2000});
         fake.setDefault("GET", "/app/versione.json", {200, feed("2.0", "/app/v.zip")});
         Aggiorna a(ambiente(fake.base()));
         bool periodica = false, chiesta = false;
