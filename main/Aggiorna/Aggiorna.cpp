@@ -147,12 +147,13 @@ QCoro::Task<> Aggiorna::controlla(bool chiesto) {
     if (m_inCorso) {
         // One check at a time: join the running one, which now reports as asked when this one is.
         m_chiesto = m_chiesto || chiesto;
+        if (chiesto) m_avviso.richiama(); // the user asked: show the alert that is waiting, if any
         co_await AnySignal().on(this, &Aggiorna::controllata);
         co_return;
     }
     m_inCorso = true;
     m_chiesto = chiesto;
-    co_await verifica(chiesto);
+    co_await verifica();
     m_inCorso = false;
     emit controllata();
 }
@@ -162,7 +163,7 @@ QCoro::Task<> Aggiorna::avvisa(QString messaggio) {
     co_await m_avviso.chiedi(messaggio, QString(), soloOk);
 }
 
-QCoro::Task<> Aggiorna::verifica(bool) {
+QCoro::Task<> Aggiorna::verifica() {
     const QUrl feed(m_ambiente.server + QStringLiteral("/app/versione.json"));
     std::optional<Offerta> offerta;
     if (feed.isValid() && !feed.isRelative()) {

@@ -89,7 +89,8 @@ signals:
 private:
     friend Singleton<Aggiorna>;
     static Aggiorna *make();
-    QCoro::Task<> verifica(bool chiesto);
+    // The check itself; m_chiesto says whether it reports every outcome.
+    QCoro::Task<> verifica();
     // An alert with the one default button.
     QCoro::Task<> avvisa(QString messaggio);
 

@@ -35,6 +35,7 @@ Window {
     Connections {
         target: finestra.avviso
         function onChanged() { finestra.segui() }
+        function onRichiamato() { finestra.segui() }
     }
     Component.onCompleted: segui()
     onClosing: close => {

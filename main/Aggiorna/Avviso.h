@@ -28,6 +28,10 @@ public:
     QCoro::Task<int> chiedi(QString messaggio, QString dettaglio, QStringList bottoni);
     // The answer of the alert on show.
     Q_INVOKABLE void rispondi(int bottone);
+    // Brings the alert on show back to the front.
+    void richiama() {
+        if (aperto()) emit richiamato();
+    }
 
     bool aperto() const { return !m_coda.isEmpty(); }
     QString messaggio() const { return aperto() ? m_coda.first().messaggio : QString(); }
@@ -36,6 +40,7 @@ public:
 
 signals:
     void changed();
+    void richiamato();
 
 private:
     struct Attesa {

@@ -453,12 +453,16 @@ private slots:
         periodica = chiesta = false;
         segna(a.controlla(true), &chiesta);
         QTRY_VERIFY_WITH_TIMEOUT(a.avviso()->aperto(), attesa);
-        QSignalSpy alerts(a.avviso(), &Avviso::changed);
+        QSignalSpy alerts(a.avviso(), &Avviso::changed), davanti(a.avviso(), &Avviso::richiamato);
         segna(a.controlla(false), &periodica);
+        QCOMPARE(davanti.count(), 0);
+        bool ancora = false;
+        segna(a.controlla(true), &ancora); // asked again: the waiting offer comes to the front
+        QCOMPARE(davanti.count(), 1);
         QTest::qWait(200);
-        QVERIFY(!periodica);
+        QVERIFY(!periodica && !ancora);
         a.avviso()->rispondi(1);
-        QTRY_VERIFY_WITH_TIMEOUT(periodica && chiesta, attesa);
+        QTRY_VERIFY_WITH_TIMEOUT(periodica && chiesta && ancora, attesa);
         QCOMPARE(alerts.count(), 1); // the one answer: no further alert
         QCOMPARE(fake.count("/app/versione.json"), 2);
     }
