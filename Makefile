@@ -1,8 +1,10 @@
-# Two entry points: `make run` (the app against the stand-in) and `make test` (build and every test).
+# Entry points: `make run` (the app against the stand-in), `make test` (build and every test) and
+# `make install` (the install folder that updates itself, with its menu entry).
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= $(HOME)/.local/lib/lumetto
 
-.PHONY: all setup configure build run test clean
+.PHONY: all setup configure build run test install clean
 
 all: build
 
@@ -20,6 +22,9 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 clean:
 	rm -rf $(BUILD)

@@ -22,6 +22,8 @@ struct Options {
     bool lab = true;         // lessons available
     int screenCheck = 0;     // every n-th screen-helper step needs a human check; 0 never
     int screenFail = 0;      // every n-th screen-helper step fails with an error; 0 never
+    std::filesystem::path update;    // the update feed's folder (empty: no feed)
+    std::filesystem::path updateKey; // the key that signs the update archives (empty: unsigned)
 };
 
 class Routes {

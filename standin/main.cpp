@@ -1,5 +1,6 @@
 // lumetto-standin: stands in for the chat server on 127.0.0.1 so that every chat feature of the app runs
 // end to end, with a scripted, deterministic assistant and its state in a folder on disk.
+#include "Aggiornamenti.h"
 #include "Icons.h"
 #include "Routes.h"
 #include "Schermo.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char *usage =
     "usage: lumetto-standin [--port N] [--data DIR] [--limit N] [--human-check N] [--tired-rate R] "
-    "[--no-lab] [--screen-check N] [--screen-fail N]\n"
+    "[--no-lab] [--screen-check N] [--screen-fail N] [--update DIR [--update-key PEM]]\n"
     "  --port N         port on 127.0.0.1 (default 8787; 0 picks a free one)\n"
     "  --data DIR       state folder (default $XDG_DATA_HOME/lumetto-standin)\n"
     "  --limit N        messages per UTC day (default 50)\n"
@@ -26,7 +27,9 @@ constexpr const char *usage =
     "  --tired-rate R   share of messages refused as \"tired\", 0 to 1 (default 0)\n"
     "  --no-lab         lessons are off (/lezione answers 404)\n"
     "  --screen-check N every N-th screen-helper step needs a human check (default 0: never)\n"
-    "  --screen-fail N  every N-th screen-helper step fails with an error (default 0: never)\n";
+    "  --screen-fail N  every N-th screen-helper step fails with an error (default 0: never)\n"
+    "  --update DIR     serve the app's update feed and archives from DIR (versione.json, *.zip)\n"
+    "  --update-key PEM sign the feed's archive with this Ed25519 private key\n";
 
 std::filesystem::path defaultDataFolder() {
     const char *xdg = std::getenv("XDG_DATA_HOME");
@@ -59,6 +62,10 @@ std::optional<Options> readOptions(int argc, char **argv) {
         const std::string value = argv[++i];
         if (arg == "--data") {
             options.data = value;
+        } else if (arg == "--update") {
+            options.update = value;
+        } else if (arg == "--update-key") {
+            options.updateKey = value;
         } else if (arg == "--port") {
             const auto n = wholeIn(value, 0, 65535);
             if (!n) return std::nullopt;
@@ -121,6 +128,7 @@ int main(int argc, char **argv) {
         SchermoRoutes schermo(routes.human(), options->screenCheck, options->screenFail);
         schermo.install(server);
         installIcons(server);
+        if (!options->update.empty()) installUpdates(server, options->update, options->updateKey);
 
         const int port = options->port == 0
                              ? server.bind_to_any_port("127.0.0.1")

@@ -1,11 +1,19 @@
 #pragma once
-// The self-update. A stand-in for now: the periodic loop's one-time start and the check that the menu's
-// "Check for updates…" asks for; the feed, the offer and the installation come with the update itself.
+// The self-update: the periodic check, the check the user asks for, the offer and the installation of a
+// signed archive of the install folder (read the feed, verify, unpack beside the install folder, and
+// swap and relaunch through a small script once this process has ended).
+#include "Aggiorna/Avviso.h"
 #include "Core/Singleton.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -15,17 +23,81 @@ class Aggiorna : public QObject, public Singleton<Aggiorna> {
     QML_ELEMENT
     QML_SINGLETON
 
+    // The alert on show, for the alert window.
+    Q_PROPERTY(Avviso *avviso READ avviso CONSTANT)
+
 public:
-    // Starts the periodic check; does nothing after the first call.
+    // Where this process stands: the chat server's address, the install folder (empty when run from a
+    // build tree, which cannot update itself), the running version and the key updates are signed with.
+    struct Ambiente {
+        QString server;
+        QString cartella;
+        QString attuale;
+        QByteArray chiave; // Ed25519 public key, 32 bytes; anything else trusts no archive
+    };
+    // What the feed offers. `note` is already in the interface language; `firma` is the decoded
+    // signature (empty when the feed has none).
+    struct Offerta {
+        QString versione;
+        QString url;
+        QString note;
+        QByteArray firma;
+    };
+    // Waits between two periodic checks; tests put their own clock here.
+    using Pausa = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+
+    // The application's instance uses the chat server and the install folder of this process; tests
+    // make their own.
+    explicit Aggiorna(Ambiente ambiente, QObject *parent = nullptr);
+
+    // Starts the periodic check: one now, then each next one 6 hours after the previous one ended.
+    // Does nothing after the first call.
     void avvia();
     bool avviato() const { return m_avviato; }
-    // One check; `chiesto` when the user asked for it.
+    // One check; `chiesto` when the user asked for it. A check asked while another one runs joins it
+    // (which then reports as an asked one) and ends with it: one offer, one installation at a time.
     QCoro::Task<> controlla(bool chiesto);
+    // Downloads, verifies and installs the offered archive; ends by asking the application to quit
+    // (`riavvio`), or returns after telling the user why it could not.
+    QCoro::Task<> installa(Offerta offerta);
     // For views: starts an asked check and returns.
     Q_INVOKABLE void cerca();
 
+    QString attuale() const { return m_ambiente.attuale; }
+    const Ambiente &ambiente() const { return m_ambiente; }
+    Avviso *avviso() { return &m_avviso; }
+    void setPausa(Pausa pausa) { m_pausa = std::move(pausa); }
+    // The key of this build (the build setting), once, before the first check.
+    void setChiave(QByteArray chiave) { m_ambiente.chiave = std::move(chiave); }
+
+    // True when version `a` is newer than `b`: dot-separated integers, empty pieces dropped, a piece
+    // that is not a number counting 0, missing positions 0.
+    static bool più(const QString &a, const QString &b);
+    // The offer in a feed body, or nothing when the body is not a feed.
+    static std::optional<Offerta> leggiFeed(const QByteArray &body);
+    // The relaunch script: `sh -c SCRIPT NAME PID INSTALL_FOLDER NEW_FOLDER ARGS...`.
+    static QString scriptRilancio();
+    // How often the periodic check runs.
+    static constexpr std::chrono::hours periodo{6};
+
+signals:
+    // The relaunch script runs and waits for this process to end.
+    void riavvio();
+    // A check has ended (joined callers wake on it).
+    void controllata();
+
 private:
     friend Singleton<Aggiorna>;
-    Aggiorna() = default;
+    static Aggiorna *make();
+    // The check itself; m_chiesto says whether it reports every outcome.
+    QCoro::Task<> verifica();
+    // An alert with the one default button.
+    QCoro::Task<> avvisa(QString messaggio);
+
+    Ambiente m_ambiente;
+    Avviso m_avviso;
+    Pausa m_pausa;
     bool m_avviato = false;
+    bool m_inCorso = false;
+    bool m_chiesto = false; // the running check reports as an asked one
 };

@@ -12,6 +12,7 @@
 #include "Lezione/Lezione.h"
 #include "Schermo/Schermo.h"
 
+#include <QCoreApplication>
 #include <QQuickWindow>
 
 LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) {
@@ -43,6 +44,10 @@ void LumettoApp::lancia() {
     Schermo::shared().avvia();
     // Text typed in the screen-helper panel that is not about the screen goes to the chat.
     QObject::connect(&Schermo::shared(), &Schermo::allaChat, &m_chat, &Chat::send);
+    // The relaunch script waits for this process to end: leave the event loop whatever windows are open.
+    connect(
+        &Aggiorna::shared(), &Aggiorna::riavvio, qApp, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     Aggiorna::shared().avvia();
     if (!Defaults::shared().boolean(QStringLiteral("benvenuto-visto")).value_or(false))
         BenvenutoFinestra::shared().mostra();

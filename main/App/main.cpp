@@ -1,3 +1,4 @@
+#include "Aggiorna/Aggiorna.h"
 #include "App/LumettoApp.h"
 #include "Buddy/BuddyScheme.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Lumetto"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
+    Aggiorna::shared().setChiave(QByteArray::fromBase64(LUMETTO_UPDATE_KEY));
 
     QQmlApplicationEngine engine;
     if (!LumettoApp::shared().mostra(engine)) return 1;

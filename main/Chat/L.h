@@ -80,7 +80,22 @@ class QJSEngine;
     X(schermoLettura, "the answer can't be read", "la risposta non si legge")                                \
     X(schermoRete, "no connection to the server", "nessuna connessione al server")                           \
     X(schermoTempo, "the server took too long to answer", "il server ci ha messo troppo a rispondere")       \
-    X(schermoFoto, "the picture of the screen didn't come out", "la foto dello schermo non è venuta")
+    X(schermoFoto, "the picture of the screen didn't come out", "la foto dello schermo non è venuta")        \
+    /* Aggiorna: the self-update's alerts (%1 is a version) */                                               \
+    X(updCantCheck, "Can't check right now.", "Non riesco a controllare adesso.")                            \
+    X(updLatest, "You have the latest version (%1).", "Hai già l'ultima versione (%1).")                     \
+    X(updAvailable, "Lumetto %1 is available", "È disponibile Lumetto %1")                                   \
+    X(updQuestion, "Do you want to update now? Lumetto will reopen by itself.",                              \
+      "Vuoi aggiornare adesso? Lumetto si riapre da solo.")                                                  \
+    X(updUpdate, "Update", "Aggiorna")                                                                       \
+    X(updLater, "Later", "Più tardi")                                                                        \
+    X(updSkip, "Skip this version", "Salta questa versione")                                                 \
+    X(updBroken, "The update looks broken, try again later.",                                                \
+      "L'aggiornamento sembra rotto, riprova più tardi.")                                                    \
+    X(updDownload, "The download didn't work, try again later.",                                             \
+      "Il download non è riuscito, riprova più tardi.")                                                      \
+    X(updMove, "Install Lumetto with “make install”, then update.",                                          \
+      "Installa Lumetto con “make install”, poi aggiorna.")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \
@@ -92,7 +107,8 @@ class QJSEngine;
     X(alphaBadge, "ALPHA")                                                                                   \
     X(betaBadge, "BETA")                                                                                     \
     X(alphaMark, "α")                                                                                        \
-    X(nessunoSchermo, "nessuno schermo") /* screen helper */
+    X(nessunoSchermo, "nessuno schermo") /* screen helper */                                                 \
+    X(updOk, "OK")
 
 namespace L {
 
