@@ -6,7 +6,9 @@
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
+#include "Impostazioni/Scorciatoia.h"
 #include "Lezione/Lezione.h"
+#include "Platform/Istanza.h"
 #include "Schermo/Schermo.h"
 
 #include <QQuickWindow>
@@ -15,7 +17,20 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
 
 QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {
     Finestre::shared().usa(engine);
-    return Finestre::shared().crea(qmlFile("App/MainWindow.qml"));
+    m_finestra = Finestre::shared().crea(qmlFile("App/MainWindow.qml"));
+    return m_finestra;
+}
+
+void LumettoApp::ascolta(Istanza &istanza) {
+    connect(&istanza, &Istanza::richiesta, this, [this](Istanza::Richiesta richiesta) {
+        if (richiesta == Istanza::Richiesta::Alterna) {
+            Scorciatoia::shared().esegui();
+        } else if (m_finestra) {
+            m_finestra->show();
+            m_finestra->raise();
+            m_finestra->requestActivate();
+        }
+    });
 }
 
 void LumettoApp::lancia() {
@@ -27,6 +42,7 @@ void LumettoApp::lancia() {
     QMetaObject::invokeMethod(
         &m_lezione, [lezione = &m_lezione] { lezione->controlla(); }, Qt::QueuedConnection);
     Schermo::shared().avvia();
+    Scorciatoia::shared().registra([this] { emit alternaSchermo(); });
     Aggiorna::shared().avvia();
     if (!Defaults::shared().boolean(QStringLiteral("benvenuto-visto")).value_or(false))
         BenvenutoFinestra::shared().mostra();

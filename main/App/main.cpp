@@ -1,5 +1,6 @@
 #include "App/LumettoApp.h"
 #include "Buddy/BuddyScheme.h"
+#include "Platform/Istanza.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -12,6 +13,13 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Lumetto"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
+
+    // A second start hands its request to the running instance and ends.
+    const bool alterna = QGuiApplication::arguments().contains(QStringLiteral("--toggle"));
+    Istanza istanza;
+    if (istanza.inoltra(alterna ? Istanza::Richiesta::Alterna : Istanza::Richiesta::Mostra)) return 0;
+    istanza.ascolta();
+    LumettoApp::shared().ascolta(istanza);
 
     QQmlApplicationEngine engine;
     if (!LumettoApp::shared().mostra(engine)) return 1;

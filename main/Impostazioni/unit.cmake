@@ -1,5 +1,6 @@
 list(APPEND CORE_SOURCES
   Impostazioni/Aspetto.h Impostazioni/Aspetto.cpp
   Impostazioni/Utilizzo.h Impostazioni/Utilizzo.cpp
-  Impostazioni/Impostazioni.h Impostazioni/Impostazioni.cpp)
+  Impostazioni/Impostazioni.h Impostazioni/Impostazioni.cpp
+  Impostazioni/Scorciatoia.h Impostazioni/Scorciatoia.cpp)
 list(APPEND CORE_QML Impostazioni/ImpostazioniWindow.qml)
