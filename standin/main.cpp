@@ -1,5 +1,6 @@
 // lumetto-standin: stands in for the chat server on 127.0.0.1 so that every chat feature of the app runs
 // end to end, with a scripted, deterministic assistant and its state in a folder on disk.
+#include "Bug.h"
 #include "Icons.h"
 #include "Routes.h"
 #include "Store.h"
@@ -112,6 +113,7 @@ int main(int argc, char **argv) {
         server.set_payload_max_length(32 * 1024 * 1024);
         routes.install(server);
         installIcons(server);
+        installBug(server, options->data);
 
         const int port = options->port == 0
                              ? server.bind_to_any_port("127.0.0.1")

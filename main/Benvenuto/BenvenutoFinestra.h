@@ -18,7 +18,7 @@ class BenvenutoFinestra : public QObject, public Singleton<BenvenutoFinestra> {
 
 public:
     // Opens the window unless one is open.
-    void mostra();
+    Q_INVOKABLE void mostra();
     // Removes the window and stores the flag (also when no window is open).
     Q_INVOKABLE void chiudi();
 
