@@ -1,6 +1,7 @@
 // Renders the shell's own windows to PNG files: the settings window's four tabs and the onboarding's
 // three pages, light and dark, English and Italian. Run under X through scripts/shots-shell.
 #include "Benvenuto/BenvenutoFinestra.h"
+#include "Benvenuto/BenvenutoStato.h"
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "Core/Finestre.h"
@@ -59,6 +60,22 @@ int main(int argc, char *argv[]) {
                 grab(QStringLiteral("settings-") + tab + look, Impostazioni::shared().finestra());
             }
             Impostazioni::shared().finestra()->hide();
+
+            BenvenutoFinestra::shared().mostra();
+            QQuickWindow *onboarding = BenvenutoFinestra::shared().finestra();
+            auto *stato = onboarding ? onboarding->findChild<BenvenutoStato *>("stato") : nullptr;
+            if (!stato) {
+                ++failures;
+                continue;
+            }
+            // The entrance: the backdrop fades in, the card builds up.
+            for (int i = 0; i < 100 && onboarding->property("mosaico").toDouble() < 1; ++i)
+                wait(100);
+            for (int page = 0; page < 3; ++page) {
+                if (page > 0) stato->avanti();
+                grab(QStringLiteral("onboarding-%1").arg(page + 1) + look, onboarding);
+            }
+            BenvenutoFinestra::shared().chiudi();
         }
     return failures;
 }

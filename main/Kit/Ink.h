@@ -47,6 +47,9 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor dangerDown READ dangerDown CONSTANT)
     Q_PROPERTY(QColor orange READ orange CONSTANT)
     Q_PROPERTY(QColor orangeFill READ orangeFill CONSTANT)
+    // The onboarding: the click target's line and glow, the key caps' shadow.
+    Q_PROPERTY(QColor glow READ glow CONSTANT)
+    Q_PROPERTY(QColor capShadow READ capShadow CONSTANT)
     // The controls' palette roles.
     Q_PROPERTY(QColor controlBase READ controlBase NOTIFY changed)
     Q_PROPERTY(QColor controlButton READ controlButton NOTIFY changed)
@@ -97,6 +100,8 @@ public:
     static QColor dangerDown() { return hex(0xB3261E); }
     static QColor orange() { return hex(0xD9620F); } // the alpha badge and mark
     static QColor orangeFill() { return QColor::fromRgbF(0.94f, 0.47f, 0.12f, 0.14f); }
+    static QColor glow() { return hex(0x59C7FF); }
+    static QColor capShadow() { return QColor::fromRgbF(0, 0, 0, 0.18f); }
 
     QColor controlBase() const { return dyn(0xFFFFFF, 0x141C2B, m_scuro); }
     QColor controlButton() const { return dyn(0xE6ECF4, 0x2A3347, m_scuro); }
