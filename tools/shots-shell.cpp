@@ -12,16 +12,10 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTimer>
+#include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
-
-static void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
@@ -42,7 +36,7 @@ int main(int argc, char *argv[]) {
 
     int failures = 0;
     auto grab = [&](const QString &name, QQuickWindow *w) {
-        wait(600);
+        QTest::qWait(600);
         const QString path = out.filePath(name + ".png");
         if (!w || !w->grabWindow().save(path))
             ++failures;
@@ -70,7 +64,7 @@ int main(int argc, char *argv[]) {
             }
             // The entrance: the backdrop fades in, the card builds up.
             for (int i = 0; i < 100 && onboarding->property("mosaico").toDouble() < 1; ++i)
-                wait(100);
+                QTest::qWait(100);
             for (int page = 0; page < 3; ++page) {
                 if (page > 0) stato->avanti();
                 grab(QStringLiteral("onboarding-%1").arg(page + 1) + look, onboarding);
