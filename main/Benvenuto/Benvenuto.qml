@@ -90,6 +90,7 @@ Window {
 
         Sfocato {
             anchors.fill: parent
+            visible: !Effetti.trasparente
             nitido: true
         }
         Sfocato {

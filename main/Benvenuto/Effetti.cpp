@@ -1,5 +1,7 @@
 #include "Benvenuto/Effetti.h"
 
+#include "Platform/Compositore.h"
+
 #include <QDateTime>
 #include <QPainter>
 #include <QPainterPath>
@@ -46,6 +48,8 @@ double soglia(int r, int c, int rows) {
 bool visibile(double p, int r, int c, int rows) { return p * 1.08 > soglia(r, c, rows); }
 
 } // namespace Effetti
+
+bool EffettiVista::trasparente() const { return Compositore::attivo(); }
 
 QVariantMap EffettiVista::lastra(int i, double t, double W, double H) const {
     const Effetti::Lastra l = Effetti::lastra(i, t, W, H);

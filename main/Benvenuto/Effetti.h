@@ -46,9 +46,14 @@ class EffettiVista : public QObject {
     QML_NAMED_ELEMENT(Effetti)
     QML_SINGLETON
 
+    // A compositor shows the desktop through the onboarding's transparent ground; without one the
+    // window draws the screen's picture as its ground.
+    Q_PROPERTY(bool trasparente READ trasparente CONSTANT)
+
 public:
     explicit EffettiVista(QObject *parent = nullptr) : QObject(parent) {}
     Q_INVOKABLE double tempo() const { return Effetti::tempo(); }
+    bool trasparente() const;
     // {w, h, angolo, x, y}
     Q_INVOKABLE QVariantMap lastra(int i, double t, double W, double H) const;
     // {w, h, cx, cy, angolo}

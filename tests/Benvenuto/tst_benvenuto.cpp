@@ -7,6 +7,7 @@
 #include "Benvenuto/Sfocato.h"
 #include "Core/Defaults.h"
 #include "Core/Finestre.h"
+#include "Platform/Compositore.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -15,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <xcb/xcb.h>
 
 #include <cmath>
 
@@ -118,6 +121,28 @@ private slots:
         const int mid = edge.pixelColor(10, 5).red();
         QVERIFY2(mid > 40 && mid < 215, qPrintable(QString::number(mid)));
         QCOMPARE(edge.pixelColor(0, 5).red(), 0);
+    }
+
+    // The window is see-through only where a compositor runs: the owner of _NET_WM_CM_S0.
+    void compositore() {
+        if (QGuiApplication::platformName() != u"xcb") QSKIP("needs an X server");
+        QVERIFY(!Compositore::attivo());
+        xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(other));
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+        const xcb_window_t owner = xcb_generate_id(other);
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, 13, "_NET_WM_CM_S0"), nullptr);
+        QVERIFY(atom);
+        xcb_set_selection_owner(other, owner, atom->atom, XCB_CURRENT_TIME);
+        free(atom);
+        free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other),
+                                       nullptr)); // the requests have arrived
+        QVERIFY(Compositore::attivo());
+        xcb_disconnect(other);
+        QTRY_VERIFY(!Compositore::attivo());
     }
 
     void mostraTwiceOneWindow() {
