@@ -140,7 +140,7 @@ void Scorciatoia::ripristina() {
     applica();
 }
 
-bool Scorciatoia::senzaGrab() const { return !TastoGlobale::disponibile(); }
+bool Scorciatoia::senzaGrab() const { return !TastoGlobale::globale(); }
 
 void Scorciatoia::setOccupata(bool occupata) {
     if (occupata == m_occupata) return;

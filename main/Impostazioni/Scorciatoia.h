@@ -7,7 +7,8 @@
 //
 // A combination that another program already holds is reported (`occupata`) and stays stored, so it
 // takes effect once it is free (at the next `applica`, or the next start). Where no grab is possible at
-// all (no X11), `senzaGrab` is true and `lumetto --toggle` runs the same action.
+// system-wide (no X11, or XWayland in a Wayland session), `senzaGrab` is true and the settings say how to
+// bind `lumetto --toggle`, which runs the same action, in the desktop's own shortcut settings.
 #include "Core/Singleton.h"
 
 #include <QObject>
@@ -34,7 +35,7 @@ class Scorciatoia : public QObject, public Singleton<Scorciatoia> {
     Q_PROPERTY(QStringList tasti READ tasti NOTIFY changed)
     // The last registration failed because another program holds the combination.
     Q_PROPERTY(bool occupata READ occupata NOTIFY statoChanged)
-    // No global grab is possible in this session (not X11).
+    // No system-wide grab is possible in this session (not X11, or a Wayland session).
     Q_PROPERTY(bool senzaGrab READ senzaGrab CONSTANT)
 
 public:

@@ -73,6 +73,8 @@ TastoGlobale::~TastoGlobale() {
 
 bool TastoGlobale::disponibile() { return connessione() != nullptr; }
 
+bool TastoGlobale::globale() { return disponibile() && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"); }
+
 std::optional<std::uint8_t> TastoGlobale::codice(std::uint32_t keysym) {
     xcb_connection_t *conn = connessione();
     if (!conn) return std::nullopt;

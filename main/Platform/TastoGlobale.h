@@ -25,6 +25,9 @@ public:
 
     // Whether this process talks to an X11 server, so that a grab can work at all.
     static bool disponibile();
+    // Whether a grab catches the keys whatever window has the focus: an X11 server of its own, not
+    // XWayland (there X clients only see keys while one of their windows has the focus).
+    static bool globale();
     // The key code of a key symbol on the running keyboard map (the first of its codes), or nothing.
     static std::optional<std::uint8_t> codice(std::uint32_t keysym);
 

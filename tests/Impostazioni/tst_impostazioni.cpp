@@ -144,6 +144,20 @@ private slots:
         Scorciatoia::shared().ripristina();
     }
 
+    // Without an X server of its own (offscreen here) the Shortcuts tab says how to bind
+    // `lumetto --toggle` in the desktop's settings.
+    void noGrabSaysHowToBind() {
+        QQmlEngine engine;
+        QQmlComponent component(&engine, qmlFile("Impostazioni/ImpostazioniWindow.qml"));
+        std::unique_ptr<QObject> window(component.create());
+        QVERIFY(window);
+        Impostazioni::shared().setScheda("tasti");
+        auto *hint = window->findChild<QQuickItem *>("senzaGrab");
+        QVERIFY(hint && hint->isVisible());
+        QVERIFY(hint->property("text").toString().endsWith("lumetto --toggle"));
+        QVERIFY(!window->findChild<QQuickItem *>("occupata")->isVisible());
+    }
+
     void usage() {
         QCOMPARE(Impostazioni::shared().usoChat(), QString("no limit"));
         QSignalSpy changed(&Impostazioni::shared(), &Impostazioni::usoChanged);

@@ -122,6 +122,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 15000);
     }
 
+    // Under XWayland a grab only sees keys while an X window has the focus: the settings then say how to
+    // bind `lumetto --toggle` instead.
+    void senzaGrab() {
+        QVERIFY(!Scorciatoia::shared().senzaGrab());
+        qputenv("WAYLAND_DISPLAY", "wayland-0");
+        QVERIFY(Scorciatoia::shared().senzaGrab());
+        qunsetenv("WAYLAND_DISPLAY");
+    }
+
     void cambia_data() {
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<QString>("text");
