@@ -17,8 +17,10 @@ Istanza::Istanza(QString nome, QObject *parent) : QObject(parent), m_nome(std::m
 }
 
 QString Istanza::percorso() const {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder + u'/' + m_nome;
+    // Only the user's own runtime folder: without one there is no single instance, rather than a
+    // socket in a folder other users can write to.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QString() : folder + u'/' + m_nome;
 }
 
 std::optional<Istanza::Richiesta> Istanza::leggi(const QByteArray &line) {
@@ -28,6 +30,7 @@ std::optional<Istanza::Richiesta> Istanza::leggi(const QByteArray &line) {
 }
 
 bool Istanza::inoltra(Richiesta richiesta) const {
+    if (percorso().isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(percorso());
     if (!socket.waitForConnected(attesaMs)) return false;
@@ -41,6 +44,7 @@ bool Istanza::inoltra(Richiesta richiesta) const {
 
 bool Istanza::ascolta() {
     const QString path = percorso();
+    if (path.isEmpty()) return false;
     // Listening replaces a socket file of the same name, so first make sure nobody answers on it: a
     // file left by a process that died can go.
     QLocalSocket probe;
