@@ -1,6 +1,7 @@
 // lumetto-standin: stands in for the chat server on 127.0.0.1 so that every chat feature of the app runs
 // end to end, with a scripted, deterministic assistant and its state in a folder on disk.
 #include "Aggiornamenti.h"
+#include "Bug.h"
 #include "Icons.h"
 #include "Routes.h"
 #include "Schermo.h"
@@ -129,6 +130,7 @@ int main(int argc, char **argv) {
         schermo.install(server);
         installIcons(server);
         if (!options->update.empty()) installUpdates(server, options->update, options->updateKey);
+        installBug(server, options->data);
 
         const int port = options->port == 0
                              ? server.bind_to_any_port("127.0.0.1")

@@ -8,8 +8,10 @@
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "Impostazioni/Aspetto.h"
+#include "Impostazioni/Scorciatoia.h"
 #include "Kit/Ink.h"
 #include "Lezione/Lezione.h"
+#include "Platform/Istanza.h"
 #include "Schermo/Schermo.h"
 
 #include <QCoreApplication>
@@ -26,11 +28,32 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     connect(&Aspetto::shared(), &Aspetto::scuroChanged, &Ink::shared(), &Ink::setScuro);
     // A screen-helper step that meets the human check waits in the chat's one queue.
     Schermo::shared().setUmano([chat = &m_chat] { return chat->chiediUmano(); });
+    // The global shortcut (or `lumetto --toggle`) opens and closes the screen helper.
+    connect(this, &LumettoApp::alternaSchermo, &Schermo::shared(), [] {
+        Schermo &schermo = Schermo::shared();
+        if (schermo.aperto())
+            schermo.chiudi();
+        else
+            schermo.apri();
+    });
 }
 
 QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {
     Finestre::shared().usa(engine);
-    return Finestre::shared().crea(qmlFile("App/MainWindow.qml"));
+    m_finestra = Finestre::shared().crea(qmlFile("App/MainWindow.qml"));
+    return m_finestra;
+}
+
+void LumettoApp::ascolta(Istanza &istanza) {
+    connect(&istanza, &Istanza::richiesta, this, [this](Istanza::Richiesta richiesta) {
+        if (richiesta == Istanza::Richiesta::Alterna) {
+            Scorciatoia::shared().esegui();
+        } else if (m_finestra) {
+            m_finestra->show();
+            m_finestra->raise();
+            m_finestra->requestActivate();
+        }
+    });
 }
 
 void LumettoApp::lancia() {
@@ -48,6 +71,7 @@ void LumettoApp::lancia() {
     connect(
         &Aggiorna::shared(), &Aggiorna::riavvio, qApp, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
+    Scorciatoia::shared().registra([this] { emit alternaSchermo(); });
     Aggiorna::shared().avvia();
     if (!Defaults::shared().boolean(QStringLiteral("benvenuto-visto")).value_or(false))
         BenvenutoFinestra::shared().mostra();

@@ -5,10 +5,12 @@
 #include "Core/Singleton.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class Chat;
+class Istanza;
 class Lezione;
 class QJSEngine;
 class QQmlEngine;
@@ -31,11 +33,16 @@ public:
     // screen helper and the update loop, and shows the onboarding unless it has been seen. Later calls
     // do nothing.
     Q_INVOKABLE void lancia();
+    // Requests of later starts: plain `lumetto` brings the main window to the front, `lumetto --toggle`
+    // runs the global shortcut's action.
+    void ascolta(Istanza &istanza);
     static bool avviato() { return s_avviato; }
 
 signals:
     // The launch sequence has run (its two tasks are queued, not yet begun).
     void lanciata();
+    // The global shortcut was pressed (or `lumetto --toggle` ran): the screen helper opens or closes.
+    void alternaSchermo();
 
 private:
     friend Singleton<LumettoApp>;
@@ -43,5 +50,6 @@ private:
 
     Chat &m_chat;
     Lezione &m_lezione;
+    QPointer<QQuickWindow> m_finestra;
     static inline bool s_avviato = false;
 };

@@ -1,6 +1,7 @@
 #include "Aggiorna/Aggiorna.h"
 #include "App/LumettoApp.h"
 #include "Buddy/BuddyScheme.h"
+#include "Platform/Istanza.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -14,6 +15,13 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Lumetto"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
     Aggiorna::shared().setChiave(QByteArray::fromBase64(LUMETTO_UPDATE_KEY));
+
+    // A second start hands its request to the running instance and ends.
+    const bool alterna = QGuiApplication::arguments().contains(QStringLiteral("--toggle"));
+    Istanza istanza;
+    if (istanza.inoltra(alterna ? Istanza::Richiesta::Alterna : Istanza::Richiesta::Mostra)) return 0;
+    istanza.ascolta();
+    LumettoApp::shared().ascolta(istanza);
 
     QQmlApplicationEngine engine;
     if (!LumettoApp::shared().mostra(engine)) return 1;

@@ -1,6 +1,7 @@
 #pragma once
-// The onboarding window. A stand-in for now (one page of the introduction); every way out stores
-// "benvenuto-visto", which the launch sequence reads.
+// The onboarding window: frameless, over the whole screen, above other windows, over a blurred picture
+// of the screen taken just before it appears. Every way out stores "benvenuto-visto", which the launch
+// sequence reads.
 #include "Core/Singleton.h"
 
 #include <QObject>
@@ -17,12 +18,13 @@ class BenvenutoFinestra : public QObject, public Singleton<BenvenutoFinestra> {
     QML_SINGLETON
 
 public:
-    // Opens the window unless one is open.
-    void mostra();
+    // Opens the window unless one is open (a second call does nothing, not even raise it).
+    Q_INVOKABLE void mostra();
     // Removes the window and stores the flag (also when no window is open).
     Q_INVOKABLE void chiudi();
 
     bool aperta() const { return m_finestra; }
+    QQuickWindow *finestra() const { return m_finestra; }
 
 private:
     friend Singleton<BenvenutoFinestra>;

@@ -95,7 +95,73 @@ class QJSEngine;
     X(updDownload, "The download didn't work, try again later.",                                             \
       "Il download non è riuscito, riprova più tardi.")                                                      \
     X(updMove, "Install Lumetto with “make install”, then update.",                                          \
-      "Installa Lumetto con “make install”, poi aggiorna.")
+      "Installa Lumetto con “make install”, poi aggiorna.")                                                  \
+    /* shell: settings window, shortcut, bug report, onboarding */                                           \
+    X(appearance, "Appearance", "Aspetto")                                                                   \
+    X(likeSystem, "Like the system", "Come il sistema")                                                      \
+    X(light, "Light", "Chiaro")                                                                              \
+    X(darkMode, "Dark (night mode)", "Scuro (modalità notte)")                                               \
+    X(language, "Language", "Lingua")                                                                        \
+    X(languageNote,                                                                                          \
+      "Lumetto answers in the language you write in; this changes the app's buttons and labels.",            \
+      "Lumetto risponde nella lingua in cui gli scrivi; qui cambiano i tasti e le scritte dell'app.")        \
+    X(introAgain, "Show the introduction again", "Rivedi l'introduzione")                                    \
+    X(openHelper, "Open the screen helper", "Apri l'aiuto sullo schermo")                                    \
+    X(pressNew, "press the new shortcut…", "premi la nuova scorciatoia…")                                    \
+    X(reset, "Reset", "Ripristina")                                                                          \
+    X(shortcutHint, "Use Ctrl, Alt or Super with a letter. Esc cancels.",                                    \
+      "Usa Ctrl, Alt o Super insieme a una lettera. Esc annulla.")                                           \
+    X(shortcutTaken,                                                                                         \
+      "Another program already uses this shortcut, so it does nothing for now. Choose another one, or "      \
+      "free it in that program.",                                                                            \
+      "Un altro programma usa già questa scorciatoia, quindi per ora non fa niente. Scegline un'altra, "    \
+      "o liberala in quel programma.")                                                                       \
+    X(shortcutNoGrab,                                                                                        \
+      "This desktop doesn't let apps take a shortcut. In the system's keyboard settings, add one that "      \
+      "runs: lumetto --toggle",                                                                              \
+      "Questo desktop non lascia le scorciatoie alle app. Nelle impostazioni della tastiera del "            \
+      "sistema aggiungine una che esegue: lumetto --toggle")                                                 \
+    X(sendMessage, "Send a message", "Manda un messaggio")                                                   \
+    X(keyReturn, "Return", "Invio")                                                                          \
+    X(newLine, "New line", "A capo")                                                                         \
+    X(keyAltReturn, "Alt+Return", "Alt+Invio")                                                               \
+    X(closeHelper, "Close the screen helper", "Chiudi l'aiuto sullo schermo")                                \
+    X(chatToday, "Chat messages today", "Messaggi in chat oggi")                                             \
+    X(noLimit, "no limit", "senza limite")                                                                   \
+    X(helperSteps, "Screen helper steps today", "Passi dell'aiuto sullo schermo oggi")                       \
+    X(lessonsToday, "Aulario lessons today", "Lezioni dell'Aulario oggi")                                    \
+    X(usageNote, "In the beta the chat has a daily message limit; it starts again tomorrow.",                \
+      "Nella beta la chat ha un numero di messaggi al giorno; domani si riparte.")                           \
+    X(bugPrompt, "What went wrong? It goes straight to the person who makes Lumetto.",                       \
+      "Cosa non va? Arriva dritto a chi fa Lumetto.")                                                        \
+    X(bugPhoto, "Attach a picture of Lumetto's window", "Allega una foto della finestra di Lumetto")         \
+    X(send, "Send", "Manda")                                                                                 \
+    X(sending, "sending…", "mando…")                                                                         \
+    X(bugThanks, "Thanks! It arrived.", "Grazie! È arrivato.")                                               \
+    X(bugFailed, "It didn't go through, try again in a moment.", "Non è partito, riprova tra poco.")         \
+    X(skip, "Skip", "Salta")                                                                                 \
+    X(next, "Next", "Avanti")                                                                                \
+    X(clickHere, "Click here", "Clicca qui")                                                                 \
+    X(helpTitle, "I help you on your screen", "Ti aiuto sul tuo schermo")                                    \
+    X(helpOpening, "From any app press ", "Da qualunque app premi ")                                         \
+    X(helpRest,                                                                                              \
+      ", tell me what you want to do (\"how do I export a PDF?\") and I'll light up where to click, "        \
+      "one step at a time.",                                                                                 \
+      ", dimmi cosa vuoi fare («come esporto un PDF?») e ti illumino dove cliccare, un passo alla "        \
+      "volta.")                                                                                              \
+    X(helpNote,                                                                                              \
+      "To see the screen the helper needs an X11 session (Xorg) and the desktop's accessibility on; it "     \
+      "only looks when you ask.",                                                                            \
+      "Per vedere lo schermo l'aiuto ha bisogno di una sessione X11 (Xorg) e dell'accessibilità del "       \
+      "desktop attiva; guarda solo quando glielo chiedi.")                                                   \
+    X(yoursTitle, "Make it yours", "Fallo tuo")                                                              \
+    X(yoursText,                                                                                             \
+      "In the settings (Ctrl+, or the gear in the sidebar): night mode, language, the shortcut, "            \
+      "today's usage, and \"Report a bug\" if something goes wrong. Aulario α is the study space: it's "    \
+      "still in alpha.",                                                                                     \
+      "Nelle impostazioni (Ctrl+, o l'ingranaggio nella barra): modalità notte, lingua, la "                \
+      "scorciatoia, l'utilizzo di oggi e «Segnala un bug» se qualcosa non va. Aulario α è lo spazio "    \
+      "per studiare: è ancora in alpha.")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \
@@ -108,7 +174,11 @@ class QJSEngine;
     X(betaBadge, "BETA")                                                                                     \
     X(alphaMark, "α")                                                                                        \
     X(nessunoSchermo, "nessuno schermo") /* screen helper */                                                 \
-    X(updOk, "OK")
+    X(updOk, "OK")                                                                                           \
+    /* shell: settings window */                                                                             \
+    X(italiano, "Italiano")                                                                                  \
+    X(english, "English")                                                                                    \
+    X(keyEsc, "Esc")
 
 namespace L {
 

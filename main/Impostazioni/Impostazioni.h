@@ -19,10 +19,19 @@ class Impostazioni : public QObject, public Singleton<Impostazioni> {
 
     // The tab the settings window shows: "impostazioni-scheda", "generale" while it is absent.
     Q_PROPERTY(QString scheda READ scheda WRITE setScheda NOTIFY schedaChanged)
+    // The Usage tab's values: today's chat messages as "used / limit" (or "no limit" while the server
+    // has not told both), and today's screen-helper steps and lessons.
+    Q_PROPERTY(QString usoChat READ usoChat NOTIFY usoChanged)
+    Q_PROPERTY(QString usoSchermo READ usoSchermo NOTIFY usoChanged)
+    Q_PROPERTY(QString usoLezioni READ usoLezioni NOTIFY usoChanged)
 
 public:
     QString scheda() const;
     void setScheda(const QString &tab);
+
+    QString usoChat() const;
+    QString usoSchermo() const;
+    QString usoLezioni() const;
 
     Q_INVOKABLE void apri(const QString &tab);
     Q_INVOKABLE void mostra();
@@ -32,6 +41,7 @@ public:
 
 signals:
     void schedaChanged();
+    void usoChanged();
 
 private:
     friend Singleton<Impostazioni>;

@@ -58,6 +58,9 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor cellaBordo READ cellaBordo CONSTANT)
     Q_PROPERTY(QColor approfondimento READ approfondimento CONSTANT)
     Q_PROPERTY(QColor approfondimentoFondo READ approfondimentoFondo CONSTANT)
+    // The onboarding: the click target's line and glow, the key caps' shadow.
+    Q_PROPERTY(QColor glow READ glow CONSTANT)
+    Q_PROPERTY(QColor capShadow READ capShadow CONSTANT)
     // The controls' palette roles.
     Q_PROPERTY(QColor controlBase READ controlBase NOTIFY changed)
     Q_PROPERTY(QColor controlButton READ controlButton NOTIFY changed)
@@ -109,6 +112,8 @@ public:
     static QColor dangerDown() { return hex(0xB3261E); }
     static QColor orange() { return hex(0xD9620F); } // the alpha badge and mark
     static QColor orangeFill() { return QColor::fromRgbF(0.94f, 0.47f, 0.12f, 0.14f); }
+    static QColor glow() { return hex(0x59C7FF); }
+    static QColor capShadow() { return QColor::fromRgbF(0, 0, 0, 0.18f); }
 
     // The lesson board.
     static QColor gesso() { return hex(0x1D2733); }      // chalk ink

@@ -6,3 +6,8 @@ list(APPEND CORE_SOURCES Platform/Desktop.h Platform/DesktopX11.cpp Platform/Ats
 pkg_check_modules(XCBCOMP REQUIRED IMPORTED_TARGET GLOBAL xcb xcb-composite)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET GLOBAL atspi-2 gobject-2.0)
 target_link_libraries(lumetto_core PUBLIC Qt6::Concurrent Qt6::DBus PRIVATE PkgConfig::XCBCOMP PkgConfig::ATSPI)
+# The global shortcut: a key grab on the X11 root window through Qt's xcb connection.
+pkg_check_modules(XCB_KEYS REQUIRED IMPORTED_TARGET xcb xcb-keysyms x11)
+list(APPEND CORE_SOURCES Platform/TastoGlobale.h Platform/TastoGlobale.cpp Platform/Istanza.h Platform/Istanza.cpp
+  Platform/Compositore.h Platform/Compositore.cpp)
+target_link_libraries(lumetto_core PUBLIC PkgConfig::XCB_KEYS)

@@ -90,7 +90,7 @@ private slots:
         for (QWindow *w : QGuiApplication::topLevelWindows())
             if (w != window && w->isVisible()) onboarding = qobject_cast<QQuickWindow *>(w);
         QVERIFY(onboarding);
-        ViewTest::click(ViewTest::item(onboarding, "start"));
+        QTest::keyClick(onboarding, Qt::Key_Escape);
         QVERIFY(!BenvenutoFinestra::shared().aperta());
         QCOMPARE(Defaults::shared().boolean("benvenuto-visto"), std::optional(true));
     }

@@ -1,11 +1,19 @@
 // The settings window's tab: "impostazioni-scheda", "generale" while it is absent or not a text; the
 // window's tabs follow it and write it.
+#include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "Core/QmlModule.h"
+#include "FakeServer.h"
 #include "Impostazioni/Impostazioni.h"
+#include "Impostazioni/Registratore.h"
+#include "Impostazioni/Scorciatoia.h"
+#include "Impostazioni/Utilizzo.h"
+#include "StandinFixture.h"
 
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,9 +21,32 @@
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
+namespace {
+
+// A key as the X server reports it: the key code comes with the event.
+bool press(QWindow &window, int key, Qt::KeyboardModifiers modifiers, quint32 code,
+           const QString &text = {}) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, code, 0, 0, text);
+    QCoreApplication::sendEvent(&window, &event);
+    return event.isAccepted();
+}
+
+constexpr quint32 codiceK = 45;
+
+} // namespace
+
 class TstImpostazioni : public QObject {
     Q_OBJECT
+
+    FakeServer server;
+
 private slots:
+    void initTestCase() {
+        server.setDefault("GET", "/api/state", {200, R"({"items": [], "limit": 30, "left": 12})"});
+        qputenv("LUMETTO_SERVER", server.base().toUtf8());
+        Defaults::shared().set("lingua", "en");
+    }
+
     void init() { Defaults::shared().remove("impostazioni-scheda"); }
 
     void tab_data() {
@@ -24,6 +55,7 @@ private slots:
         QTest::newRow("absent") << QVariant() << "generale";
         QTest::newRow("uso") << QVariant("uso") << "uso";
         QTest::newRow("not a text") << QVariant(3) << "generale";
+        QTest::newRow("no such tab") << QVariant("avanzate") << "generale";
     }
     void tab() {
         QFETCH(QVariant, stored);
@@ -57,6 +89,118 @@ private slots:
             if (tab->property("valore").toString() == u"bug") QMetaObject::invokeMethod(tab, "clicked");
         QCOMPARE(Defaults::shared().string("impostazioni-scheda"), std::optional<QString>("bug"));
         QCOMPARE(chosen(), QStringList{"bug"});
+    }
+
+    // The recorder swallows every key: Esc stops and keeps the shortcut, a key that is not a
+    // combination goes on recording, an accepted one is stored and stops; another tab stops too.
+    void recorder() {
+        Scorciatoia::shared().ripristina();
+        Impostazioni::shared().setScheda("tasti");
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nWindow { TextInput { objectName: \"field\"; focus: true; "
+                          "width: 100; height: 20 } }",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *field = window->findChild<QQuickItem *>("field");
+        press(*window, Qt::Key_A, {}, 38, "a");
+        QCOMPARE(field->property("text").toString(), QString("a")); // not recording: keys go through
+
+        Registratore recorder;
+        recorder.setFinestra(window);
+        recorder.alterna();
+        QVERIFY(recorder.registrando());
+        QVERIFY(press(*window, Qt::Key_Escape, {}, 9));
+        QVERIFY(!recorder.registrando());
+        QCOMPARE(Scorciatoia::shared().testo(), QString("Ctrl+Alt+V"));
+
+        recorder.registra();
+        press(*window, Qt::Key_K, {}, codiceK, "k");
+        press(*window, Qt::Key_K, Qt::ShiftModifier, codiceK, "K");
+        press(*window, Qt::Key_Control, Qt::ControlModifier, 37);
+        QVERIFY(recorder.registrando());
+        QCOMPARE(field->property("text").toString(), QString("a")); // swallowed
+        QCOMPARE(Scorciatoia::shared().testo(), QString("Ctrl+Alt+V"));
+        press(*window, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, codiceK, "\v");
+        QVERIFY(!recorder.registrando());
+        QCOMPARE(Scorciatoia::shared().testo(), QString("Ctrl+Alt+K"));
+        QCOMPARE(Scorciatoia::shared().tasto(), codiceK);
+        press(*window, Qt::Key_B, {}, 56, "b");
+        QCOMPARE(field->property("text").toString(), QString("ab")); // the filter has gone
+
+        recorder.registra();
+        Impostazioni::shared().setScheda("uso");
+        QVERIFY(!recorder.registrando());
+        press(*window, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, 33, "p");
+        QCOMPARE(Scorciatoia::shared().testo(), QString("Ctrl+Alt+K"));
+
+        recorder.registra();
+        window->hide();
+        QVERIFY(!recorder.registrando());
+        Scorciatoia::shared().ripristina();
+    }
+
+    // Without an X server of its own (offscreen here) the Shortcuts tab says how to bind
+    // `lumetto --toggle` in the desktop's settings.
+    void noGrabSaysHowToBind() {
+        QQmlEngine engine;
+        QQmlComponent component(&engine, qmlFile("Impostazioni/ImpostazioniWindow.qml"));
+        std::unique_ptr<QObject> window(component.create());
+        QVERIFY(window);
+        Impostazioni::shared().setScheda("tasti");
+        auto *hint = window->findChild<QQuickItem *>("senzaGrab");
+        QVERIFY(hint && hint->isVisible());
+        QVERIFY(hint->property("text").toString().endsWith("lumetto --toggle"));
+        QVERIFY(!window->findChild<QQuickItem *>("occupata")->isVisible());
+    }
+
+    void usage() {
+        QCOMPARE(Impostazioni::shared().usoChat(), QString("no limit"));
+        QSignalSpy changed(&Impostazioni::shared(), &Impostazioni::usoChanged);
+        Chat::shared().open(std::nullopt);
+        QTRY_COMPARE(Impostazioni::shared().usoChat(), QString("18 / 30"));
+        QVERIFY(!changed.isEmpty());
+
+        QCOMPARE(Impostazioni::shared().usoSchermo(), QString("0"));
+        changed.clear();
+        Utilizzo::conta("schermo");
+        Utilizzo::conta("schermo");
+        Utilizzo::conta("lezione");
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(Impostazioni::shared().usoSchermo(), QString("2"));
+        QCOMPARE(Impostazioni::shared().usoLezioni(), QString("1"));
+
+        Defaults::shared().set("lingua", "it");
+        QCOMPARE(Impostazioni::shared().usoChat(), QString("18 / 30"));
+        Defaults::shared().set("lingua", "en");
+    }
+
+    // Choosing a language redraws every window in it.
+    void languageRedrawsEveryWindow() {
+        QQmlEngine engine;
+        QQmlComponent component(&engine, qmlFile("Impostazioni/ImpostazioniWindow.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        QVERIFY(window);
+        Impostazioni::shared().setScheda("generale");
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->title(), QString("Settings"));
+        QQuickWindow blank; // nothing in it reads the language
+        blank.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&blank));
+        QTest::qWait(200);
+        QSignalSpy frames(&blank, &QQuickWindow::afterRendering);
+        QVERIFY(
+            QMetaObject::invokeMethod(window->findChild<QObject *>("lingua"), "activated", Q_ARG(int, 1)));
+        QCOMPARE(Defaults::shared().string("lingua"), std::optional<QString>("it"));
+        QCOMPARE(window->title(), QString("Impostazioni"));
+        QVERIFY(frames.wait(10000));
+        Defaults::shared().set("lingua", "en");
     }
 };
 

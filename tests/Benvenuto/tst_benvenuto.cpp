@@ -1,0 +1,226 @@
+// The onboarding: the backdrop's numbers (tile thresholds, slab and band geometry) from worked
+// examples, the blur, and the window's course under a real X server: one window however often it is
+// asked for, and every way out storing "benvenuto-visto", the animated ones after the exit has played.
+#include "Benvenuto/BenvenutoFinestra.h"
+#include "Benvenuto/BenvenutoStato.h"
+#include "Benvenuto/Effetti.h"
+#include "Benvenuto/Sfocato.h"
+#include "Core/Defaults.h"
+#include "Core/Finestre.h"
+#include "Platform/Compositore.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
+
+class TstBenvenuto : public QObject {
+    Q_OBJECT
+
+    QQmlEngine engine;
+
+    static BenvenutoStato *stato() {
+        QQuickWindow *w = BenvenutoFinestra::shared().finestra();
+        return w ? w->findChild<BenvenutoStato *>("stato") : nullptr;
+    }
+    static bool visto() { return Defaults::shared().boolean("benvenuto-visto").value_or(false); }
+
+private slots:
+    void initTestCase() {
+        Finestre::shared().usa(engine);
+        Defaults::shared().set("lingua", "en");
+    }
+    void init() { Defaults::shared().remove("benvenuto-visto"); }
+
+    void mosaico_data() {
+        QTest::addColumn<int>("r");
+        QTest::addColumn<int>("c");
+        QTest::addColumn<double>("threshold");
+        QTest::newRow("0,0") << 0 << 0 << 0.0;
+        QTest::newRow("0,1") << 0 << 1 << 0.1935;
+        QTest::newRow("1,0") << 1 << 0 << 0.28375;
+        QTest::newRow("1,1") << 1 << 1 << 0.18325;
+    }
+    void mosaico() {
+        QFETCH(int, r);
+        QFETCH(int, c);
+        QFETCH(double, threshold);
+        QVERIFY(std::abs(Effetti::soglia(r, c, 10) - threshold) < 1e-12);
+        // A tile shows once p × 1.08 is strictly above its threshold.
+        const double p = threshold / 1.08;
+        QVERIFY(!Effetti::visibile(p - 1e-9, r, c, 10));
+        QVERIFY(Effetti::visibile(p + 1e-9, r, c, 10));
+    }
+
+    void mosaicoGrid() {
+        QCOMPARE(Effetti::colonne(560), 32); // 31 whole tiles and the one that reaches past the edge
+        QCOMPARE(Effetti::colonne(540), 31); // an exact multiple still gets one more
+        QCOMPARE(Effetti::righe(17), 1);
+        const int cols = Effetti::colonne(560), rows = Effetti::righe(400);
+        int atZero = 0, atOne = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                atZero += Effetti::visibile(0, r, c, rows);
+                atOne += Effetti::visibile(1, r, c, rows);
+            }
+        QCOMPARE(atZero, 0);
+        QCOMPARE(atOne, cols * rows);
+    }
+
+    void lastre() {
+        const Effetti::Lastra zero = Effetti::lastra(0, 0, 1000, 800);
+        QCOMPARE(zero.w, 120.0);
+        QCOMPARE(zero.h, 72.0);
+        QCOMPARE(zero.x, 80.0);
+        QCOMPARE(zero.y, 450.0);
+        QCOMPARE(zero.angolo, 0.0);
+        const Effetti::Lastra one = Effetti::lastra(1, 0, 1000, 800);
+        QCOMPARE(one.w, 170.0);
+        QCOMPARE(one.h, 127.5);
+        QVERIFY(std::abs(one.angolo - 15.7318) < 1e-4);
+    }
+
+    void riflesso_data() {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("cx");
+        QTest::newRow("phase 0") << 0.0 << -0.325 * 500;
+        QTest::newRow("phase 0.5") << 1.6 << 0.675 * 500;
+        QTest::newRow("next sweep") << 3.2 * 1000 << -0.325 * 500;
+    }
+    void riflesso() {
+        QFETCH(double, t);
+        QFETCH(double, cx);
+        const Effetti::Banda b = Effetti::banda(t, 500, 300);
+        QVERIFY2(std::abs(b.cx - cx) < 1e-6, qPrintable(QString::number(b.cx)));
+        QCOMPARE(b.cy, 0.6 * 300);
+        QCOMPARE(b.w, 0.35 * 500);
+        QCOMPARE(b.h, 1.6 * 300);
+        QCOMPARE(b.angolo, 20.0);
+    }
+
+    // The blur keeps a flat picture flat and softens an edge.
+    void sfoca() {
+        QImage image(160, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QImage flat = Sfocato::sfoca(image);
+        QCOMPARE(flat.size(), QSize(20, 10));
+        QCOMPARE(flat.pixelColor(10, 5), QColor(Qt::white));
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                image.setPixelColor(x, y, Qt::black);
+        const QImage edge = Sfocato::sfoca(image);
+        const int mid = edge.pixelColor(10, 5).red();
+        QVERIFY2(mid > 40 && mid < 215, qPrintable(QString::number(mid)));
+        QCOMPARE(edge.pixelColor(0, 5).red(), 0);
+    }
+
+    // The window is see-through only where a compositor runs: the owner of _NET_WM_CM_S0.
+    void compositore() {
+        if (QGuiApplication::platformName() != u"xcb") QSKIP("needs an X server");
+        QVERIFY(!Compositore::attivo());
+        xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(other));
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+        const xcb_window_t owner = xcb_generate_id(other);
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, 13, "_NET_WM_CM_S0"), nullptr);
+        QVERIFY(atom);
+        xcb_set_selection_owner(other, owner, atom->atom, XCB_CURRENT_TIME);
+        free(atom);
+        free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other),
+                                       nullptr)); // the requests have arrived
+        QVERIFY(Compositore::attivo());
+        xcb_disconnect(other);
+        QTRY_VERIFY(!Compositore::attivo());
+    }
+
+    void mostraTwiceOneWindow() {
+        if (QGuiApplication::platformName() != u"xcb") QSKIP("needs an X server");
+        const qsizetype before = QGuiApplication::topLevelWindows().size();
+        BenvenutoFinestra::shared().mostra();
+        QQuickWindow *w = BenvenutoFinestra::shared().finestra();
+        QVERIFY(w);
+        BenvenutoFinestra::shared().mostra();
+        QCOMPARE(BenvenutoFinestra::shared().finestra(), w);
+        QCOMPARE(QGuiApplication::topLevelWindows().size(), before + 1);
+        QVERIFY(w->flags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(w->geometry(), w->screen()->geometry());
+        QVERIFY(!Sfocato::immagine().isNull());
+        QCOMPARE(stato()->pagina(), 0);
+        QVERIFY(stato()->salta());
+        QCOMPARE(stato()->bottone(), QString("Next"));
+        BenvenutoFinestra::shared().chiudi();
+        QVERIFY(visto());
+    }
+
+    // Return on pages one and two goes on; on page three it starts the exit, and the window goes once
+    // the exit has played. Skip does the same from any of the first two pages; Esc ends at once, also
+    // during the exit.
+    void waysOut_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("Skip") << "Skip";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Esc during the exit") << "Esc late";
+    }
+    void waysOut() {
+        if (QGuiApplication::platformName() != u"xcb") QSKIP("needs an X server");
+        QFETCH(QString, way);
+        BenvenutoFinestra::shared().mostra();
+        QQuickWindow *w = BenvenutoFinestra::shared().finestra();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        BenvenutoStato *s = stato();
+        QVERIFY(s);
+        QElapsedTimer clock;
+        QPointer<QQuickWindow> window(w);
+        if (way == u"Return") {
+            QQuickItem *scena = w->findChild<QQuickItem *>("scena");
+            QVERIFY(scena && scena->hasActiveFocus());
+            QTest::keyClick(w, Qt::Key_Return);
+            QCOMPARE(s->pagina(), 1);
+            QCOMPARE(s->testoAiuto(),
+                     QString("From any app press Ctrl+Alt+V, tell me what you want to do (\"how do "
+                             "I export a PDF?\") and I'll light up where to click, one step at a "
+                             "time."));
+            QTest::keyClick(w, Qt::Key_Return);
+            QCOMPARE(s->pagina(), 2);
+            QVERIFY(!s->salta());
+            QCOMPARE(s->bottone(), QString("Let's start"));
+            clock.start();
+            QTest::keyClick(w, Qt::Key_Return);
+        } else if (way == u"Skip") {
+            QTest::keyClick(w, Qt::Key_Return);
+            clock.start();
+            s->chiudi();
+        } else {
+            clock.start();
+            if (way == u"Esc late") s->chiudi();
+            QTest::keyClick(w, Qt::Key_Escape);
+            QVERIFY(!BenvenutoFinestra::shared().aperta());
+            QVERIFY(visto());
+            return;
+        }
+        QVERIFY(s->uscendo());
+        QVERIFY(BenvenutoFinestra::shared().aperta()); // the exit plays first
+        QVERIFY(!visto());
+        QTRY_VERIFY_WITH_TIMEOUT(!BenvenutoFinestra::shared().aperta(), 15000);
+        QVERIFY(clock.elapsed() >= BenvenutoStato::uscitaMs);
+        QVERIFY(visto());
+        QTRY_VERIFY(!window); // released, so the next opening starts afresh
+    }
+};
+
+QTEST_MAIN(TstBenvenuto)
+#include "tst_benvenuto.moc"
