@@ -71,7 +71,9 @@ class QJSEngine;
       "delete it whenever you want.",                                                                        \
       "Risposte corte, come in chat con un amico. Chiedimi quello che vuoi: ricordo solo quello che "        \
       "serve, e puoi cancellarlo quando vuoi.")                                                              \
-    X(welcomeStart, "Let's start", "Iniziamo")
+    X(welcomeStart, "Let's start", "Iniziamo")                                                              \
+    /* the chat window */                                                                                    \
+    X(words, "words", "parole")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \

@@ -85,7 +85,7 @@ private slots:
             (en == it ? same : switching).append(property.name());
         }
         QCOMPARE(same, fixed);
-        QCOMPARE(switching.size(), 42); // 27 chat texts, 14 of the shell and the starters
+        QCOMPARE(switching.size(), 43); // 28 chat texts, 14 of the shell and the starters
     }
 
     // Texts of the shell that views used to write in place, as they stand.
