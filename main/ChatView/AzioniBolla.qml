@@ -15,6 +15,7 @@ Item {
     property real contentHeight: 0
 
     readonly property bool mine: azioni.entry.mine
+    width: azioni.thread ? azioni.thread.column : 0
     implicitHeight: contentHeight
 
     HoverHandler {

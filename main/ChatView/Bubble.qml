@@ -37,19 +37,21 @@ AzioniBolla {
         x: 14
         y: 9
         spacing: 6
-        width: Math.min(bubble.maxContent, Math.max(quote.visible ? quote.implicitWidth : 0,
-                                                    pictureBox.visible ? pictureBox.width : 0,
-                                                    doc.visible ? doc.implicitWidth : 0,
-                                                    file.visible ? file.implicitWidth : 0,
-                                                    voice.visible ? voice.implicitWidth : 0,
-                                                    body.visible ? body.implicitWidth : 0))
+        // As wide as the widest part, the texts measured as laid out (they wrap at the widest allowed).
+        width: Math.ceil(Math.min(bubble.maxContent,
+                                  Math.max(quote.visible ? quoteText.contentWidth + 18 : 0,
+                                           pictureBox.visible ? pictureBox.width : 0,
+                                           doc.visible ? doc.implicitWidth : 0,
+                                           file.visible ? file.implicitWidth : 0,
+                                           voice.visible ? (voiceText.visible ? voiceText.contentWidth : 0)
+                                                           + (play.visible ? 26 : 0) : 0,
+                                           body.visible ? body.contentWidth : 0)))
 
         // The message this one answers.
         Rectangle {
             id: quote
             objectName: "quote"
             visible: bubble.entry.quoteAuthor !== ""
-            implicitWidth: quoteColumn.implicitWidth + 18
             width: column.width
             height: quoteColumn.implicitHeight + 10
             radius: 10
@@ -64,7 +66,7 @@ AzioniBolla {
                 id: quoteColumn
                 x: 9
                 y: 5
-                width: Math.min(implicitWidth, column.width - 18)
+                width: column.width - 18
                 spacing: 1
                 Text {
                     text: bubble.entry.quoteAuthor
@@ -74,7 +76,8 @@ AzioniBolla {
                     color: bubble.mine ? Ink.fade(Ink.onAccent, 0.92) : Ink.ink2
                 }
                 Text {
-                    width: Math.min(implicitWidth, bubble.maxContent - 18)
+                    id: quoteText
+                    width: bubble.maxContent - 18
                     text: bubble.entry.quoteText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -139,6 +142,7 @@ AzioniBolla {
             visible: bubble.entry.voice !== undefined
             spacing: 8
             Icona {
+                id: play
                 objectName: "play"
                 visible: bubble.entry.playable
                 name: bubble.entry.playIcon
@@ -151,8 +155,9 @@ AzioniBolla {
                 }
             }
             TestoBolla {
+                id: voiceText
                 visible: text !== ""
-                width: Math.min(implicitWidth, bubble.maxContent - 26)
+                width: bubble.maxContent - (play.visible ? 26 : 0)
                 text: bubble.entry.voice ?? ""
                 color: bubble.foreground
                 linkColor: bubble.tint
@@ -163,7 +168,7 @@ AzioniBolla {
             id: body
             objectName: "body"
             visible: bubble.entry.body
-            width: Math.min(implicitWidth, bubble.maxContent)
+            width: bubble.maxContent
             text: bubble.entry.text
             color: bubble.foreground
             linkColor: bubble.tint

@@ -14,8 +14,8 @@ Item {
 
     Loader {
         id: loader
+        // Rows that span the column take its width themselves; chips, rating and dots keep their own.
         x: riga.thread ? (riga.thread.width - riga.thread.column) / 2 : 0
-        width: riga.thread ? riga.thread.column : 0
         Component.onCompleted: {
             const files = {
                 day: "RigaTesto.qml", notice: "RigaTesto.qml", filler: "RigaTesto.qml", gap: "RigaVuota.qml",

@@ -9,6 +9,7 @@ Text {
     property var thread
     readonly property string kind: riga.entry.kind
 
+    width: riga.thread ? riga.thread.column : 0
     objectName: riga.kind === "filler" ? "stateLine" : riga.kind
     text: riga.entry.text
     textFormat: Text.PlainText
