@@ -35,10 +35,11 @@ QByteArray conversation() {
     const qint64 start = 1700000000000;
     for (int i = 0; i < messages; ++i) {
         const bool mine = i % 3 == 0;
-        const QString text = mine ? QStringLiteral("question number %1: how does this part work?").arg(i)
-                                  : QStringLiteral("answer %1: a short reply, like texting a friend, with a link "
-                                                   "to example.com and a second sentence to wrap.")
-                                        .arg(i);
+        const QString text =
+            mine ? QStringLiteral("question number %1: how does this part work?").arg(i)
+                 : QStringLiteral("answer %1: a short reply, like texting a friend, with a link "
+                                  "to example.com and a second sentence to wrap.")
+                       .arg(i);
         items.append(QJsonObject{{"at", start + qint64(i) * 600000},
                                  {"from", mine ? "me" : "ai"},
                                  {"ev", QJsonObject{{"type", "bubble"}, {"text", text}}}});
@@ -126,7 +127,7 @@ ListView {
                 a.frameMs);
     std::printf("%-8s first frame %8.1f ms   frame while scrolling %6.2f ms\n", "plain", b.firstFrameMs,
                 b.frameMs);
-    std::printf("ratio    first frame %8.2f      frame while scrolling %6.2f\n", a.firstFrameMs / b.firstFrameMs,
-                a.frameMs / b.frameMs);
+    std::printf("ratio    first frame %8.2f      frame while scrolling %6.2f\n",
+                a.firstFrameMs / b.firstFrameMs, a.frameMs / b.frameMs);
     return 0;
 }

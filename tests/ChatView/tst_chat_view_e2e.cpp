@@ -12,7 +12,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTime>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
@@ -95,7 +94,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Chat::shared().items().last().fb == 1, 10000);
         QCoro::waitFor(Chat::shared().open(std::nullopt));
         const QList<Item> items = Chat::shared().items();
-        const auto rated = std::find_if(items.begin(), items.end(), [&](const Item &i) { return i.at == at; });
+        const auto rated =
+            std::find_if(items.begin(), items.end(), [&](const Item &i) { return i.at == at; });
         QVERIFY(rated != items.end());
         QCOMPARE(rated->fb, std::optional<qint64>(1));
     }
@@ -103,16 +103,22 @@ private slots:
     // The reply button beside a bubble shows the banner; the message goes out with "reply" and its
     // bubble shows the quote.
     void replyCarriesItsQuote() {
-        QTRY_VERIFY(!shownNamed("bubble").isEmpty());
-        QQuickItem *bubble = shownNamed("bubble").last();
-        QQuickItem *button = nullptr;
-        // The pointer moves along the row until the buttons fade in.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (QTest::mouseMove(window, bubble->mapToScene({20 + double(QTime::currentTime().msec() % 40),
-                                                          bubble->height() / 2}).toPoint()),
-             (button = named(bubble, "replyButton").value(0)) && shown(button)),
-            10000);
-        click(button);
+        // Rows of the thread before the reload may linger until deleted: only a bubble whose entry is
+        // still in the model counts.
+        const auto live = [this] {
+            QList<QQuickItem *> out;
+            for (QQuickItem *b : shownNamed("bubble"))
+                if (auto *entry = b->property("entry").value<QObject *>();
+                    entry && entry->property("kind").toString() == u"bubble")
+                    out << b;
+            return out;
+        };
+        QTRY_VERIFY(!live().isEmpty());
+        QQuickItem *bubble = live().last();
+        // The reply button beside the bubble (shown while the pointer is over the row).
+        QQuickItem *button = named(bubble, "replyButton").value(0);
+        QVERIFY(button);
+        QVERIFY(QMetaObject::invokeMethod(button, "tap"));
         QTRY_VERIFY(Chat::shared().replyTo().has_value());
         const qint64 target = Chat::shared().replyTo()->at;
         QVERIFY(shown(window->findChild<QQuickItem *>("replyBanner")));

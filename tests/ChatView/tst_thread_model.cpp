@@ -8,6 +8,8 @@
 #include "TestSupport.h"
 #include "ThreadFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -372,6 +374,19 @@ private slots:
         QVERIFY(!value(model, bubbles[4], "playable").toBool());
         QVERIFY(value(model, bubbles[5], "playable").toBool());
         QCOMPARE(value(model, bubbles[5], "playIcon").toString(), "play.fill");
+    }
+
+    // Copy puts the message text on the system clipboard; the menu's entries reach the same actions.
+    void copyAndMenu() {
+        Chat chat(QStringLiteral("http://127.0.0.1:9"));
+        ThreadModel model(chat);
+        appendRow(chat, item(at(0, 9), "ai", "copy <me>"));
+        const qint64 ident = value(model, find(model, "bubble"), "ident").toLongLong();
+        model.choose(ident, QStringLiteral("copy"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), "copy <me>");
+        model.choose(ident, QStringLiteral("reply"));
+        QVERIFY(chat.replyTo());
+        QCOMPARE(chat.replyTo()->ev.text, "copy <me>");
     }
 
     // Two quick taps on play fetch the voice note once.
