@@ -7,6 +7,7 @@
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "FakeServer.h"
+#include "Scatti.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -29,11 +30,7 @@ Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using Scatti::wait;
 
 qint64 at(int daysAgo, int hour, int minute) {
     return QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(hour, minute)).toMSecsSinceEpoch();
@@ -114,12 +111,8 @@ int main(int argc, char *argv[]) {
     server.setDefault("GET", "/lezione", {404});
     qputenv("LUMETTO_SERVER", server.base().toUtf8());
 
+    Scatti::impostazioni(true);
     Defaults &d = Defaults::shared();
-    d.set("benvenuto-visto", true);
-    d.set("scheda", "chat");
-    d.set("latoChiuso", true);
-    d.set("aspetto", "chiaro");
-    d.set("lingua", "en");
 
     QQmlApplicationEngine engine;
     QQuickWindow *window = LumettoApp::shared().mostra(engine);
@@ -133,11 +126,7 @@ int main(int argc, char *argv[]) {
         wait(300);
         setup();
         wait(1500);
-        const QString path = out.filePath(QString::fromLatin1(name) + ".png");
-        if (!window->grabWindow().save(path))
-            ++failures;
-        else
-            qInfo().noquote() << path;
+        if (!Scatti::salva(window, out, name)) ++failures;
     };
 
     shot("empty-main", {1100, 760}, [] {});
