@@ -9,6 +9,8 @@ Item {
     readonly property var thread: ListView.view
 
     width: riga.thread ? riga.thread.width : 0
+    // New rows grow from the bottom corner on the sender's side.
+    transformOrigin: riga.model.mine ? Item.BottomRight : Item.BottomLeft
     implicitHeight: loader.implicitHeight
     height: implicitHeight
 

@@ -26,6 +26,12 @@ ListView {
     cacheBuffer: 600
     ScrollBar.vertical: ScrollBar {}
     delegate: Riga {}
+    // A new row grows from its bottom corner, fades in and rises into place. A row whose content changes
+    // in place (an echo confirmed) is no insertion, so nothing replays.
+    add: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220 }
+        NumberAnimation { property: "scale"; from: 0.97; to: 1; duration: 220; easing.type: Easing.OutCubic }
+    }
 
     // Scrolls once the new rows have their heights.
     Timer {
