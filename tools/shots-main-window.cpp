@@ -9,6 +9,7 @@
 #include "FakeServer.h"
 #include "Impostazioni/Impostazioni.h"
 #include "Lezione/Lezione.h"
+#include "Scatti.h"
 #include "Scene.h"
 
 #include <QDir>
@@ -24,11 +25,7 @@
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
-static void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using Scatti::wait;
 
 // Animations advance a frame at a time and a frame with blurs is slow under software rendering, so a
 // look that moves is taken once it has arrived, not after a fixed time.
@@ -51,12 +48,8 @@ int main(int argc, char *argv[]) {
     qputenv("LUMETTO_SERVER", server.base().toUtf8());
     qunsetenv("LUMETTO_LAB");
 
+    Scatti::impostazioni(false);
     Defaults &d = Defaults::shared();
-    d.set("benvenuto-visto", true);
-    d.set("scheda", "chat");
-    d.set("latoChiuso", false);
-    d.set("aspetto", "chiaro");
-    d.set("lingua", "en");
 
     QQmlApplicationEngine engine;
     QQuickWindow *window = LumettoApp::shared().mostra(engine);
@@ -73,11 +66,7 @@ int main(int argc, char *argv[]) {
         setup();
         waitUntil(arrived);
         wait(900); // the sky's blur settles
-        const QString path = out.filePath(QString::fromLatin1(name) + ".png");
-        if (!window->grabWindow().save(path))
-            ++failures;
-        else
-            qInfo().noquote() << path;
+        if (!Scatti::salva(window, out, name)) ++failures;
     };
 
     shot("wide-light", {1100, 720}, [] {});
@@ -112,11 +101,7 @@ int main(int argc, char *argv[]) {
     // The stand-ins for the settings and onboarding windows.
     auto grab = [&](const char *name, QQuickWindow *w) {
         wait(900);
-        const QString path = out.filePath(QString::fromLatin1(name) + ".png");
-        if (!w || !w->grabWindow().save(path))
-            ++failures;
-        else
-            qInfo().noquote() << path;
+        if (!Scatti::salva(w, out, name)) ++failures;
     };
     Impostazioni::shared().apri(QStringLiteral("bug"));
     grab("settings", Impostazioni::shared().finestra());

@@ -161,7 +161,9 @@ class QJSEngine;
       "still in alpha.",                                                                                     \
       "Nelle impostazioni (Ctrl+, o l'ingranaggio nella barra): modalità notte, lingua, la "                \
       "scorciatoia, l'utilizzo di oggi e «Segnala un bug» se qualcosa non va. Aulario α è lo spazio "    \
-      "per studiare: è ancora in alpha.")
+      "per studiare: è ancora in alpha.")                                                                    \
+    /* the chat window */                                                                                    \
+    X(words, "words", "parole")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \

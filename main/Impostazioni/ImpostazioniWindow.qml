@@ -164,7 +164,7 @@ Window {
             anchors.margins: 16
             spacing: 10
 
-            Registratore {
+            RegistraTasti {
                 id: registratore
                 finestra: finestra
             }

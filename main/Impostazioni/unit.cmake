@@ -3,6 +3,6 @@ list(APPEND CORE_SOURCES
   Impostazioni/Utilizzo.h Impostazioni/Utilizzo.cpp
   Impostazioni/Impostazioni.h Impostazioni/Impostazioni.cpp
   Impostazioni/Scorciatoia.h Impostazioni/Scorciatoia.cpp
-  Impostazioni/Registratore.h Impostazioni/Registratore.cpp
+  Impostazioni/RegistraTasti.h Impostazioni/RegistraTasti.cpp
   Impostazioni/Segnalazione.h Impostazioni/Segnalazione.cpp)
 list(APPEND CORE_QML Impostazioni/ImpostazioniWindow.qml)

@@ -68,6 +68,21 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor controlMid READ controlMid NOTIFY changed)
     Q_PROPERTY(QColor controlDark READ controlDark NOTIFY changed)
     Q_PROPERTY(QColor controlToolTip READ controlToolTip NOTIFY changed)
+    // The chat window: bubbles, chips, typing dots, rating star, deep-dive badge, recording dot.
+    Q_PROPERTY(QColor bubbleTop READ bubbleTop CONSTANT)
+    Q_PROPERTY(QColor bubbleBottom READ bubbleBottom CONSTANT)
+    Q_PROPERTY(QColor chipTop READ chipTop NOTIFY changed)
+    Q_PROPERTY(QColor chipUpper READ chipUpper NOTIFY changed)
+    Q_PROPERTY(QColor chipLower READ chipLower NOTIFY changed)
+    Q_PROPERTY(QColor chipBottom READ chipBottom NOTIFY changed)
+    Q_PROPERTY(QColor chipEdge READ chipEdge NOTIFY changed)
+    Q_PROPERTY(QColor chipLabel READ chipLabel NOTIFY changed)
+    Q_PROPERTY(QColor chipShadow READ chipShadow CONSTANT)
+    Q_PROPERTY(QColor typingDot READ typingDot CONSTANT)
+    Q_PROPERTY(QColor starOn READ starOn CONSTANT)
+    Q_PROPERTY(QColor badgeTop READ badgeTop CONSTANT)
+    Q_PROPERTY(QColor badgeBottom READ badgeBottom CONSTANT)
+    Q_PROPERTY(QColor recording READ recording CONSTANT)
 
 public:
     // The dark flag; starts light.
@@ -135,6 +150,21 @@ public:
     QColor controlMid() const { return dyn(0xC8D0DC, 0x3A4459, m_scuro); }
     QColor controlDark() const { return dyn(0x9AA4B2, 0x0E1420, m_scuro); }
     QColor controlToolTip() const { return dyn(0xFFFFFF, 0x2A3347, m_scuro); }
+
+    static QColor bubbleTop() { return hex(0x4D99FF); }
+    static QColor bubbleBottom() { return hex(0x156FEF); }
+    QColor chipTop() const { return dyn(0xF7FBFF, 0x2C3D5A, m_scuro); }
+    QColor chipUpper() const { return dyn(0xD5E6FC, 0x24344F, m_scuro); }
+    QColor chipLower() const { return dyn(0xBCD5F6, 0x1D2B43, m_scuro); }
+    QColor chipBottom() const { return dyn(0xE1EEFD, 0x26375A, m_scuro); }
+    QColor chipEdge() const { return dyn(0x9DBDE8, 0x3F5577, m_scuro); }
+    QColor chipLabel() const { return dyn(0x0D3A7D, 0xB9D3FF, m_scuro); }
+    static QColor chipShadow() { return QColor::fromRgbF(0.12f, 0.35f, 0.7f, 0.14f); }
+    static QColor typingDot() { return hex(0x6E7D96); }
+    static QColor starOn() { return hex(0xF5A300); }
+    static QColor badgeTop() { return hex(0xA07DFF); }
+    static QColor badgeBottom() { return hex(0x7C4DFF); }
+    static QColor recording() { return hex(0xFF3B30); }
 
 signals:
     void changed();

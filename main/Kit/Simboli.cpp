@@ -47,6 +47,20 @@ const QHash<QString, QString> &Simboli::nomi() {
         {"keyboard", "keyboard"},
         {"chart.bar", "chart-bar"},
         {"ladybug", "ladybug"},
+        // the chat window
+        {"plus", "plus"},
+        {"mic", "mic"},
+        {"arrow.up", "arrow-up"},
+        {"arrowshape.turn.up.left", "reply"},
+        {"magnifyingglass", "search"},
+        {"hand.thumbsup", "thumbs-up"},
+        {"hand.thumbsup.fill", "thumbs-up-fill"},
+        {"hand.thumbsdown", "thumbs-down"},
+        {"hand.thumbsdown.fill", "thumbs-down-fill"},
+        {"star", "star"},
+        {"star.fill", "star-fill"},
+        {"play.fill", "play-fill"},
+        {"pause.fill", "pause-fill"},
     };
     return table;
 }

@@ -1,7 +1,7 @@
 // The whole road in the real main window against the real stand-in: messages typed into the chat tab's
 // field go out through the session, the human check appears in the window when the server asks for it
-// and lets the message through once its box is clicked, and the daily limit gives the text back to the
-// field with the limit notice. With LUMETTO_SHOTS set to a folder, the window is saved there as PNG at
+// and lets the message through once its box is clicked, and once the daily limit is reached the compose
+// area sends nothing more. With LUMETTO_SHOTS set to a folder, the window is saved there as PNG at
 // each of those moments.
 #include "App/LumettoApp.h"
 #include "Chat/Chat.h"
@@ -106,16 +106,21 @@ private slots:
         QVERIFY(!Chat::shared().rows().last().asNotice()); // no notice: the retry went through
     }
 
-    void overTheLimitTheTextComesBack() {
+    // Once the server reports no messages left, the compose area refuses: the field is disabled with
+    // "Back tomorrow", the line says so, and text submitted anyway sends nothing.
+    void overTheLimitNothingGoesOut() {
         type("third");
         QVERIFY(answered("third"));
+        QTRY_COMPARE(Chat::shared().left(), std::optional<qint64>(0));
+        QQuickItem *field = item("field");
+        QVERIFY(!field->isEnabled());
+        QCOMPARE(field->property("placeholderText").toString(), L::tomorrow());
+        QCOMPARE(item("left")->property("text").toString(), L::left(0));
+        QVERIFY(item("left")->isVisible());
+        const qsizetype rows = Chat::shared().rows().size();
         type("fourth, one too many");
-        QTRY_COMPARE_WITH_TIMEOUT(item("field")->property("text").toString(), QString("fourth, one too many"),
-                                  10000);
-        const Notice *notice = Chat::shared().rows().last().asNotice();
-        QVERIFY(notice);
-        QCOMPARE(notice->text, L::limit(3));                     // the limit the state reported
-        QCOMPARE(texts(Chat::shared().items(), "me").size(), 3); // the echo was taken out
+        QCOMPARE(Chat::shared().rows().size(), rows); // no echo: nothing went out
+        QCOMPARE(texts(Chat::shared().items(), "me").size(), 3);
         QTest::qWait(300); // let the thread scroll to its end before the picture
         shot("limit");
     }

@@ -294,8 +294,13 @@ private slots:
             QStringLiteral("<img src=\"%1/pixel.png\" width=40 height=40><b>hmm</b>").arg(server.base());
         const QJsonObject filler{{"t", "filler"}, {"text", markup}};
         server.push("data: " + QJsonDocument(filler).toJson(QJsonDocument::Compact) + "\n\n");
-        QQuickItem *line = item(root(), "stateLine");
-        QTRY_VERIFY(shown(line));
+        // The filler is a row of the thread: looked up again as rows come and go.
+        const auto fillerLine = [this] {
+            const QList<QQuickItem *> lines = named(root(), "stateLine");
+            return lines.isEmpty() ? nullptr : lines.first();
+        };
+        QTRY_VERIFY(shown(fillerLine()));
+        QQuickItem *line = fillerLine();
         QCOMPARE(line->property("text").toString(), markup);
         QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));
         const QFontMetricsF metrics(line->property("font").value<QFont>());
@@ -303,7 +308,7 @@ private slots:
         QVERIFY(!server.waitFor("/pixel.png", 1, 2000));
 
         server.push("data: {\"t\": \"state\", \"s\": \"idle\"}\n\n");
-        QTRY_VERIFY(!shown(line));
+        QTRY_VERIFY(!shown(fillerLine()));
     }
 
     void tabSwitchWritesTheSetting() {

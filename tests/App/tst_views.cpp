@@ -28,11 +28,27 @@ private slots:
 
     void loads_data() {
         QTest::addColumn<QString>("file");
-        for (const char *file :
-             {"App/Root.qml", "App/NonDisponibile.qml", "App/ChatView.qml", "App/Side.qml",
-              "App/SideFact.qml", "App/SideLabel.qml", "App/Schede.qml", "Kit/Sky.qml", "Kit/Glass.qml",
-              "Kit/Alpha.qml", "Kit/Beta.qml", "Kit/Icona.qml", "Aulario/AularioView.qml",
-              "Aulario/AularioLato.qml", "Impostazioni/ImpostazioniWindow.qml", "Benvenuto/Benvenuto.qml"})
+        for (const char *file : {"App/Root.qml",
+                                 "App/NonDisponibile.qml",
+                                 "App/Side.qml",
+                                 "App/SideFact.qml",
+                                 "App/SideLabel.qml",
+                                 "App/Schede.qml",
+                                 "Kit/Sky.qml",
+                                 "Kit/Glass.qml",
+                                 "Kit/Alpha.qml",
+                                 "Kit/Beta.qml",
+                                 "Kit/Icona.qml",
+                                 "Aulario/AularioView.qml",
+                                 "Aulario/AularioLato.qml",
+                                 "Impostazioni/ImpostazioniWindow.qml",
+                                 "Benvenuto/Benvenuto.qml",
+                                 "ChatView/ChatView.qml",
+                                 "ChatView/WhoView.qml",
+                                 "ChatView/Thread.qml",
+                                 "ChatView/Chip.qml",
+                                 "ChatView/Chips.qml",
+                                 "ChatView/Dots.qml"})
             QTest::newRow(file) << QString::fromLatin1(file);
     }
     void loads() {

@@ -5,7 +5,7 @@
 #include "Core/QmlModule.h"
 #include "FakeServer.h"
 #include "Impostazioni/Impostazioni.h"
-#include "Impostazioni/Registratore.h"
+#include "Impostazioni/RegistraTasti.h"
 #include "Impostazioni/Scorciatoia.h"
 #include "Impostazioni/Utilizzo.h"
 #include "StandinFixture.h"
@@ -110,7 +110,7 @@ private slots:
         press(*window, Qt::Key_A, {}, 38, "a");
         QCOMPARE(field->property("text").toString(), QString("a")); // not recording: keys go through
 
-        Registratore recorder;
+        RegistraTasti recorder;
         recorder.setFinestra(window);
         recorder.alterna();
         QVERIFY(recorder.registrando());

@@ -1,17 +1,17 @@
-#include "Impostazioni/Registratore.h"
+#include "Impostazioni/RegistraTasti.h"
 
 #include "Impostazioni/Impostazioni.h"
 #include "Impostazioni/Scorciatoia.h"
 
 #include <QKeyEvent>
 
-Registratore::Registratore(QObject *parent) : QObject(parent) {
-    connect(&Impostazioni::shared(), &Impostazioni::schedaChanged, this, &Registratore::ferma);
+RegistraTasti::RegistraTasti(QObject *parent) : QObject(parent) {
+    connect(&Impostazioni::shared(), &Impostazioni::schedaChanged, this, &RegistraTasti::ferma);
 }
 
-Registratore::~Registratore() { ferma(); }
+RegistraTasti::~RegistraTasti() { ferma(); }
 
-void Registratore::setFinestra(QQuickWindow *finestra) {
+void RegistraTasti::setFinestra(QQuickWindow *finestra) {
     if (finestra == m_finestra) return;
     ferma();
     if (m_finestra) disconnect(m_finestra, nullptr, this, nullptr);
@@ -23,7 +23,7 @@ void Registratore::setFinestra(QQuickWindow *finestra) {
     emit finestraChanged();
 }
 
-void Registratore::registra() {
+void RegistraTasti::registra() {
     if (m_registrando || !m_finestra) return;
     m_finestra->installEventFilter(this);
     Scorciatoia::shared().sospendi();
@@ -31,7 +31,7 @@ void Registratore::registra() {
     emit registrandoChanged();
 }
 
-void Registratore::ferma() {
+void RegistraTasti::ferma() {
     if (!m_registrando) return;
     if (m_finestra) m_finestra->removeEventFilter(this);
     m_registrando = false;
@@ -39,9 +39,9 @@ void Registratore::ferma() {
     emit registrandoChanged();
 }
 
-void Registratore::alterna() { m_registrando ? ferma() : registra(); }
+void RegistraTasti::alterna() { m_registrando ? ferma() : registra(); }
 
-bool Registratore::eventFilter(QObject *, QEvent *event) {
+bool RegistraTasti::eventFilter(QObject *, QEvent *event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -9,7 +9,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
-class Registratore : public QObject {
+class RegistraTasti : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
@@ -18,8 +18,8 @@ class Registratore : public QObject {
     Q_PROPERTY(QQuickWindow *finestra READ finestra WRITE setFinestra NOTIFY finestraChanged)
 
 public:
-    explicit Registratore(QObject *parent = nullptr);
-    ~Registratore() override;
+    explicit RegistraTasti(QObject *parent = nullptr);
+    ~RegistraTasti() override;
 
     bool registrando() const { return m_registrando; }
     QQuickWindow *finestra() const { return m_finestra; }

@@ -1,0 +1,497 @@
+#include "ChatView/ThreadModel.h"
+
+#include "Chat/Chat.h"
+#include "Chat/L.h"
+#include "ChatView/ApriFile.h"
+#include "ChatView/Testo.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace {
+
+enum Role {
+    KindRole = Qt::UserRole + 1,
+    KeyRole,
+    IdentRole,
+    TextRole,
+    OptionsRole,
+    MineRole,
+    JoinedAboveRole,
+    RadiiRole,
+    OpacityRole,
+    QuoteAuthorRole,
+    QuoteTextRole,
+    PictureRole,
+    DocRole,
+    FileRole,
+    VoiceRole,
+    PlayRole,
+    BodyRole,
+    ActionsRole,
+    DeeperRole,
+    BadgeTitleRole,
+    BadgeAtRole,
+    MenuRole,
+    MoreRole,
+    DeepChipRole,
+    UpRole,
+    DownRole,
+    StarRole,
+    PlayingRole,
+};
+
+QVariantMap toggle(const QString &icon, bool on) {
+    return {{"icon", on ? icon + ".fill" : icon}, {"on", on}};
+}
+
+QString kindName(ThreadModel::Kind kind) {
+    using K = ThreadModel::Kind;
+    switch (kind) {
+    case K::Day:
+        return QStringLiteral("day");
+    case K::Gap:
+        return QStringLiteral("gap");
+    case K::Bubble:
+        return QStringLiteral("bubble");
+    case K::Notice:
+        return QStringLiteral("notice");
+    case K::Chips:
+        return QStringLiteral("chips");
+    case K::Offer:
+        return QStringLiteral("offer");
+    case K::Rate:
+        return QStringLiteral("rate");
+    case K::Filler:
+        return QStringLiteral("filler");
+    case K::Dots:
+        return QStringLiteral("dots");
+    }
+    return {};
+}
+
+// What the bubble body holds below the quote, picture and document: one of these.
+enum class Body { File, Voice, Text, Nothing };
+
+Body bodyOf(const Item &item) {
+    if (item.ev.type == u"file" && item.ev.name) return Body::File;
+    if (item.ev.type == u"voice" || item.audio) return Body::Voice;
+    if (!item.ev.text.isEmpty()) return Body::Text;
+    return Body::Nothing;
+}
+
+QVariantMap chip(const QString &icon, const QString &title, const QString &sub) {
+    return {{"icon", icon}, {"title", title}, {"sub", sub}};
+}
+
+QVariantMap docChip(const Doc &doc) {
+    return chip(doc.kind ? doc.kind->left(4) : QStringLiteral("PDF"), doc.name,
+                doc.pages > 0 ? QString::number(doc.pages) : QString());
+}
+
+QVariantMap fileChip(const Item &item) {
+    const QString name = item.ev.name.value_or(QString());
+    const QStringList pieces = name.split(u'.', Qt::SkipEmptyParts);
+    const QString icon = pieces.isEmpty() ? QString() : pieces.last().toUpper().left(4);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const qsizetype words = item.ev.text.split(space, Qt::SkipEmptyParts).size();
+    return chip(icon, name, QString::number(words) + u' ' + L::words());
+}
+
+// Top left, top right, bottom right, bottom left: 20 everywhere but the sender's side, whose bottom
+// corner is always the tail (7) and whose top corner joins the bubble above.
+QVariantList radii(bool mine, bool joinedAbove) {
+    const int joined = joinedAbove ? 7 : 20;
+    return mine ? QVariantList{20, joined, 7, 20} : QVariantList{joined, 20, 20, 7};
+}
+
+QVariantMap menuEntry(const QString &action, const QString &label) {
+    return {{"action", action}, {"label", label}};
+}
+
+} // namespace
+
+ThreadModel::ThreadModel(QObject *parent) : ThreadModel(Chat::shared(), parent) {}
+
+ThreadModel::ThreadModel(Chat &chat, QObject *parent) : QAbstractListModel(parent), m_chat(chat) {
+    ChatRows *rows = chat.rowModel();
+    connect(rows, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { rowsInserted(first, last); });
+    connect(rows, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { rowsRemoved(first, last); });
+    connect(rows, &QAbstractItemModel::modelReset, this, &ThreadModel::rowsReset);
+    connect(rows, &QAbstractItemModel::dataChanged, this, &ThreadModel::rebuild);
+    // Scrolling: a new or removed row and the typing dots glide to the end, a load jumps there.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(rows, signal, this, [this] { emit toEnd(true); });
+    connect(&chat, &Chat::typingChanged, this, [this] { emit toEnd(true); });
+    connect(&chat, &Chat::loadedChanged, this, [this] { emit toEnd(false); });
+    for (auto signal : {&Chat::cChanged, &Chat::branchesChanged, &Chat::branchChanged, &Chat::stateChanged,
+                        &Chat::typingChanged, &Chat::fillerChanged, &Chat::moreChanged,
+                        &Chat::deepOfferChanged, &Chat::loadedChanged})
+        connect(&chat, signal, this, &ThreadModel::rebuild);
+    connect(&Lingua::shared(), &Lingua::changed, this, [this] {
+        m_dayLabels.clear();
+        rebuild();
+        if (!m_entries.isEmpty()) emit dataChanged(index(0), index(int(m_entries.size()) - 1));
+    });
+    rowsReset();
+}
+
+void ThreadModel::rowsInserted(int first, int last) {
+    for (int i = first; i <= last; ++i)
+        m_idents.insert(i, m_nextIdent++);
+    rebuild();
+}
+
+void ThreadModel::rowsRemoved(int first, int last) {
+    for (int i = first; i <= last; ++i)
+        delete m_players.take(m_idents.at(i));
+    m_idents.remove(first, last - first + 1);
+    rebuild();
+}
+
+void ThreadModel::rowsReset() {
+    qDeleteAll(m_players);
+    m_players.clear();
+    m_idents.clear();
+    for (qsizetype i = 0; i < m_chat.rows().size(); ++i)
+        m_idents.append(m_nextIdent++);
+    rebuild();
+}
+
+void ThreadModel::rebuild() { apply(build()); }
+
+QString ThreadModel::dayOf(qint64 at) {
+    const QDate today = QDate::currentDate();
+    if (m_labelsDay != today) {
+        m_dayLabels.clear();
+        m_labelsDay = today;
+    }
+    const QDate d = QDateTime::fromMSecsSinceEpoch(at).date();
+    auto it = m_dayLabels.find(d);
+    if (it == m_dayLabels.end()) it = m_dayLabels.insert(d, Testo::dayLabel(at, today).toUpper());
+    return *it;
+}
+
+QList<ThreadModel::Entry> ThreadModel::build() {
+    QList<Entry> out;
+    const QList<Row> &rows = m_chat.rows();
+    const bool deep = m_chat.c().has_value();
+    const bool quiet = m_chat.state() == u"idle" && !m_chat.typing();
+
+    const bool noItems = std::none_of(rows.cbegin(), rows.cend(), [](const Row &r) { return r.asItem(); });
+    if (m_chat.loaded() && noItems) {
+        out.append({.key = "gd", .kind = Kind::Day, .text = dayOf(QDateTime::currentMSecsSinceEpoch())});
+        Item hello{.at = 0, .from = QStringLiteral("ai")};
+        if (const auto &branch = m_chat.branch()) {
+            hello.ev = Ev{QStringLiteral("bubble"), L::deepHello(branch->title.left(80))};
+            out.append({.key = "gb", .kind = Kind::Bubble, .item = hello, .deep = deep});
+        } else {
+            hello.ev = Ev{QStringLiteral("question"), L::hello()};
+            out.append({.key = "gb", .kind = Kind::Bubble, .item = hello, .deep = deep});
+            out.append({.key = "gc", .kind = Kind::Chips, .options = L::starters()});
+        }
+    }
+
+    // The deep dive each message opened: the first branch with its time, in the main chat only.
+    QHash<qint64, Branch> badges;
+    if (!deep)
+        for (const Branch &b : m_chat.branches())
+            if (!badges.contains(b.at)) badges.insert(b.at, b);
+
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString id = QString::number(m_idents.at(i));
+        const qint64 ident = m_idents.at(i);
+        if (const Notice *notice = rows.at(i).asNotice()) {
+            out.append({.key = u'n' + id, .kind = Kind::Notice, .ident = ident, .text = notice->text});
+            continue;
+        }
+        const Item &x = *rows.at(i).asItem();
+        const Item *p = i > 0 ? rows.at(i - 1).asItem() : nullptr;
+        const auto dayOfAt = [](qint64 at) { return QDateTime::fromMSecsSinceEpoch(at).date(); };
+        if (!p || dayOfAt(p->at) != dayOfAt(x.at))
+            out.append({.key = u'd' + id, .kind = Kind::Day, .ident = ident, .text = dayOf(x.at)});
+        else if (p->mine() != x.mine())
+            out.append({.key = u's' + id, .kind = Kind::Gap, .ident = ident});
+        Entry bubble{.key = u'b' + id,
+                     .kind = Kind::Bubble,
+                     .ident = ident,
+                     .item = x,
+                     .joinedAbove = p && p->mine() == x.mine(),
+                     .deep = deep};
+        if (auto it = badges.constFind(x.at); it != badges.cend()) {
+            bubble.badgeTitle = it->title;
+            bubble.badgeAt = it->at;
+        }
+        out.append(bubble);
+        if (i != rows.size() - 1 || x.mine()) continue;
+
+        // The tail under the last message, when it is the assistant's.
+        if (x.ev.quick_replies && x.ev.type == u"question")
+            out.append({.key = "tc", .kind = Kind::Chips, .ident = ident, .options = *x.ev.quick_replies});
+        else if (quiet && x.ev.type == u"bubble" && (m_chat.more() || (m_chat.deepOffer() && !deep)))
+            out.append({.key = "to",
+                        .kind = Kind::Offer,
+                        .ident = ident,
+                        .item = x,
+                        .deep = deep,
+                        .more = m_chat.more(),
+                        .deepOffer = m_chat.deepOffer() && !deep});
+        if (quiet || x.fb)
+            out.append({.key = "tr", .kind = Kind::Rate, .ident = ident, .item = x, .deep = deep});
+    }
+    if (const auto &filler = m_chat.filler()) out.append({.key = "f", .kind = Kind::Filler, .text = *filler});
+    if (m_chat.typing()) out.append({.key = "t", .kind = Kind::Dots});
+    return out;
+}
+
+void ThreadModel::apply(QList<Entry> next) {
+    const qsizetype oldSize = m_entries.size(), newSize = next.size();
+    qsizetype prefix = 0;
+    while (prefix < oldSize && prefix < newSize && m_entries.at(prefix).key == next.at(prefix).key)
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < oldSize - prefix && suffix < newSize - prefix &&
+           m_entries.at(oldSize - 1 - suffix).key == next.at(newSize - 1 - suffix).key)
+        ++suffix;
+
+    // Entries kept on both sides whose content differs: changes at their (new) position.
+    QList<int> changed;
+    for (qsizetype i = 0; i < prefix; ++i)
+        if (!(m_entries.at(i) == next.at(i))) changed.append(int(i));
+    for (qsizetype j = 0; j < suffix; ++j)
+        if (!(m_entries.at(oldSize - 1 - j) == next.at(newSize - 1 - j)))
+            changed.append(int(newSize - 1 - j));
+
+    const qsizetype removed = oldSize - prefix - suffix, inserted = newSize - prefix - suffix;
+    if (removed > 0) {
+        beginRemoveRows({}, int(prefix), int(prefix + removed - 1));
+        m_entries.remove(prefix, removed);
+        endRemoveRows();
+    }
+    if (inserted > 0) {
+        beginInsertRows({}, int(prefix), int(prefix + inserted - 1));
+        m_entries.insert(prefix, inserted, Entry{});
+        for (qsizetype i = prefix; i < prefix + inserted; ++i)
+            m_entries[i] = next.at(i);
+        endInsertRows();
+    }
+    for (int i : changed) {
+        m_entries[i] = next.at(i);
+        emit dataChanged(index(i), index(i));
+    }
+}
+
+int ThreadModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QHash<int, QByteArray> ThreadModel::roleNames() const {
+    return {{KindRole, "kind"},
+            {KeyRole, "key"},
+            {IdentRole, "ident"},
+            {TextRole, "text"},
+            {OptionsRole, "options"},
+            {MineRole, "mine"},
+            {JoinedAboveRole, "joinedAbove"},
+            {RadiiRole, "radii"},
+            {OpacityRole, "bubbleOpacity"},
+            {QuoteAuthorRole, "quoteAuthor"},
+            {QuoteTextRole, "quoteText"},
+            {PictureRole, "picture"},
+            {DocRole, "doc"},
+            {FileRole, "file"},
+            {VoiceRole, "voice"},
+            {PlayRole, "playable"},
+            {BodyRole, "body"},
+            {ActionsRole, "actions"},
+            {DeeperRole, "deeper"},
+            {BadgeTitleRole, "badgeTitle"},
+            {BadgeAtRole, "badgeAt"},
+            {MenuRole, "menu"},
+            {MoreRole, "more"},
+            {DeepChipRole, "deepChip"},
+            {UpRole, "up"},
+            {DownRole, "down"},
+            {StarRole, "star"},
+            {PlayingRole, "playIcon"}};
+}
+
+QVariant ThreadModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_entries.size()) return {};
+    const Entry &e = m_entries.at(index.row());
+    const Item &x = e.item;
+    const Body body = bodyOf(x);
+    switch (role) {
+    case KindRole:
+        return kindName(e.kind);
+    case KeyRole:
+        return e.key;
+    case IdentRole:
+        return e.ident;
+    case TextRole:
+        if (e.kind == Kind::Bubble) return body == Body::Text ? Testo::linked(x.ev.text) : QString();
+        return e.text;
+    case OptionsRole:
+        return e.options;
+    case MineRole:
+        return x.mine();
+    case JoinedAboveRole:
+        return e.joinedAbove;
+    case RadiiRole:
+        return radii(x.mine(), e.joinedAbove);
+    case OpacityRole:
+        return x.isLocal() ? 0.85 : 1.0;
+    case QuoteAuthorRole:
+        if (!x.reply) return QString();
+        return x.reply->from == u"ai" ? L::lumetto() : L::you();
+    case QuoteTextRole:
+        return x.reply ? x.reply->text : QString();
+    case PictureRole:
+        // Only a data URL that decodes reaches the view, so a broken one shows nothing.
+        return x.image && !Testo::dataImage(*x.image).isNull() ? *x.image : QString();
+    case DocRole:
+        return x.doc ? QVariant(docChip(*x.doc)) : QVariant();
+    case FileRole:
+        return body == Body::File ? QVariant(fileChip(x)) : QVariant();
+    case VoiceRole:
+        if (body != Body::Voice) return QVariant();
+        return x.ev.text == u"…" ? QString() : Testo::linked(x.ev.text);
+    case PlayRole:
+        return body == Body::Voice && x.audio.has_value();
+    case BodyRole:
+        return body == Body::Text;
+    case ActionsRole:
+        return !x.isLocal() && x.at > 0;
+    case DeeperRole:
+        return !e.deep;
+    case BadgeTitleRole:
+        return e.badgeTitle;
+    case BadgeAtRole:
+        return e.badgeAt;
+    case MenuRole: {
+        QVariantList menu{menuEntry("reply", L::reply()), menuEntry("copy", L::copy())};
+        if (!e.deep && !x.isLocal()) menu.append(menuEntry("deep", L::deep()));
+        if (e.deep && !x.mine()) menu.append(menuEntry("star", L::star()));
+        return menu;
+    }
+    case MoreRole:
+        return e.more ? L::more() : QString();
+    case DeepChipRole:
+        return e.deepOffer ? QStringLiteral("🔎 ") + L::deep().toLower() : QString();
+    // A thumb shows filled while it is the rating; the star only in a deep dive.
+    case UpRole:
+        return toggle(QStringLiteral("hand.thumbsup"), x.fb == 1);
+    case DownRole:
+        return toggle(QStringLiteral("hand.thumbsdown"), x.fb == -1);
+    case StarRole:
+        if (!e.deep) return QVariant();
+        return toggle(QStringLiteral("star"), x.star == true);
+    case PlayingRole:
+        return m_players.contains(e.ident) && m_players.value(e.ident)->playing()
+                   ? QStringLiteral("pause.fill")
+                   : QStringLiteral("play.fill");
+    default:
+        return {};
+    }
+}
+
+std::optional<Item> ThreadModel::itemOf(qint64 ident) const {
+    const qsizetype i = m_idents.indexOf(ident);
+    if (i < 0) return std::nullopt;
+    if (const Item *item = m_chat.rows().at(i).asItem()) return *item;
+    return std::nullopt;
+}
+
+void ThreadModel::reply(qint64 ident) {
+    if (auto x = itemOf(ident)) m_chat.setReplyTo(*x);
+}
+
+void ThreadModel::copy(qint64 ident) {
+    if (auto x = itemOf(ident)) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(x->ev.text);
+    }
+}
+
+void ThreadModel::deeper(qint64 ident) {
+    if (auto x = itemOf(ident); x && !x->isLocal()) m_chat.open(QString::number(x->at));
+}
+
+void ThreadModel::star(qint64 ident) {
+    if (auto x = itemOf(ident)) m_chat.star(*x);
+}
+
+void ThreadModel::rate(qint64 ident, int thumb) {
+    if (auto x = itemOf(ident)) m_chat.rate(*x, x->fb == thumb ? 0 : thumb);
+}
+
+void ThreadModel::openBranch(qint64 at) { m_chat.open(QString::number(at)); }
+
+void ThreadModel::openFile(qint64 ident) {
+    if (auto x = itemOf(ident)) ApriFile::shared().apri(m_chat, *x);
+}
+
+void ThreadModel::choose(qint64 ident, const QString &action) {
+    if (action == u"reply")
+        reply(ident);
+    else if (action == u"copy")
+        copy(ident);
+    else if (action == u"deep")
+        deeper(ident);
+    else if (action == u"star")
+        star(ident);
+}
+
+void ThreadModel::redraw(qint64 ident) {
+    const QString key = u'b' + QString::number(ident);
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries.at(i).key == key) emit dataChanged(index(int(i)), index(int(i)));
+}
+
+// A player belongs to its row's identity: made by the first tap once the audio has arrived, reused by
+// later taps, dropped with the row. Taps while the audio is on its way start nothing more.
+void ThreadModel::play(qint64 ident) {
+    if (Lettore *player = m_players.value(ident)) {
+        player->toggle();
+        return;
+    }
+    const auto x = itemOf(ident);
+    if (!x || !x->audio || m_fetching.contains(ident)) return;
+    m_fetching.insert(ident);
+    const QString path = x->audio->startsWith(u'/') ? *x->audio : u'/' + *x->audio;
+    [](QPointer<ThreadModel> self, qint64 ident, QString path) -> QCoro::Task<> {
+        const std::optional<QByteArray> bytes = co_await self->m_chat.download(path);
+        if (!self) co_return;
+        self->m_fetching.remove(ident);
+        if (!bytes || !self->m_idents.contains(ident)) co_return;
+        auto *player = new Lettore(*bytes, self);
+        self->m_players.insert(ident, player);
+        connect(player, &Lettore::changed, self, [self, ident] {
+            if (self) self->redraw(ident);
+        });
+        player->toggle();
+    }(this, ident, path);
+}
+
+Lettore::Lettore(QByteArray bytes, QObject *parent) : QObject(parent), m_bytes(std::move(bytes)) {
+    m_buffer.setData(m_bytes);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_player.setAudioOutput(&m_output);
+    m_player.setSourceDevice(&m_buffer);
+    connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &Lettore::changed);
+}
+
+bool Lettore::playing() const { return m_player.playbackState() == QMediaPlayer::PlayingState; }
+
+void Lettore::toggle() {
+    if (playing())
+        m_player.pause();
+    else
+        m_player.play();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Reading the thread model by role name, and message times on chosen local days.
+#include "ChatView/ThreadModel.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVariant>
+
+namespace ThreadFixture {
+
+inline QVariant value(const ThreadModel &model, int row, const QByteArray &role) {
+    return model.data(model.index(row), model.roleNames().key(role));
+}
+
+// The kinds of the entries from `from` on, joined by spaces.
+inline QString kinds(const ThreadModel &model, int from = 0) {
+    QStringList out;
+    for (int i = from; i < model.rowCount(); ++i)
+        out << value(model, i, "kind").toString();
+    return out.join(u' ');
+}
+
+// The first entry of a kind at or after `from`, or -1.
+inline int find(const ThreadModel &model, const QString &kind, int from = 0) {
+    for (int i = from; i < model.rowCount(); ++i)
+        if (value(model, i, "kind").toString() == kind) return i;
+    return -1;
+}
+
+// Milliseconds since 1970 of a local time, `daysAgo` days before today.
+inline qint64 at(int daysAgo, int hour, int minute = 0) {
+    return QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(hour, minute)).toMSecsSinceEpoch();
+}
+
+} // namespace ThreadFixture

@@ -1,0 +1,136 @@
+// A conversation in the real main window against the real stand-in, with the keyboard and the mouse:
+// Return sends and the echo becomes the server's bubble, a question's chips appear and a tap sends the
+// chip's text, a rating reaches the server, and a reply shows its quote and goes out with "reply".
+#include "App/LumettoApp.h"
+#include "Chat/Chat.h"
+#include "Core/Defaults.h"
+#include "StandinFixture.h"
+#include "ViewTest.h"
+#include "WebTest.h"
+
+#include <QCoro/QCoroTask>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
+
+using namespace ViewTest;
+
+class TstChatViewE2e : public QObject {
+    Q_OBJECT
+
+    Standin standin;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    QQuickItem *thread() const { return window->findChild<QQuickItem *>("thread"); }
+    QList<QQuickItem *> shownNamed(const QString &name) const {
+        QList<QQuickItem *> out;
+        for (QQuickItem *i : named(thread(), name))
+            if (shown(i)) out << i;
+        return out;
+    }
+
+    static std::optional<Item> confirmedMine(const QString &text) {
+        for (const Item &i : Chat::shared().items())
+            if (i.mine() && !i.isLocal() && i.ev.text == text) return i;
+        return std::nullopt;
+    }
+    // The server has the message and the assistant has finished answering it.
+    static bool answered(const QString &text) {
+        return QTest::qWaitFor(
+            [&] {
+                const Chat &chat = Chat::shared();
+                return confirmedMine(text) && !chat.items().last().mine() && !chat.typing() &&
+                       chat.state() == u"idle";
+            },
+            20000);
+    }
+    void typeAndReturn(const QString &text) const {
+        QQuickItem *field = window->findChild<QQuickItem *>("field");
+        field->forceActiveFocus();
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(standin.start());
+        qputenv("LUMETTO_SERVER", standin.base().toUtf8());
+        Defaults::shared().set("benvenuto-visto", true);
+        Defaults::shared().set("lingua", "en");
+        Defaults::shared().set("latoChiuso", true);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        window = LumettoApp::shared().mostra(*engine);
+        QVERIFY(window);
+        window->resize(1000, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(Chat::shared().loaded());
+    }
+    void init() { failOnUnexpectedWarnings(); }
+    void cleanupTestCase() { engine.reset(); }
+
+    // Return sends; Shift+Return would have made a new line instead. The echo becomes the server's
+    // bubble in place and the question's chips hang under the answer.
+    void returnSendsAndChipsAppear() {
+        typeAndReturn(QStringLiteral("what is light?"));
+        QTRY_VERIFY(!Chat::shared().items().isEmpty());
+        QCOMPARE(window->findChild<QQuickItem *>("field")->property("text").toString(), QString());
+        QVERIFY(answered("what is light?"));
+        QTRY_VERIFY(!shownNamed("chip").isEmpty());
+        const QString chipText = shownNamed("chip").first()->property("text").toString();
+        click(shownNamed("chip").first());
+        QVERIFY(answered(chipText));
+    }
+
+    // Thumbs up on the last answer: the server keeps the rating (it is there after a reload).
+    void ratingReachesTheServer() {
+        QTRY_VERIFY(!shownNamed("up").isEmpty());
+        const qint64 at = Chat::shared().items().last().at;
+        click(shownNamed("up").first());
+        QTRY_VERIFY_WITH_TIMEOUT(Chat::shared().items().last().fb == 1, 10000);
+        QCoro::waitFor(Chat::shared().open(std::nullopt));
+        const QList<Item> items = Chat::shared().items();
+        const auto rated =
+            std::find_if(items.begin(), items.end(), [&](const Item &i) { return i.at == at; });
+        QVERIFY(rated != items.end());
+        QCOMPARE(rated->fb, std::optional<qint64>(1));
+    }
+
+    // The reply button beside a bubble shows the banner; the message goes out with "reply" and its
+    // bubble shows the quote.
+    void replyCarriesItsQuote() {
+        // Rows of the thread before the reload may linger until deleted: only a bubble whose entry is
+        // still in the model counts.
+        const auto live = [this] {
+            QList<QQuickItem *> out;
+            for (QQuickItem *b : shownNamed("bubble"))
+                if (auto *entry = b->property("entry").value<QObject *>();
+                    entry && entry->property("kind").toString() == u"bubble")
+                    out << b;
+            return out;
+        };
+        QTRY_VERIFY(!live().isEmpty());
+        QQuickItem *bubble = live().last();
+        // The reply button beside the bubble (shown while the pointer is over the row).
+        QQuickItem *button = named(bubble, "replyButton").value(0);
+        QVERIFY(button);
+        QVERIFY(QMetaObject::invokeMethod(button, "tap"));
+        QTRY_VERIFY(Chat::shared().replyTo().has_value());
+        const qint64 target = Chat::shared().replyTo()->at;
+        QVERIFY(shown(window->findChild<QQuickItem *>("replyBanner")));
+        typeAndReturn(QStringLiteral("tell me why"));
+        QVERIFY(answered("tell me why"));
+        const std::optional<Item> sent = confirmedMine("tell me why");
+        QVERIFY(sent && sent->reply);
+        QCOMPARE(sent->reply->at, target);
+        QVERIFY(!shown(window->findChild<QQuickItem *>("replyBanner")));
+        QTRY_VERIFY(!shownNamed("quote").isEmpty());
+    }
+};
+
+LUMETTO_WEB_TEST_MAIN(TstChatViewE2e)
+#include "tst_chat_view_e2e.moc"

@@ -1,0 +1,37 @@
+#pragma once
+// What the screenshot tools share: waiting with the event loop running, and saving a window's picture.
+#include "Core/Defaults.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace Scatti {
+
+inline void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The settings every picture starts from: onboarding seen, the chat tab, light, English.
+inline void impostazioni(bool latoChiuso) {
+    Defaults &d = Defaults::shared();
+    d.set("benvenuto-visto", true);
+    d.set("scheda", "chat");
+    d.set("latoChiuso", latoChiuso);
+    d.set("aspetto", "chiaro");
+    d.set("lingua", "en");
+}
+
+// Saves the window as `name`.png in `out` and prints the path; false when it could not be saved.
+inline bool salva(QQuickWindow *window, const QDir &out, const char *name) {
+    const QString path = out.filePath(QString::fromLatin1(name) + ".png");
+    if (!window || !window->grabWindow().save(path)) return false;
+    qInfo().noquote() << path;
+    return true;
+}
+
+} // namespace Scatti

@@ -1,0 +1,172 @@
+// Renders the chat window to PNG files with a thread that holds every kind of row: the greeting of an
+// empty chat, day labels, joined bubbles, a quote, a picture, document and file chips, a voice note, a
+// notice, quick replies, the rating row, the filler and the typing dots; light and dark, wide and at
+// the main window's minimum size, and a deep dive. Run under X through scripts/shots-chat-window.
+#include "App/LumettoApp.h"
+#include "Buddy/BuddyScheme.h"
+#include "Chat/Chat.h"
+#include "Core/Defaults.h"
+#include "FakeServer.h"
+#include "Scatti.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
+
+namespace {
+
+using Scatti::wait;
+
+qint64 at(int daysAgo, int hour, int minute) {
+    return QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(hour, minute)).toMSecsSinceEpoch();
+}
+
+QJsonObject message(qint64 when, const char *from, const QString &text, const char *type = "bubble") {
+    return {{"at", when}, {"from", from}, {"ev", QJsonObject{{"type", type}, {"text", text}}}};
+}
+
+// A small picture as a data URL: a sunny sketch.
+QString picture() {
+    QImage image(240, 150, QImage::Format_RGB32);
+    image.fill(QColor(0xBFE3FF));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0xFFC93C));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(70, 60), 30, 30);
+    p.setBrush(QColor(0x4CAF50));
+    p.drawRect(0, 110, 240, 40);
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+QByteArray thread() {
+    QJsonArray items;
+    items.append(message(at(3, 18, 0), "ai", "ciao! what are we studying today?"));
+    items.append(message(at(3, 18, 1), "me", "photosynthesis, the light part"));
+    QJsonObject answer = message(at(1, 9, 30), "ai", "light hits chlorophyll and splits water.");
+    items.append(answer);
+    items.append(message(at(1, 9, 31), "ai",
+                         "more on it at en.wikipedia.org/wiki/Photosynthesis or "
+                         "write to prof@school.it"));
+    QJsonObject reply = message(at(0, 10, 0), "me", "so the oxygen comes from water, not CO2?");
+    reply.insert("reply", QJsonObject{{"at", at(1, 9, 30)},
+                                      {"from", "ai"},
+                                      {"text", "light hits chlorophyll and splits water."}});
+    items.append(reply);
+    QJsonObject photo = message(at(0, 10, 1), "me", "this is my drawing");
+    photo.insert("image", picture());
+    items.append(photo);
+    QJsonObject doc = message(at(0, 10, 2), "me", "");
+    doc.insert("doc", QJsonObject{{"name", "chapter 4.pdf"}, {"kind", "PDF"}, {"pages", 12}});
+    items.append(doc);
+    QJsonObject file =
+        message(at(0, 10, 3), "ai", "Light reactions: water is split, oxygen is released.", "file");
+    QJsonObject ev = file["ev"].toObject();
+    ev.insert("name", "summary.md");
+    file.insert("ev", ev);
+    items.append(file);
+    QJsonObject voice = message(at(0, 10, 4), "ai", "yes: every O2 comes from H2O", "voice");
+    voice.insert("audio", "/audio/1.m4a");
+    items.append(voice);
+    return QJsonDocument(
+               QJsonObject{{"items", items},
+                           {"branches", QJsonArray{QJsonObject{{"at", at(1, 9, 30)},
+                                                               {"title", "Why is chlorophyll green?"}}}},
+                           {"left", 3}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    BuddyScheme::registerScheme();
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Lumetto"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots"));
+    QDir().mkpath(out.path());
+
+    FakeServer server;
+    server.setDefault("GET", "/api/state", {200, "{\"items\": []}"});
+    server.setDefault("GET", "/lezione", {404});
+    qputenv("LUMETTO_SERVER", server.base().toUtf8());
+
+    Scatti::impostazioni(true);
+    Defaults &d = Defaults::shared();
+
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = LumettoApp::shared().mostra(engine);
+    if (!window) return 1;
+    Chat &chat = Chat::shared();
+    wait(1500);
+
+    int failures = 0;
+    auto shot = [&](const char *name, QSize size, const std::function<void()> &setup) {
+        window->resize(size);
+        wait(300);
+        setup();
+        wait(1500);
+        if (!Scatti::salva(window, out, name)) ++failures;
+    };
+
+    shot("empty-main", {1100, 760}, [] {});
+    auto fill = [&] {
+        server.queue("GET", "/api/state", {200, thread()});
+        chat.open(std::nullopt);
+        wait(800);
+        chat.notice(QStringLiteral("Can't reach Lumetto. Check your connection."));
+        QJsonObject question = message(at(0, 10, 6), "ai", "want the dark reactions next?", "question");
+        QJsonObject ev = question["ev"].toObject();
+        ev.insert("quick_replies", QJsonArray{"yes please", "not now"});
+        question.insert("ev", ev);
+        question.insert("fb", 1);
+        chat.rowModel()->append(Row::item(*Item::read(question)));
+        chat.applyLine(R"(data: {"t": "writing"})");
+        chat.applyLine(R"(data: {"t": "filler", "text": "checking my notes…"})");
+    };
+    shot("thread-light", {1100, 900}, fill);
+    auto *list = window->findChild<QQuickItem *>(QStringLiteral("thread"));
+    shot("thread-top-light", {1100, 900},
+         [&] { QMetaObject::invokeMethod(list, "positionViewAtBeginning"); });
+    shot("thread-top-dark", {1100, 900}, [&] { d.set("aspetto", "scuro"); });
+    shot("thread-dark", {1100, 900}, [&] { QMetaObject::invokeMethod(list, "positionViewAtEnd"); });
+    shot("minimum-size-dark", {380, 560}, [] {});
+    shot("minimum-size-light", {380, 560}, [&] { d.set("aspetto", "chiaro"); });
+    shot("deep-dive", {1100, 760}, [&] {
+        server.queue(
+            "GET", "/api/state",
+            {200,
+             QJsonDocument(
+                 QJsonObject{
+                     {"items", QJsonArray{message(at(0, 11, 0), "ai", "chlorophyll reflects green light")}},
+                     {"branch", QJsonObject{{"at", at(1, 9, 30)}, {"title", "Why is chlorophyll green?"}}}})
+                 .toJson(QJsonDocument::Compact)});
+        chat.open(QString::number(at(1, 9, 30)));
+        wait(500);
+        chat.applyLine(R"(data: {"t": "feel", "more": true, "deep": true})");
+        Item reply = chat.items().first();
+        chat.setReplyTo(reply);
+    });
+    shot("deep-dive-dark", {1100, 760}, [&] { d.set("aspetto", "scuro"); });
+    return failures;
+}
