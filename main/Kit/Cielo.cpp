@@ -4,6 +4,11 @@
 
 #include <QJSEngine>
 #include <QPainter>
+#include <QSGGeometryNode>
+#include <QSGVertexColorMaterial>
+
+#include <array>
+#include <cmath>
 
 Cielo *Cielo::create(QQmlEngine *, QJSEngine *) {
     static Cielo *instance = new Cielo;
@@ -48,17 +53,136 @@ QVariantList Cielo::colori(bool deep, bool verde, bool scuro) {
     return out;
 }
 
-Nuvole::Nuvole(QQuickItem *parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    connect(&Ink::shared(), &Ink::changed, this, [this] { update(); });
+Nuvole::Nuvole(QQuickItem *parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+    connect(&Ink::shared(), &Ink::changed, this, [this] { polish(); });
 }
 
-void Nuvole::paint(QPainter *painter) {
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    const bool scuro = Ink::shared().scuro();
-    for (const Cielo::Nuvola &n : Cielo::nuvole(size())) {
-        painter->setBrush(Ink::vetro(n.forza * 0.8, scuro));
-        painter->drawEllipse(n.rect);
+QImage Nuvole::strato(QSizeF size, bool scuro) {
+    if (size.isEmpty()) return {};
+    const int w = int(std::ceil(size.width() / scale)), h = int(std::ceil(size.height() / scale));
+    // A Gaussian of 60 points, cut off beyond about two deviations each side.
+    constexpr double sigma = 60.0 / scale;
+    constexpr int reach = 32;
+    std::array<float, 2 * reach + 1> kernel{};
+    double total = 0;
+    for (int i = -reach; i <= reach; ++i)
+        total += kernel[size_t(i + reach)] = float(std::exp(-i * i / (2 * sigma * sigma)));
+    for (float &k : kernel)
+        k = float(k / total);
+
+    // The ellipses on a transparent margin as wide as the kernel's reach: clouds near an edge fade out
+    // as on an unbounded layer.
+    QImage ellissi(w + 2 * reach, h + 2 * reach, QImage::Format_Alpha8);
+    ellissi.fill(0);
+    {
+        QPainter painter(&ellissi);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.translate(reach, reach);
+        painter.scale(w / size.width(), h / size.height());
+        for (const Cielo::Nuvola &n : Cielo::nuvole(size)) {
+            painter.setBrush(Ink::vetro(n.forza * 0.8, scuro));
+            painter.drawEllipse(n.rect);
+        }
     }
+
+    // The clouds are white, so only the coverage is blurred: across each row first, then down.
+    const int rows = ellissi.height();
+    std::vector<float> across(size_t(w) * size_t(rows));
+    for (int y = 0; y < rows; ++y) {
+        const uchar *in = ellissi.constScanLine(y);
+        float *out = &across[size_t(y) * size_t(w)];
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (size_t i = 0; i < kernel.size(); ++i)
+                sum += kernel[i] * in[size_t(x) + i];
+            out[x] = sum;
+        }
+    }
+    QImage layer(w, h, QImage::Format_ARGB32_Premultiplied);
+    std::vector<float> sum(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        std::fill(sum.begin(), sum.end(), 0.f);
+        for (size_t i = 0; i < kernel.size(); ++i) {
+            const float *in = &across[(size_t(y) + i) * size_t(w)];
+            for (int x = 0; x < w; ++x)
+                sum[size_t(x)] += kernel[i] * in[x];
+        }
+        auto *out = reinterpret_cast<QRgb *>(layer.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int a = std::clamp(int(std::lround(sum[size_t(x)])), 0, 255);
+            out[x] = qRgba(a, a, a, a);
+        }
+    }
+    return layer;
+}
+
+void Nuvole::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) polish();
+}
+
+double Nuvole::copertura(const QImage &strato, QSizeF size, QPointF at) {
+    // Pixel centres lie half a pixel in; beyond the outer centres the edge pixel holds.
+    const double u = std::clamp(at.x() * strato.width() / size.width() - 0.5, 0.0, strato.width() - 1.0);
+    const double v = std::clamp(at.y() * strato.height() / size.height() - 0.5, 0.0, strato.height() - 1.0);
+    const int x0 = int(u), y0 = int(v);
+    const int x1 = std::min(x0 + 1, strato.width() - 1), y1 = std::min(y0 + 1, strato.height() - 1);
+    const double fx = u - x0, fy = v - y0;
+    auto a = [&](int x, int y) { return qAlpha(strato.pixel(x, y)) / 255.0; };
+    return (a(x0, y0) * (1 - fx) + a(x1, y0) * fx) * (1 - fy) + (a(x0, y1) * (1 - fx) + a(x1, y1) * fx) * fy;
+}
+
+void Nuvole::updatePolish() {
+    const bool scuro = Ink::shared().scuro();
+    if (size() == m_stratoSize && scuro == m_stratoScuro) return;
+    m_stratoSize = size();
+    m_stratoScuro = scuro;
+    m_newMesh = true;
+    m_vertici.clear();
+    m_colonne = 0;
+    update();
+    const QImage layer = strato(size(), scuro);
+    if (layer.isNull()) return;
+
+    m_colonne = int(std::ceil(width() / maglia)) + 1;
+    const int righe = int(std::ceil(height() / maglia)) + 1;
+    m_vertici.reserve(size_t(m_colonne) * size_t(righe));
+    for (int r = 0; r < righe; ++r)
+        for (int c = 0; c < m_colonne; ++c) {
+            const QPointF at(width() * c / (m_colonne - 1), height() * r / (righe - 1));
+            const double alpha = copertura(layer, size(), at);
+            m_vertici.push_back({float(at.x()), float(at.y()), uchar(std::lround(alpha * 255))});
+        }
+    ++m_renders;
+    emit rendered();
+}
+
+QSGNode *Nuvole::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
+    if (!m_newMesh) return old;
+    m_newMesh = false;
+    delete old;
+    if (m_vertici.empty()) return nullptr;
+
+    const int colonne = m_colonne, righe = int(m_vertici.size()) / colonne;
+    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), int(m_vertici.size()),
+                                     (colonne - 1) * (righe - 1) * 6, QSGGeometry::UnsignedIntType);
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    QSGGeometry::ColoredPoint2D *v = geometry->vertexDataAsColoredPoint2D();
+    for (const Vertice &p : m_vertici) // white, premultiplied
+        (v++)->set(p.x, p.y, p.alpha, p.alpha, p.alpha, p.alpha);
+    quint32 *i = geometry->indexDataAsUInt();
+    for (int r = 0; r + 1 < righe; ++r)
+        for (int c = 0; c + 1 < colonne; ++c) {
+            const quint32 a = quint32(r * colonne + c), b = a + 1, d = a + quint32(colonne), e = d + 1;
+            for (quint32 corner : {a, b, d, b, e, d})
+                *i++ = corner;
+        }
+    auto *node = new QSGGeometryNode;
+    node->setGeometry(geometry);
+    node->setFlag(QSGNode::OwnsGeometry);
+    node->setMaterial(new QSGVertexColorMaterial);
+    node->setFlag(QSGNode::OwnsMaterial);
+    return node;
 }

@@ -2,12 +2,13 @@
 // What the sky backdrop draws: the three-colour gradient of its palette (study, deep or ordinary) and
 // three soft white clouds placed by fractions of the backdrop's size.
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QRectF>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <QtQuick/QQuickPaintedItem>
+#include <QtQuick/QQuickItem>
 
 class QQmlEngine;
 class QJSEngine;
@@ -36,13 +37,47 @@ private:
     Cielo() = default;
 };
 
-// The cloud layer of the sky: three white ellipses in the glass tint (the view blurs the layer).
-
-class Nuvole : public QQuickPaintedItem {
+// The cloud layer of the sky: three white ellipses in the glass tint, blurred by 60 points. The blurred
+// layer is made once per size and appearance, never per frame. It is so soft that a mesh of triangles a
+// few points apart, each corner coloured from the layer, shows it as well as a texture would; under a
+// software renderer a frame then costs a shaded mesh instead of a full-window texture lookup.
+class Nuvole : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
+    // How many times the blurred layer was made.
+    Q_PROPERTY(int renders READ renders NOTIFY rendered)
 
 public:
     explicit Nuvole(QQuickItem *parent = nullptr);
-    void paint(QPainter *painter) override;
+
+    // Points of the backdrop per pixel of the layer.
+    static constexpr int scale = 4;
+    // Points between the mesh's corners, at most.
+    static constexpr double maglia = 16;
+    // The blurred layer of a backdrop of `size` points: ceil(size / scale) pixels of premultiplied white.
+    static QImage strato(QSizeF size, bool scuro);
+    // The layer's coverage at a point of the backdrop, read between its pixels as a texture would be.
+    static double copertura(const QImage &strato, QSizeF size, QPointF at);
+
+    int renders() const { return m_renders; }
+
+signals:
+    void rendered();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void updatePolish() override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
+private:
+    struct Vertice {
+        float x, y;
+        uchar alpha;
+    };
+    std::vector<Vertice> m_vertici; // row by row, m_colonne to a row
+    int m_colonne = 0;
+    QSizeF m_stratoSize{0, 0};
+    bool m_stratoScuro = false;
+    bool m_newMesh = false; // the scene graph has yet to take m_vertici
+    int m_renders = 0;
 };
