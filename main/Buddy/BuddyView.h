@@ -1,7 +1,9 @@
 #pragma once
 // Shows the mascot: hosts the bridge's one web view, sized to this item. Making a new BuddyView moves the
 // web view into it; the one made before stays empty. Its owner binds the assistant's activity and the
-// backdrop to it, and each change reaches the page.
+// backdrop to it, and each change reaches the page. The page is shown only while the window can be seen:
+// hidden, minimised or not exposed, the page is hidden too and stops animating.
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,8 +31,13 @@ signals:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    bool eventFilter(QObject *watched, QEvent *event) override; // the window's exposure
 
 private:
+    void followWindow();
+
+    QPointer<QQuickWindow> m_window; // the window whose visibility the page follows
     QString m_stato = QStringLiteral("idle");
     bool m_deep = false;
     bool m_notte = false;
