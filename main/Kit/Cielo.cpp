@@ -4,8 +4,8 @@
 
 #include <QJSEngine>
 #include <QPainter>
-#include <QSGGeometryNode>
-#include <QSGVertexColorMaterial>
+#include <QQuickWindow>
+#include <QSGImageNode>
 
 #include <array>
 #include <cmath>
@@ -123,66 +123,33 @@ void Nuvole::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry
     if (newGeometry.size() != oldGeometry.size()) polish();
 }
 
-double Nuvole::copertura(const QImage &strato, QSizeF size, QPointF at) {
-    // Pixel centres lie half a pixel in; beyond the outer centres the edge pixel holds.
-    const double u = std::clamp(at.x() * strato.width() / size.width() - 0.5, 0.0, strato.width() - 1.0);
-    const double v = std::clamp(at.y() * strato.height() / size.height() - 0.5, 0.0, strato.height() - 1.0);
-    const int x0 = int(u), y0 = int(v);
-    const int x1 = std::min(x0 + 1, strato.width() - 1), y1 = std::min(y0 + 1, strato.height() - 1);
-    const double fx = u - x0, fy = v - y0;
-    auto a = [&](int x, int y) { return qAlpha(strato.pixel(x, y)) / 255.0; };
-    return (a(x0, y0) * (1 - fx) + a(x1, y0) * fx) * (1 - fy) + (a(x0, y1) * (1 - fx) + a(x1, y1) * fx) * fy;
-}
-
 void Nuvole::updatePolish() {
     const bool scuro = Ink::shared().scuro();
     if (size() == m_stratoSize && scuro == m_stratoScuro) return;
+    m_strato = strato(size(), scuro);
     m_stratoSize = size();
     m_stratoScuro = scuro;
-    m_newMesh = true;
-    m_vertici.clear();
-    m_colonne = 0;
+    m_newStrato = true;
     update();
-    const QImage layer = strato(size(), scuro);
-    if (layer.isNull()) return;
-
-    m_colonne = int(std::ceil(width() / maglia)) + 1;
-    const int righe = int(std::ceil(height() / maglia)) + 1;
-    m_vertici.reserve(size_t(m_colonne) * size_t(righe));
-    for (int r = 0; r < righe; ++r)
-        for (int c = 0; c < m_colonne; ++c) {
-            const QPointF at(width() * c / (m_colonne - 1), height() * r / (righe - 1));
-            const double alpha = copertura(layer, size(), at);
-            m_vertici.push_back({float(at.x()), float(at.y()), uchar(std::lround(alpha * 255))});
-        }
+    if (m_strato.isNull()) return;
     ++m_renders;
     emit rendered();
 }
 
 QSGNode *Nuvole::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
-    if (!m_newMesh) return old;
-    m_newMesh = false;
-    delete old;
-    if (m_vertici.empty()) return nullptr;
-
-    const int colonne = m_colonne, righe = int(m_vertici.size()) / colonne;
-    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), int(m_vertici.size()),
-                                     (colonne - 1) * (righe - 1) * 6, QSGGeometry::UnsignedIntType);
-    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-    QSGGeometry::ColoredPoint2D *v = geometry->vertexDataAsColoredPoint2D();
-    for (const Vertice &p : m_vertici) // white, premultiplied
-        (v++)->set(p.x, p.y, p.alpha, p.alpha, p.alpha, p.alpha);
-    quint32 *i = geometry->indexDataAsUInt();
-    for (int r = 0; r + 1 < righe; ++r)
-        for (int c = 0; c + 1 < colonne; ++c) {
-            const quint32 a = quint32(r * colonne + c), b = a + 1, d = a + quint32(colonne), e = d + 1;
-            for (quint32 corner : {a, b, d, b, e, d})
-                *i++ = corner;
+    auto *node = static_cast<QSGImageNode *>(old);
+    if (m_newStrato) {
+        // A new layer gets a new node, which owns the texture made from it.
+        delete node;
+        node = nullptr;
+        m_newStrato = false;
+        if (!m_strato.isNull()) {
+            node = window()->createImageNode();
+            node->setTexture(window()->createTextureFromImage(m_strato));
+            node->setOwnsTexture(true);
+            node->setFiltering(QSGTexture::Linear);
         }
-    auto *node = new QSGGeometryNode;
-    node->setGeometry(geometry);
-    node->setFlag(QSGNode::OwnsGeometry);
-    node->setMaterial(new QSGVertexColorMaterial);
-    node->setFlag(QSGNode::OwnsMaterial);
+    }
+    if (node) node->setRect(boundingRect());
     return node;
 }

@@ -38,9 +38,8 @@ private:
 };
 
 // The cloud layer of the sky: three white ellipses in the glass tint, blurred by 60 points. The blurred
-// layer is made once per size and appearance, never per frame. It is so soft that a mesh of triangles a
-// few points apart, each corner coloured from the layer, shows it as well as a texture would; under a
-// software renderer a frame then costs a shaded mesh instead of a full-window texture lookup.
+// layer is made once per size and appearance into a texture, at a quarter of the size (the blur leaves
+// nothing finer), and stretched over the item; a frame of the window only draws that texture again.
 class Nuvole : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -52,12 +51,8 @@ public:
 
     // Points of the backdrop per pixel of the layer.
     static constexpr int scale = 4;
-    // Points between the mesh's corners, at most.
-    static constexpr double maglia = 16;
     // The blurred layer of a backdrop of `size` points: ceil(size / scale) pixels of premultiplied white.
     static QImage strato(QSizeF size, bool scuro);
-    // The layer's coverage at a point of the backdrop, read between its pixels as a texture would be.
-    static double copertura(const QImage &strato, QSizeF size, QPointF at);
 
     int renders() const { return m_renders; }
 
@@ -70,14 +65,9 @@ protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
-    struct Vertice {
-        float x, y;
-        uchar alpha;
-    };
-    std::vector<Vertice> m_vertici; // row by row, m_colonne to a row
-    int m_colonne = 0;
+    QImage m_strato;
     QSizeF m_stratoSize{0, 0};
     bool m_stratoScuro = false;
-    bool m_newMesh = false; // the scene graph has yet to take m_vertici
+    bool m_newStrato = false; // the scene graph has yet to take m_strato
     int m_renders = 0;
 };

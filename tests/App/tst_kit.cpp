@@ -166,8 +166,7 @@ private slots:
     }
 
     // The cloud layer: premultiplied white at a quarter of the size, soft everywhere, its strongest point
-    // below the clouds' own strength (the blur spreads it), a fifth as strong in a dark appearance; the
-    // mesh reads it between pixels as a texture would.
+    // below the clouds' own strength (the blur spreads it), a fifth as strong in a dark appearance.
     void cloudLayerIsBlurred() {
         const QSizeF size(1000, 700);
         const QImage light = Nuvole::strato(size, false), dark = Nuvole::strato(size, true);
@@ -188,12 +187,6 @@ private slots:
         QVERIFY2(largestStep <= 6, qPrintable(QString::number(largestStep))); // over 4 points
         QVERIFY2(darkError <= 5, qPrintable(QString::number(darkError)));     // rounding, times five
         QVERIFY(Nuvole::strato({0, 700}, false).isNull());
-
-        // Pixel centres read as the pixel; halfway between two, their mean.
-        const double at = Nuvole::copertura(light, size, {4 * 100.5, 4 * 60.5});
-        QCOMPARE(at, qAlpha(light.pixel(100, 60)) / 255.0);
-        const double between = Nuvole::copertura(light, size, {4 * 101, 4 * 60.5});
-        QCOMPARE(between, (qAlpha(light.pixel(100, 60)) + qAlpha(light.pixel(101, 60))) / 2 / 255.0);
     }
 
     // Clockwise from the right: edge, pink, sky blue, edge, violet, edge. Qt turns the other way, so the
