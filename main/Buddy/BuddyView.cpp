@@ -1,9 +1,12 @@
 #include "Buddy/BuddyView.h"
 #include "Buddy/Buddy.h"
+#include "Platform/Coperta.h"
 
 #include <QQuickWindow>
 
 BuddyView::BuddyView(QQuickItem *parent) : QQuickItem(parent) {}
+
+BuddyView::~BuddyView() = default;
 
 void BuddyView::componentComplete() {
     QQuickItem::componentComplete();
@@ -54,6 +57,7 @@ void BuddyView::itemChange(ItemChange change, const ItemChangeData &value) {
         m_window->removeEventFilter(this);
         disconnect(m_window, nullptr, this, nullptr);
     }
+    m_coperta.reset();
     m_window = value.window;
     if (m_window) {
         m_window->installEventFilter(this);
@@ -70,7 +74,11 @@ bool BuddyView::eventFilter(QObject *watched, QEvent *event) {
 void BuddyView::followWindow() {
     QQuickItem *web = Buddy::shared().web();
     if (web->parentItem() != this) return;
+    if (m_window && m_window->handle() && !m_coperta) {
+        m_coperta = std::make_unique<Coperta>(m_window);
+        connect(m_coperta.get(), &Coperta::copertaChanged, this, &BuddyView::followWindow);
+    }
     const QWindow::Visibility visibility = m_window ? m_window->visibility() : QWindow::Hidden;
     web->setVisible(m_window && m_window->isExposed() && visibility != QWindow::Hidden &&
-                    visibility != QWindow::Minimized);
+                    visibility != QWindow::Minimized && !(m_coperta && m_coperta->coperta()));
 }

@@ -2,9 +2,13 @@
 // Shows the mascot: hosts the bridge's one web view, sized to this item. Making a new BuddyView moves the
 // web view into it; the one made before stays empty. Its owner binds the assistant's activity and the
 // backdrop to it, and each change reaches the page. The page is shown only while the window can be seen:
-// hidden, minimised or not exposed, the page is hidden too and stops animating.
+// hidden, minimised, not exposed or wholly covered, the page is hidden too and stops animating.
 #include <QPointer>
 #include <QQuickItem>
+
+#include <memory>
+
+class Coperta;
 #include <QtQml/qqmlregistration.h>
 
 class BuddyView : public QQuickItem {
@@ -16,6 +20,7 @@ class BuddyView : public QQuickItem {
 
 public:
     explicit BuddyView(QQuickItem *parent = nullptr);
+    ~BuddyView() override;
 
     const QString &stato() const { return m_stato; }
     void setStato(const QString &word);
@@ -37,7 +42,8 @@ protected:
 private:
     void followWindow();
 
-    QPointer<QQuickWindow> m_window; // the window whose visibility the page follows
+    QPointer<QQuickWindow> m_window;    // the window whose visibility the page follows
+    std::unique_ptr<Coperta> m_coperta; // whether other windows cover it, once it has a native window
     QString m_stato = QStringLiteral("idle");
     bool m_deep = false;
     bool m_notte = false;
