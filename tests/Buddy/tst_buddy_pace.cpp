@@ -59,7 +59,7 @@ private slots:
         clock.start();
         QTest::qWait(3000);
         const double perSecond = frames.count() * 1000.0 / double(clock.elapsed());
-        QVERIFY2(perSecond <= 8, qPrintable(QString::number(perSecond)));
+        QVERIFY2(perSecond <= 6, qPrintable(QString::number(perSecond)));
     }
 
     void busyMovesSmoothly_data() {
@@ -103,7 +103,7 @@ private slots:
                      "scrive");
         QCOMPARE(runScript(playStates).toString(), "paused paused paused");
         const double stopped = breathing();
-        QTest::qWait(1000); // four steps' time
+        QTest::qWait(1000); // three steps' time
         QCOMPARE(breathing(), stopped);
 
         window->showNormal();
