@@ -61,9 +61,9 @@ Nuvole::Nuvole(QQuickItem *parent) : QQuickItem(parent) {
 QImage Nuvole::strato(QSizeF size, bool scuro) {
     if (size.isEmpty()) return {};
     const int w = int(std::ceil(size.width() / scale)), h = int(std::ceil(size.height() / scale));
-    // A Gaussian of 60 points, cut off beyond about two deviations each side.
+    // A Gaussian of 60 points, cut off 128 points (about two deviations) each side.
     constexpr double sigma = 60.0 / scale;
-    constexpr int reach = 32;
+    constexpr int reach = 128 / scale;
     std::array<float, 2 * reach + 1> kernel{};
     double total = 0;
     for (int i = -reach; i <= reach; ++i)

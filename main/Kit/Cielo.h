@@ -38,7 +38,7 @@ private:
 };
 
 // The cloud layer of the sky: three white ellipses in the glass tint, blurred by 60 points. The blurred
-// layer is made once per size and appearance into a texture, at a quarter of the size (the blur leaves
+// layer is made once per size and appearance into a texture, at an eighth of the size (the blur leaves
 // nothing finer), and stretched over the item; a frame of the window only draws that texture again.
 class Nuvole : public QQuickItem {
     Q_OBJECT
@@ -50,7 +50,7 @@ public:
     explicit Nuvole(QQuickItem *parent = nullptr);
 
     // Points of the backdrop per pixel of the layer.
-    static constexpr int scale = 4;
+    static constexpr int scale = 8;
     // The blurred layer of a backdrop of `size` points: ceil(size / scale) pixels of premultiplied white.
     static QImage strato(QSizeF size, bool scuro);
 

@@ -165,12 +165,12 @@ private slots:
         }
     }
 
-    // The cloud layer: premultiplied white at a quarter of the size, soft everywhere, its strongest point
+    // The cloud layer: premultiplied white at an eighth of the size, soft everywhere, its strongest point
     // below the clouds' own strength (the blur spreads it), a fifth as strong in a dark appearance.
     void cloudLayerIsBlurred() {
         const QSizeF size(1000, 700);
         const QImage light = Nuvole::strato(size, false), dark = Nuvole::strato(size, true);
-        QCOMPARE(light.size(), QSize(250, 175));
+        QCOMPARE(light.size(), QSize(125, 88));
         int peak = 0, largestStep = 0, darkError = 0;
         for (int y = 0; y < light.height(); ++y)
             for (int x = 0; x < light.width(); ++x) {
@@ -184,8 +184,8 @@ private slots:
                 darkError = std::max(darkError, std::abs(qAlpha(dark.pixel(x, y)) * 5 - qAlpha(c)));
             }
         QVERIFY2(peak > 0.3 * 255 && peak < 0.72 * 255, qPrintable(QString::number(peak)));
-        QVERIFY2(largestStep <= 6, qPrintable(QString::number(largestStep))); // over 4 points
-        QVERIFY2(darkError <= 5, qPrintable(QString::number(darkError)));     // rounding, times five
+        QVERIFY2(largestStep <= 12, qPrintable(QString::number(largestStep))); // over 8 points
+        QVERIFY2(darkError <= 5, qPrintable(QString::number(darkError)));      // rounding, times five
         QVERIFY(Nuvole::strato({0, 700}, false).isNull());
     }
 
