@@ -40,7 +40,6 @@ private slots:
 
     void init() {
         failOnUnexpectedWarnings();
-        Buddy::shared().js("lb.mood('happy', 0)");
         Buddy::shared().stato("idle");
         QTRY_COMPARE(runScript(playStates).toString(), "paused paused paused");
     }
@@ -54,6 +53,7 @@ private slots:
 
     // The window draws a frame per step (and per blink), not one per display refresh.
     void restDrawsFewFrames() {
+        QTest::qWait(1000); // any transition into the rest look has ended
         QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
         QElapsedTimer clock;
         clock.start();
