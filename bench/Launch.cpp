@@ -10,6 +10,11 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+std::vector<Program> programs() {
+    return {{"lumetto", qEnvironmentVariable("BENCH_LUMETTO", QStringLiteral(LUMETTO_BIN))},
+            {"baseline", QStringLiteral(BASELINE_BIN)}};
+}
+
 qint64 monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

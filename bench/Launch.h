@@ -9,6 +9,13 @@
 #include <memory>
 #include <vector>
 
+// The programs compared: the app (BENCH_LUMETTO may name another build of it) and the baseline window.
+struct Program {
+    const char *name;
+    QString path;
+};
+std::vector<Program> programs();
+
 // CLOCK_MONOTONIC in nanoseconds: the clock the frame probe writes.
 qint64 monotonicNs();
 

@@ -52,15 +52,13 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the stand-in server did not start\n");
         return 1;
     }
-    const std::pair<const char *, QString> programs[] = {
-        {"lumetto", qEnvironmentVariable("BENCH_LUMETTO", QStringLiteral(LUMETTO_BIN))},
-        {"baseline", QStringLiteral(BASELINE_BIN)}};
+    const std::vector<Program> compared = programs();
     std::map<std::string, QTemporaryDir> homes; // one per program, warm after its first run
     std::map<std::string, Series> series;
 
     for (int round = 0; round < rounds; ++round) {
         for (int k = 0; k < 2; ++k) {
-            const auto &[name, path] = programs[(round + k) % 2];
+            const auto &[name, path] = compared[size_t(round + k) % 2];
             Launch run(path, homes[name].path(), standin.base());
             if (run.waitFirstFrame(60000) == 0) {
                 std::fprintf(stderr, "%s: no frame\n%s\n", name, run.errorOutput().constData());
@@ -83,7 +81,7 @@ int main(int argc, char **argv) {
         }
     }
 
-    for (const auto &[name, path] : programs) {
+    for (const auto &[name, path] : compared) {
         const Series &s = series[name];
         std::printf("\n%s (%d windows of %d s each)\n", name, rounds, seconds);
         summary("shown, CPU", s.shownCpu, " %");

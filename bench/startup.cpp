@@ -82,23 +82,21 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the stand-in server did not start\n");
         return 1;
     }
-    const std::pair<const char *, QString> programs[] = {
-        {"lumetto", qEnvironmentVariable("BENCH_LUMETTO", QStringLiteral(LUMETTO_BIN))},
-        {"baseline", QStringLiteral(BASELINE_BIN)}};
+    const std::vector<Program> compared = programs();
     std::map<std::string, Figures> figures;
 
     for (int round = 0; round < rounds; ++round) {
         std::map<std::string, std::unique_ptr<QTemporaryDir>> homes; // fresh for this round's cold runs
         for (int pass = 0; pass <= warmRuns; ++pass)
             for (int k = 0; k < 2; ++k) {
-                const auto &[name, path] = programs[(round + k) % 2];
+                const auto &[name, path] = compared[size_t(round + k) % 2];
                 auto &home = homes[name];
                 if (!home) home = std::make_unique<QTemporaryDir>();
                 if (!run(name, path, home->path(), standin.base(), pass == 0, figures[name])) return 1;
             }
     }
 
-    for (const auto &[name, path] : programs) {
+    for (const auto &[name, path] : compared) {
         const Figures &f = figures[name];
         std::printf("\n%s\n", name);
         row("first frame, cold", f.cold, "ms");
