@@ -5,11 +5,11 @@
 // hidden, minimised, not exposed or wholly covered, the page is hidden too and stops animating.
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 class Coperta;
-#include <QtQml/qqmlregistration.h>
 
 class BuddyView : public QQuickItem {
     Q_OBJECT
