@@ -1,142 +1,116 @@
-// Start-up of `lumetto` to its first frame, and its memory (PSS summed over the process tree), side by
-// side with a minimal Qt Quick window that shows one web view. Run under X (scripts/with_session.sh x11);
-// the ratio lumetto / baseline is printed at the end.
+// Start-up and memory of `lumetto` beside a minimal Qt Quick window with one web view
+// (bench_baseline_window). Run under X: scripts/with_session.sh x11 build/bench/bench_startup [ROUNDS]
+// (as root with QTWEBENGINE_DISABLE_SANDBOX=1).
 //
-// The first frame is the first "frame rendered" line that Qt's scene graph logs under
-// qt.scenegraph.time.renderloop, so neither program needs a hook of its own.
-#include <benchmark/benchmark.h>
+// - First frame: from starting the process to the first frame one of its windows swapped, as the frame
+//   probe logs it (the render loop's own log lines include frames that draw nothing).
+// - Cold: a fresh home, so no QML, shader or font cache and no web profile; warm: the home of an earlier
+//   run of the same program. Each round runs both programs cold, then warm twice, taking turns and
+//   alternating who goes first, so that the machine's drifting load reaches both alike.
+// - Memory: PSS and its anonymous part summed over the process tree, read on warm runs once the program
+//   has settled (the median of three readings a second apart). File-backed pages are shared with every
+//   other process mapping the same libraries, so the anonymous part is the steadier figure.
+// The ratios lumetto / baseline come last.
+#include "Launch.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <map>
 
 namespace {
 
-struct Measure {
-    double firstFrameMs = 0;
-    double pssMb = 0;
+constexpr int settleSeconds = 8;
+constexpr int warmRuns = 2;
+
+struct Figures {
+    std::vector<double> cold, warm, pss, anonPss;
 };
 
-std::map<std::string, std::vector<Measure>> results;
-
-// Pids of the process and all its descendants.
-QList<qint64> tree(qint64 root) {
-    QMultiMap<qint64, qint64> children;
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok) continue;
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1) children.insert(fields.at(1).toLongLong(), pid);
+// One run: the first frame, and when asked the memory after settling.
+bool run(const char *name, const QString &program, const QString &home, const QString &server, bool cold,
+         Figures &out) {
+    Launch launch(program, home, server);
+    const double first = launch.waitFirstFrame(60000);
+    if (first == 0) {
+        std::fprintf(stderr, "%s: no frame\n%s\n", name, launch.errorOutput().constData());
+        return false;
     }
-    QList<qint64> out{root};
-    for (qsizetype i = 0; i < out.size(); ++i)
-        out += children.values(out.at(i));
-    return out;
-}
-
-double pssMb(qint64 root) {
-    double kb = 0;
-    for (qint64 pid : tree(root)) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray &line : rollup.readAll().split('\n'))
-            if (line.startsWith("Pss:")) kb += line.mid(4).trimmed().split(' ').first().toDouble();
-    }
-    return kb / 1024;
-}
-
-Measure run(const QString &program, const QStringList &arguments, const QTemporaryDir &home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_LOGGING_RULES", "qt.scenegraph.time.renderloop=true");
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("LUMETTO_SERVER", "http://127.0.0.1:9"); // nothing listens: the chat shows it is offline
-    env.insert("LUMETTO_LAB", "http://127.0.0.1:9");
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setReadChannel(QProcess::StandardError);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, arguments);
-    Measure m;
-    QByteArray log;
-    while (m.firstFrameMs == 0 && process.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
-        process.waitForReadyRead(50);
-        log += process.readAllStandardError();
-        if (log.contains("frame rendered")) m.firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
-    }
-    QThread::msleep(2000); // settled: the web view's processes are up, the first requests done
-    m.pssMb = pssMb(process.processId());
-    process.terminate();
-    if (!process.waitForFinished(5000)) process.kill();
-    process.waitForFinished(5000);
-    return m;
-}
-
-void startup(benchmark::State &state, const char *name, QString program) {
-    QTemporaryDir home;
-    QDir().mkpath(home.filePath("config/Lumetto"));
-    QFile conf(home.filePath("config/Lumetto/Lumetto.conf"));
-    if (conf.open(QIODevice::WriteOnly)) conf.write("[General]\nbenvenuto-visto=true\n"); // no onboarding
-    conf.close();
-    for (auto _ : state) {
-        const Measure m = run(program, {}, home);
-        if (m.firstFrameMs == 0) {
-            state.SkipWithError("no first frame");
-            break;
+    (cold ? out.cold : out.warm).push_back(first);
+    std::printf("%-8s %s first frame %7.1f ms", name, cold ? "cold" : "warm", first);
+    if (!cold) {
+        QThread::sleep(settleSeconds);
+        std::vector<double> pss, anon;
+        for (int i = 0; i < 3; ++i) {
+            if (i) QThread::sleep(1);
+            const Launch::Memory m = launch.memory();
+            pss.push_back(m.pssMb);
+            anon.push_back(m.anonPssMb);
         }
-        state.SetIterationTime(m.firstFrameMs / 1000);
-        state.counters["pss_mb"] = m.pssMb;
-        results[name].push_back(m);
+        out.pss.push_back(median(pss));
+        out.anonPss.push_back(median(anon));
+        std::printf("   PSS %6.1f MB, anonymous %6.1f MB", out.pss.back(), out.anonPss.back());
     }
+    std::printf("\n");
+    std::fflush(stdout);
+    return true;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+void row(const char *what, const std::vector<double> &v, const char *unit) {
+    std::printf("  %-24s min %7.1f %s  median %7.1f %s  (%zu runs)\n", what, minimum(v), unit, median(v),
+                unit, v.size());
+}
+
+void ratio(const char *what, double app, double base, double goal) {
+    const double r = base > 0 ? app / base : 0;
+    if (goal > 0)
+        std::printf("  %-30s %5.2f   [goal <= %.1f: %s]\n", what, r, goal, r <= goal ? "holds" : "FAILS");
+    else
+        std::printf("  %-30s %5.2f\n", what, r);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("startup/lumetto", startup, "lumetto", QStringLiteral(LUMETTO_BIN))
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("startup/baseline_webview", startup, "baseline",
-                                 QStringLiteral(BASELINE_BIN))
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
-    auto medians = [](const std::vector<Measure> &v) {
-        std::vector<double> frame, pss;
-        for (const Measure &m : v)
-            frame.push_back(m.firstFrameMs), pss.push_back(m.pssMb);
-        return std::pair(median(frame), median(pss));
-    };
-    if (results.count("lumetto") && results.count("baseline")) {
-        const auto [lf, lp] = medians(results["lumetto"]);
-        const auto [bf, bp] = medians(results["baseline"]);
-        std::printf("\nmedian first frame: lumetto %.0f ms, baseline %.0f ms, ratio %.2f\n", lf, bf, lf / bf);
-        std::printf("median PSS (process tree): lumetto %.1f MB, baseline %.1f MB, ratio %.2f\n", lp, bp,
-                    lp / bp);
+    Standin standin;
+    if (standin.base().isEmpty()) {
+        std::fprintf(stderr, "the stand-in server did not start\n");
+        return 1;
     }
+    const std::vector<Program> compared = programs();
+    std::map<std::string, Figures> figures;
+
+    for (int round = 0; round < rounds; ++round) {
+        std::map<std::string, std::unique_ptr<QTemporaryDir>> homes; // fresh for this round's cold runs
+        for (int pass = 0; pass <= warmRuns; ++pass)
+            for (int k = 0; k < 2; ++k) {
+                const auto &[name, path] = compared[size_t(round + k) % 2];
+                auto &home = homes[name];
+                if (!home) home = std::make_unique<QTemporaryDir>();
+                if (!run(name, path, home->path(), standin.base(), pass == 0, figures[name])) return 1;
+            }
+    }
+
+    for (const auto &[name, path] : compared) {
+        const Figures &f = figures[name];
+        std::printf("\n%s\n", name);
+        row("first frame, cold", f.cold, "ms");
+        row("first frame, warm", f.warm, "ms");
+        row("PSS, settled", f.pss, "MB");
+        row("anonymous PSS, settled", f.anonPss, "MB");
+    }
+    const Figures &l = figures["lumetto"], &b = figures["baseline"];
+    std::printf("\nlumetto / baseline (the machine's other load adds noise)\n");
+    ratio("first frame, warm, min", minimum(l.warm), minimum(b.warm), 0);
+    ratio("first frame, cold, min", minimum(l.cold), minimum(b.cold), 0);
+    ratio("first frame, warm, median", median(l.warm), median(b.warm), 1.5);
+    ratio("first frame, cold, median", median(l.cold), median(b.cold), 2);
+    ratio("PSS, median", median(l.pss), median(b.pss), 0);
+    ratio("anonymous PSS, median", median(l.anonPss), median(b.anonPss), 1.3);
     return 0;
 }

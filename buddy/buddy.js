@@ -39,13 +39,54 @@
   };
   var NOMI_SENTIMENTI = ['gioia', 'calma', 'curiosita', 'sorpresa', 'tristezza', 'entusiasmo'];
 
+  // The motion that never stops (the halo's pulse, the breathing, the flame's flicker; CSS animations by
+  // these names) and how often it moves while nothing else does: each step is a frame of the whole window.
+  var AMBIENTE = ['alone', 'respiro', 'fiamma'];
+  var PASSO_A_RIPOSO = 300;
+
   var attivita = 'idle';
   var umore = null;
   var timerUmore = 0;
   var timerReazione = 0;
+  var reagisce = false;
+  var timerPasso = 0;
+  var timerBattito = 0;
+  var origine = performance.now(); // time 0 of the ambient motion
 
   function mostra() {
     root.setAttribute('data-look', umore || attivita);
+    ritmo();
+  }
+
+  function aRiposo() {
+    return umore === null && (attivita === 'idle' || attivita === 'neutro') && !reagisce;
+  }
+
+  function ambientali() {
+    return document.getAnimations().filter(function (a) { return AMBIENTE.indexOf(a.animationName) >= 0; });
+  }
+
+  // Sets the pace of the ambient motion: at rest it is paused and stepped a few times a second; while the
+  // mascot is busy it runs smoothly with the rest; while the page is hidden it stops, as does blinking.
+  function ritmo() {
+    clearTimeout(timerPasso);
+    timerPasso = 0;
+    var animazioni = ambientali();
+    if (document.hidden || aRiposo()) {
+      animazioni.forEach(function (a) { a.pause(); });
+      if (!document.hidden) passo();
+    } else {
+      animazioni.forEach(function (a) {
+        a.currentTime = performance.now() - origine;
+        a.play();
+      });
+    }
+  }
+
+  function passo() {
+    var t = performance.now() - origine;
+    ambientali().forEach(function (a) { a.currentTime = t; });
+    timerPasso = setTimeout(passo, PASSO_A_RIPOSO);
   }
 
   // Sets an attribute that starts a CSS animation, restarting it when it is already running.
@@ -88,13 +129,21 @@
     root.classList.add('blink');
     setTimeout(function () { root.classList.remove('blink'); }, 140);
   }
-  (function prossimoBattito() {
-    setTimeout(function () {
+  function prossimoBattito() {
+    clearTimeout(timerBattito);
+    if (document.hidden) return;
+    timerBattito = setTimeout(function () {
       sbatti();
       if (Math.random() < 0.2) setTimeout(sbatti, 300);
       prossimoBattito();
     }, 2600 + Math.random() * 3800);
-  })();
+  }
+  prossimoBattito();
+
+  document.addEventListener('visibilitychange', function () {
+    ritmo();
+    prossimoBattito();
+  });
 
   var lb = {
     // What the assistant is doing: "idle", "pensa", "ripianifica", "scrive", "ascolta", "registra",
@@ -160,9 +209,13 @@
       clearTimeout(timerReazione);
       riavvia('data-reazione', reazione.segno);
       riavvia('data-posa', posa);
+      reagisce = true;
+      ritmo();
       timerReazione = setTimeout(function () {
         root.removeAttribute('data-reazione');
         root.removeAttribute('data-posa');
+        reagisce = false;
+        ritmo();
       }, DURATA_REAZIONE);
     }),
 
@@ -178,5 +231,6 @@
     })
   };
 
+  ritmo();
   window.lb = lb;
 })();

@@ -241,6 +241,8 @@ QQuickItem *Buddy::web() {
     return m_web;
 }
 
+QQuickItem *Buddy::madeWeb() const { return m_web; }
+
 void Buddy::makeWeb() {
     m_scheme = new BuddyScheme(m_pageFolder, this);
     QQuickWebEngineProfile::defaultProfile()->installUrlSchemeHandler(BuddyScheme::name, m_scheme);

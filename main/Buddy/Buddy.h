@@ -55,6 +55,8 @@ public:
     // The one web view showing the page (a WebEngineView), made and loaded on first use. It lives for the
     // process; BuddyView moves it into whichever container was made last.
     QQuickItem *web();
+    // The web view if it has been made (and not destroyed since), without making it.
+    QQuickItem *madeWeb() const;
 
     // Serve the page from another folder; takes effect when the web view is made. For tests.
     void setPageFolder(const QString &folder) { m_pageFolder = folder; }

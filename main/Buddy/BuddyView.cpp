@@ -1,7 +1,12 @@
 #include "Buddy/BuddyView.h"
 #include "Buddy/Buddy.h"
+#include "Platform/Coperta.h"
+
+#include <QQuickWindow>
 
 BuddyView::BuddyView(QQuickItem *parent) : QQuickItem(parent) {}
+
+BuddyView::~BuddyView() = default;
 
 void BuddyView::componentComplete() {
     QQuickItem::componentComplete();
@@ -9,6 +14,7 @@ void BuddyView::componentComplete() {
     web->setParentItem(this);
     web->setPosition({0, 0});
     web->setSize(size());
+    followWindow();
     // The page starts from what its owner gave this view; a view given nothing sends nothing.
     if (m_sfondoSet) Buddy::shared().sfondo(m_deep, m_notte);
     if (m_statoSet) Buddy::shared().stato(m_stato);
@@ -42,4 +48,37 @@ void BuddyView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     QQuickItem *web = Buddy::shared().web();
     if (web->parentItem() == this) web->setSize(newGeometry.size());
+}
+
+void BuddyView::itemChange(ItemChange change, const ItemChangeData &value) {
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange) return;
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
+    }
+    m_coperta.reset();
+    m_window = value.window;
+    if (m_window) {
+        m_window->installEventFilter(this);
+        connect(m_window, &QWindow::visibilityChanged, this, &BuddyView::followWindow);
+    }
+    followWindow();
+}
+
+bool BuddyView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window && event->type() == QEvent::Expose) followWindow();
+    return false;
+}
+
+void BuddyView::followWindow() {
+    QQuickItem *web = Buddy::shared().madeWeb(); // a view going away must not make the web view again
+    if (!web || web->parentItem() != this) return;
+    if (m_window && m_window->handle() && !m_coperta) {
+        m_coperta = std::make_unique<Coperta>(m_window);
+        connect(m_coperta.get(), &Coperta::copertaChanged, this, &BuddyView::followWindow);
+    }
+    const QWindow::Visibility visibility = m_window ? m_window->visibility() : QWindow::Hidden;
+    web->setVisible(m_window && m_window->isExposed() && visibility != QWindow::Hidden &&
+                    visibility != QWindow::Minimized && !(m_coperta && m_coperta->coperta()));
 }

@@ -1,9 +1,15 @@
 #pragma once
 // Shows the mascot: hosts the bridge's one web view, sized to this item. Making a new BuddyView moves the
 // web view into it; the one made before stays empty. Its owner binds the assistant's activity and the
-// backdrop to it, and each change reaches the page.
+// backdrop to it, and each change reaches the page. The page is shown only while the window can be seen:
+// hidden, minimised, not exposed or wholly covered, the page is hidden too and stops animating.
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class Coperta;
 
 class BuddyView : public QQuickItem {
     Q_OBJECT
@@ -14,6 +20,7 @@ class BuddyView : public QQuickItem {
 
 public:
     explicit BuddyView(QQuickItem *parent = nullptr);
+    ~BuddyView() override;
 
     const QString &stato() const { return m_stato; }
     void setStato(const QString &word);
@@ -29,8 +36,14 @@ signals:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    bool eventFilter(QObject *watched, QEvent *event) override; // the window's exposure
 
 private:
+    void followWindow();
+
+    QPointer<QQuickWindow> m_window;    // the window whose visibility the page follows
+    std::unique_ptr<Coperta> m_coperta; // whether other windows cover it, once it has a native window
     QString m_stato = QStringLiteral("idle");
     bool m_deep = false;
     bool m_notte = false;

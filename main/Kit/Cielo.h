@@ -2,12 +2,13 @@
 // What the sky backdrop draws: the three-colour gradient of its palette (study, deep or ordinary) and
 // three soft white clouds placed by fractions of the backdrop's size.
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QRectF>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <QtQuick/QQuickPaintedItem>
+#include <QtQuick/QQuickItem>
 
 class QQmlEngine;
 class QJSEngine;
@@ -36,13 +37,37 @@ private:
     Cielo() = default;
 };
 
-// The cloud layer of the sky: three white ellipses in the glass tint (the view blurs the layer).
-
-class Nuvole : public QQuickPaintedItem {
+// The cloud layer of the sky: three white ellipses in the glass tint, blurred by 60 points. The blurred
+// layer is made once per size and appearance into a texture, at an eighth of the size (the blur leaves
+// nothing finer), and stretched over the item; a frame of the window only draws that texture again.
+class Nuvole : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
+    // How many times the blurred layer was made.
+    Q_PROPERTY(int renders READ renders NOTIFY rendered)
 
 public:
     explicit Nuvole(QQuickItem *parent = nullptr);
-    void paint(QPainter *painter) override;
+
+    // Points of the backdrop per pixel of the layer.
+    static constexpr int scale = 8;
+    // The blurred layer of a backdrop of `size` points: ceil(size / scale) pixels of premultiplied white.
+    static QImage strato(QSizeF size, bool scuro);
+
+    int renders() const { return m_renders; }
+
+signals:
+    void rendered();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void updatePolish() override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
+private:
+    QImage m_strato;
+    QSizeF m_stratoSize{0, 0};
+    bool m_stratoScuro = false;
+    bool m_newStrato = false; // the scene graph has yet to take m_strato
+    int m_renders = 0;
 };

@@ -1,4 +1,4 @@
-list(APPEND CORE_SOURCES Platform/Http.h Platform/Http.cpp Platform/Await.h)
+list(APPEND CORE_SOURCES Platform/Http.h Platform/Http.cpp Platform/Await.h Platform/Coperta.h Platform/Coperta.cpp)
 list(APPEND CORE_SOURCES Platform/Portale.h Platform/Portale.cpp Platform/Browser.h Platform/Browser.cpp)
 # The desktop around the screen helper: X11 (EWMH, XComposite) and AT-SPI 2.
 list(APPEND CORE_SOURCES Platform/Desktop.h Platform/DesktopX11.cpp Platform/Atspi.cpp
@@ -11,3 +11,5 @@ pkg_check_modules(XCB_KEYS REQUIRED IMPORTED_TARGET xcb xcb-keysyms x11)
 list(APPEND CORE_SOURCES Platform/TastoGlobale.h Platform/TastoGlobale.cpp Platform/Istanza.h Platform/Istanza.cpp
   Platform/Compositore.h Platform/Compositore.cpp)
 target_link_libraries(lumetto_core PUBLIC PkgConfig::XCB_KEYS)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
+target_link_libraries(lumetto_core PRIVATE PkgConfig::XCB)

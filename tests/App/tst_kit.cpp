@@ -199,6 +199,30 @@ private slots:
         }
     }
 
+    // The cloud layer: premultiplied white at an eighth of the size, soft everywhere, its strongest point
+    // below the clouds' own strength (the blur spreads it), a fifth as strong in a dark appearance.
+    void cloudLayerIsBlurred() {
+        const QSizeF size(1000, 700);
+        const QImage light = Nuvole::strato(size, false), dark = Nuvole::strato(size, true);
+        QCOMPARE(light.size(), QSize(125, 88));
+        int peak = 0, largestStep = 0, darkError = 0;
+        for (int y = 0; y < light.height(); ++y)
+            for (int x = 0; x < light.width(); ++x) {
+                const QRgb c = light.pixel(x, y);
+                QVERIFY(qRed(c) == qAlpha(c) && qGreen(c) == qAlpha(c) && qBlue(c) == qAlpha(c));
+                peak = std::max(peak, qAlpha(c));
+                if (x > 0)
+                    largestStep = std::max(largestStep, std::abs(qAlpha(c) - qAlpha(light.pixel(x - 1, y))));
+                if (y > 0)
+                    largestStep = std::max(largestStep, std::abs(qAlpha(c) - qAlpha(light.pixel(x, y - 1))));
+                darkError = std::max(darkError, std::abs(qAlpha(dark.pixel(x, y)) * 5 - qAlpha(c)));
+            }
+        QVERIFY2(peak > 0.3 * 255 && peak < 0.72 * 255, qPrintable(QString::number(peak)));
+        QVERIFY2(largestStep <= 12, qPrintable(QString::number(largestStep))); // over 8 points
+        QVERIFY2(darkError <= 5, qPrintable(QString::number(darkError)));      // rounding, times five
+        QVERIFY(Nuvole::strato({0, 700}, false).isNull());
+    }
+
     // Clockwise from the right: edge, pink, sky blue, edge, violet, edge. Qt turns the other way, so the
     // stop at p holds the clockwise colour at 1 - p.
     void glassBorderTurnsClockwise() {

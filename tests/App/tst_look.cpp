@@ -1,5 +1,6 @@
 // The effects of the design kit as the OpenGL scene graph draws them (they need a real X server): the
 // sky's clouds are blurred and glass panels cast their shadow.
+#include "App/LumettoApp.h"
 #include "Core/Defaults.h"
 
 #include <QQmlComponent>
@@ -7,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -40,6 +42,7 @@ class TstLook : public QObject {
 
 private slots:
     void initTestCase() {
+        LumettoApp::shared(); // the app's wiring: the kit's dark flag follows the appearance
         Defaults::shared().set("aspetto", "chiaro");
         if (QGuiApplication::platformName() != u"xcb")
             QSKIP("effects are drawn by the OpenGL scene graph only");
@@ -58,6 +61,43 @@ private slots:
         const int rise = grey(image.pixel(600, y)) - grey(image.pixel(990, y));
         QVERIFY2(rise > 8, qPrintable(QString::number(rise)));                // a cloud is there
         QVERIFY2(largestStep <= 2, qPrintable(QString::number(largestStep))); // and it is soft
+    }
+
+    // The blurred cloud layer is made once per size and appearance: frames drawn for anything else in the
+    // window (here a spinning square) leave it alone, and the palette changes only the gradient.
+    void cloudsAreMadeOncePerSizeAndAppearance() {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQuick\nimport Lumetto\nWindow { width: 600; height: 400; visible: true\n"
+            "  Sky { objectName: 'sky'; anchors.fill: parent }\n"
+            "  Rectangle { width: 20; height: 20; color: 'red'\n"
+            "    RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: -1 } } }",
+            QUrl("qrc:/clouds.qml"));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QObject *nuvole = window->findChild<QObject *>("nuvole");
+        QVERIFY(nuvole);
+        QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+        auto renders = [&] { return nuvole->property("renders").toInt(); };
+        // Waits for some frames, then checks the layer was made exactly `expected` times.
+        auto afterFrames = [&](int expected) {
+            frames.clear();
+            return QTest::qWaitFor([&] { return frames.count() >= 10; }, 20000) && renders() == expected;
+        };
+
+        QVERIFY(afterFrames(1));
+        window->resize(700, 500);
+        QTRY_COMPARE(renders(), 2);
+        QVERIFY(afterFrames(2));
+        Defaults::shared().set("aspetto", "scuro");
+        QTRY_COMPARE(renders(), 3);
+        QVERIFY(afterFrames(3));
+        window->findChild<QObject *>("sky")->setProperty("verde", true);
+        QVERIFY(afterFrames(3));
+        Defaults::shared().set("aspetto", "chiaro");
+        QTRY_COMPARE(renders(), 4);
     }
 
     void glassCastsAShadowBelow() {

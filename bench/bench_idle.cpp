@@ -1,0 +1,104 @@
+// What an idle main window costs: the CPU time of the app's whole process tree (the web engine's
+// processes included) and the frames it draws per second, over windows of 10 seconds with the window
+// shown and nothing happening, then with it minimised; beside the same figures for a minimal Qt Quick
+// window with one web view (bench_baseline_window). The two programs take turns, so machine load drifts
+// into both alike. Run under X: scripts/with_session.sh x11 build/bench/bench_idle [ROUNDS] [SECONDS]
+// (as root with QTWEBENGINE_DISABLE_SANDBOX=1). Figures are percent of one core; the goals come last.
+#include "Launch.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int settleSeconds = 8; // the page loaded, the chat opened, start-up work done
+
+struct Sample {
+    double cpuPercent = 0;
+    double fps = 0;
+};
+
+Sample measure(Launch &run, int seconds) {
+    const double cpu0 = run.cpuSeconds();
+    const qsizetype frames0 = run.frames();
+    const qint64 t0 = monotonicNs();
+    QThread::sleep(seconds);
+    const double elapsed = double(monotonicNs() - t0) / 1e9;
+    return {100 * (run.cpuSeconds() - cpu0) / elapsed, double(run.frames() - frames0) / elapsed};
+}
+
+struct Series {
+    std::vector<double> shownCpu, shownFps, minimisedCpu, minimisedFps;
+};
+
+void summary(const char *what, const std::vector<double> &v, const char *unit) {
+    std::printf("  %-22s median %7.2f%s  min %7.2f  max %7.2f\n", what, median(v), unit, minimum(v),
+                v.empty() ? 0 : *std::max_element(v.begin(), v.end()));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
+
+    Standin standin;
+    if (standin.base().isEmpty()) {
+        std::fprintf(stderr, "the stand-in server did not start\n");
+        return 1;
+    }
+    const std::vector<Program> compared = programs();
+    std::map<std::string, QTemporaryDir> homes; // one per program, warm after its first run
+    std::map<std::string, Series> series;
+
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const auto &[name, path] = compared[size_t(round + k) % 2];
+            Launch run(path, homes[name].path(), standin.base());
+            if (run.waitFirstFrame(60000) == 0) {
+                std::fprintf(stderr, "%s: no frame\n%s\n", name, run.errorOutput().constData());
+                return 1;
+            }
+            QThread::sleep(settleSeconds);
+            const Sample shown = measure(run, seconds);
+            if (!run.minimise()) std::fprintf(stderr, "%s: no window to minimise\n", name);
+            QThread::sleep(2);
+            const Sample minimised = measure(run, seconds);
+            std::printf("round %d %-8s shown: %6.1f %% CPU %5.1f frames/s   minimised: %6.2f %% CPU %5.1f "
+                        "frames/s\n",
+                        round + 1, name, shown.cpuPercent, shown.fps, minimised.cpuPercent, minimised.fps);
+            std::fflush(stdout);
+            Series &s = series[name];
+            s.shownCpu.push_back(shown.cpuPercent);
+            s.shownFps.push_back(shown.fps);
+            s.minimisedCpu.push_back(minimised.cpuPercent);
+            s.minimisedFps.push_back(minimised.fps);
+        }
+    }
+
+    for (const auto &[name, path] : compared) {
+        const Series &s = series[name];
+        std::printf("\n%s (%d windows of %d s each)\n", name, rounds, seconds);
+        summary("shown, CPU", s.shownCpu, " %");
+        summary("shown, frames/s", s.shownFps, "  ");
+        summary("minimised, CPU", s.minimisedCpu, " %");
+        summary("minimised, frames/s", s.minimisedFps, "  ");
+    }
+    const Series &l = series["lumetto"], &b = series["baseline"];
+    const double shown = median(l.shownCpu), minimised = median(l.minimisedCpu);
+    std::printf("\nidle CPU, percent of one core (median; the machine's other load adds noise):\n");
+    std::printf("  shown:     lumetto %.2f %% at %.1f frames/s, baseline %.2f %%, difference %.2f points"
+                "  [goal <= 10 %%: %s]\n",
+                shown, median(l.shownFps), median(b.shownCpu), shown - median(b.shownCpu),
+                shown <= 10 ? "holds" : "FAILS");
+    std::printf("  minimised: lumetto %.2f %% at %.1f frames/s, baseline %.2f %%, difference %.2f points"
+                "  [goal <= 1 %%: %s]\n",
+                minimised, median(l.minimisedFps), median(b.minimisedCpu), minimised - median(b.minimisedCpu),
+                minimised <= 1 ? "holds" : "FAILS");
+    return 0;
+}
