@@ -5,10 +5,21 @@
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTimer>
 
 namespace Scatti {
+
+// The application's names (so settings land where the app's do) and the output folder: the first
+// argument, or "shots"; made when missing.
+inline QDir cartella(int argc, char *argv[]) {
+    QGuiApplication::setApplicationName(QStringLiteral("Lumetto"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots"));
+    QDir().mkpath(out.path());
+    return out;
+}
 
 inline void wait(int ms) {
     QEventLoop loop;

@@ -37,10 +37,7 @@ static void waitUntil(const std::function<bool()> &arrived) {
 int main(int argc, char *argv[]) {
     BuddyScheme::registerScheme();
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Lumetto"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots"));
-    QDir().mkpath(out.path());
+    const QDir out = Scatti::cartella(argc, argv);
 
     FakeServer server;
     server.setDefault("GET", "/api/state", {200, QByteArray::fromStdString(Scene::stato)});

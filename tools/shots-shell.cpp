@@ -7,6 +7,7 @@
 #include "Core/Finestre.h"
 #include "FakeServer.h"
 #include "Impostazioni/Impostazioni.h"
+#include "Scatti.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -19,10 +20,7 @@ Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Lumetto"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Lumetto"));
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots"));
-    QDir().mkpath(out.path());
+    const QDir out = Scatti::cartella(argc, argv);
 
     FakeServer server;
     server.setDefault("GET", "/api/state", {200, R"({"items": [], "limit": 30, "left": 12})"});
