@@ -3,6 +3,7 @@
 #include "Aggiornamenti.h"
 #include "Bug.h"
 #include "Icons.h"
+#include "Lezione.h"
 #include "Routes.h"
 #include "Schermo.h"
 #include "Store.h"
@@ -128,6 +129,8 @@ int main(int argc, char **argv) {
         routes.install(server);
         SchermoRoutes schermo(routes.human(), options->screenCheck, options->screenFail);
         schermo.install(server);
+        LezioneRoutes lezioni(options->data);
+        if (options->lab) lezioni.install(server);
         installIcons(server);
         if (!options->update.empty()) installUpdates(server, options->update, options->updateKey);
         installBug(server, options->data);

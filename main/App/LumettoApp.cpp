@@ -36,6 +36,13 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
         else
             schermo.apri();
     });
+    // A lesson reply that asks about the computer starts a new guided task in the screen helper.
+    connect(&m_lezione, &Lezione::schermo, &Schermo::shared(), [](const QString &richiesta) {
+        Schermo &schermo = Schermo::shared();
+        schermo.nuova();
+        schermo.apri();
+        schermo.passo(richiesta);
+    });
 }
 
 QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {

@@ -163,7 +163,23 @@ class QJSEngine;
       "scorciatoia, l'utilizzo di oggi e «Segnala un bug» se qualcosa non va. Aulario α è lo spazio "    \
       "per studiare: è ancora in alpha.")                                                                    \
     /* the chat window */                                                                                    \
-    X(words, "words", "parole")
+    X(words, "words", "parole")                                                                              \
+    /* Lezione: the lesson session's lines, chips and input hints */                                          \
+    X(lezCiao, "hi! what do you want to understand today?", "ciao! cosa vuoi capire oggi?")                  \
+    X(lezTeLoDisegno, "shall I draw it for you?", "te lo disegno?")                                          \
+    X(lezQuandoVuoi, "ok, whenever you want", "ok, quando vuoi")                                             \
+    X(lezAdesso, "what do you want to understand now?", "cosa vuoi capire adesso?")                          \
+    X(lezCapire, "what do you want to understand?", "cosa vuoi capire?")                                     \
+    X(lezSi, "yes, draw it", "sì, disegnamelo")                                                              \
+    X(lezNo, "no, never mind", "no, lascia stare")                                                           \
+    X(lezAvanti, "next →", "avanti →")                                                                       \
+    X(lezNonLoSo, "I don't know", "non lo so")                                                               \
+    X(lezSalta, "skip", "salta")                                                                             \
+    X(lezNuova, "new question", "nuova domanda")                                                             \
+    X(lezSuggAvanti, "a question about this step… (or next)", "una domanda su questo passo… (o avanti)")     \
+    X(lezSuggCodice, "write the answer (the code editor is in the web lab)", "scrivi la risposta (l'editor di codice è nel lab web)")\
+    X(lezSuggRisposta, "write your answer…", "scrivi la tua risposta…")                                      \
+    X(lezSuggDisegno, "draw it from memory on the sheet, then «send the drawing»", "disegna a memoria sul foglio, poi «manda il disegno»")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \
@@ -180,7 +196,25 @@ class QJSEngine;
     /* shell: settings window */                                                                             \
     X(italiano, "Italiano")                                                                                  \
     X(english, "English")                                                                                    \
-    X(keyEsc, "Esc")
+    X(keyEsc, "Esc")                                                                                         \
+    /* Lezione: busy texts, notices and progress, Italian in both languages */                               \
+    X(lezErroreLab, "errore del lab")                                                                        \
+    X(lezErrore, "errore: ")                                                                                 \
+    X(lezPrepara, "prepara la lezione e disegna la prima vignetta…")                                         \
+    X(lezStaDisegnando, "lumetto sta disegnando…")                                                           \
+    X(lezGuardo, "guardo se il disegno si capisce…")                                                         \
+    X(lezGuardaDisegno, "lumetto guarda il tuo disegno…")                                                    \
+    X(lezPrimaChiedi, "prima chiedimi qualcosa e iniziamo una lezione: poi guardo cosa disegni")             \
+    X(lezMioDisegno, "✏️ guarda il mio disegno")                                                             \
+    X(lezNonMandato, "non sono riuscito a mandare il disegno")                                               \
+    X(lezFinita, "lezione finita")                                                                           \
+    X(lezRipasso, "ripasso")                                                                                 \
+    X(lezPasso, "passo %1 di %2")                                                                            \
+    X(lezAMemoria, "a memoria: ")                                                                            \
+    X(lezSalvaCome, "Salva nel quaderno come:")                                                              \
+    X(lezSalvata, "salvata nel quaderno: ")                                                                  \
+    X(lezNonSalvata, "non salvata: ")                                                                        \
+    X(lezDalQuaderno, "dal quaderno")
 
 namespace L {
 

@@ -1,17 +1,33 @@
 #pragma once
-// The lesson session. For now it owns the lesson server's address and finds out whether lessons are
-// available: the main window offers the study workspace only while `acceso` is true.
+// The lesson session: everything a lesson is made of (the conversation, the elements and panels from the
+// lesson server, the waiting state, the busy text, the student's lines and the tutor's marks) and the
+// lesson server's address for the whole application. The lesson screen draws nothing but these fields.
+//
+// Every request carries the lesson generation it started in: `nuova`, `chiedi` and `riapri` begin a new
+// one, and whatever an older request brings back is dropped, its busy text with it. Busy texts are held,
+// not overwritten: each runner holds its own and lets it go, and `occupato` shows the newest one held.
 #include "Core/Singleton.h"
+#include "Lezione/Bolle.h"
+#include "Lezione/ErroreLab.h"
+#include "Lezione/Taccuino.h"
+#include "board/Lavagna.h"
 
 #include <QCoro/QCoroTask>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
-#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
 
 class QQmlEngine;
 class QJSEngine;
@@ -21,7 +37,32 @@ class Lezione : public QObject, public Singleton<Lezione> {
     QML_ELEMENT
     QML_SINGLETON
 
+    Q_PROPERTY(QString lab READ lab CONSTANT)
     Q_PROPERTY(bool acceso READ acceso NOTIFY accesoChanged)
+    Q_PROPERTY(Bolle *bolle READ bolle CONSTANT)
+    Q_PROPERTY(QJsonArray elementi READ elementiJson NOTIFY elementiChanged)
+    // The board's panels: the laid-out panels followed by the memory sheets, with `vistiFino` and `punta`.
+    Q_PROPERTY(Vignette *tavola READ tavola CONSTANT)
+    Q_PROPERTY(int vistiFino READ vistiFino NOTIFY vistiFinoChanged)
+    Q_PROPERTY(QStringList punta READ punta NOTIFY puntaChanged)
+    Q_PROPERTY(QString attesa READ attesa NOTIFY attesaChanged)
+    Q_PROPERTY(QString modo READ modoTesto NOTIFY modoChanged)             // "" when none
+    Q_PROPERTY(QString occupato READ occupatoTesto NOTIFY occupatoChanged) // "" when not busy
+    Q_PROPERTY(bool impegnata READ impegnata NOTIFY occupatoChanged)
+    Q_PROPERTY(QString avanzamento READ avanzamento NOTIFY avanzamentoChanged)
+    Q_PROPERTY(QString id READ idTesto NOTIFY idChanged) // "" when none
+    Q_PROPERTY(QString domanda READ domanda NOTIFY domandaChanged)
+    // The board's contract: lines and marks per panel key, the measured width, `traccia`.
+    Q_PROPERTY(QVariantMap linee READ lineeMappa NOTIFY lineeChanged)
+    Q_PROPERTY(QVariantMap segni READ segniMappa NOTIFY segniChanged)
+    Q_PROPERTY(QString attivo READ attivoTesto NOTIFY attivoChanged)
+    Q_PROPERTY(double larghezza READ larghezza WRITE setLarghezza NOTIFY larghezzaChanged)
+    Q_PROPERTY(bool nuovi READ nuovi NOTIFY nuoviChanged)
+    // The chips of the waiting state (labels in the interface language; `azione(i)` runs one).
+    Q_PROPERTY(QStringList azioni READ etichette NOTIFY azioniChanged)
+    Q_PROPERTY(QString segnaposto READ segnaposto NOTIFY azioniChanged)
+    // The save button shows: a lesson with elements that did not come from the notebook.
+    Q_PROPERTY(bool salvabile READ salvabile NOTIFY salvabileChanged)
 
 public:
     // A session on the given lesson server address. The application uses shared(); tests make their own.
@@ -32,34 +73,215 @@ public:
     // value counts as set.
     static QString configuredLab();
 
+    // --- what the session is given
+    using Dormi = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+    // The pauses of the probe and of the paced lines; the default suspends on a monotonic clock.
+    void setDormi(Dormi dormi) { m_dormi = std::move(dormi); }
+    void setTaccuino(Taccuino taccuino) { m_taccuino = std::move(taccuino); }
+    // Off-screen picture of panels framed to a width with a margin on a white ground; `foto` the lines
+    // drawn instead of the session's. A null image when it could not be made.
+    using Fotografo = std::function<QImage(const std::vector<Vignetta> &, double larghezza, double margine,
+                                           std::optional<std::vector<Linea>> foto)>;
+    void setFotografo(Fotografo f) { m_fotografo = std::move(f); }
+    // Where the check line goes (standard output by default).
+    void setStampa(std::function<void(const QString &)> stampa) { m_stampa = std::move(stampa); }
+    // The time-out of every lesson request.
+    std::chrono::milliseconds tempoMassimo{std::chrono::seconds(300)};
+    // The private folder of the last-panel dump.
+    static QString cartellaUltima();
+    static QString fileUltima() { return cartellaUltima() + QStringLiteral("/lumetto-ultima-vignetta.json"); }
+
+    // --- fields
     const QString &lab() const { return m_lab; }
     bool acceso() const { return m_acceso; }
-
-    // Loads the demo lesson named by LUMETTO_GESSO_DEMO, or else probes the lesson server until it says
-    // lessons are on (200) or definitely off (404). Never fails; started once at launch.
-    QCoro::Task<> controlla();
-
-    // The demo lesson as loaded (the lesson board lays it out once it exists).
-    const QList<QJsonObject> &elementi() const { return m_elementi; }
+    Bolle *bolle() { return &m_bolle; }
+    const QList<Battuta> &battute() const { return m_bolle.righe(); }
+    const std::vector<El> &elementi() const { return m_elementi; }
+    QJsonArray elementiJson() const;
+    const std::vector<Vignetta> &vignette() const { return m_vignette; }
+    const std::vector<Vignetta> &fogli() const { return m_fogli; }
+    Vignette *tavola() { return &m_tavola; }
+    int vistiFino() const { return m_vistiFino; }
     const QStringList &punta() const { return m_punta; }
     const QString &attesa() const { return m_attesa; }
+    const std::optional<QString> &modo() const { return m_modo; }
+    QString modoTesto() const { return m_modo.value_or(QString()); }
+    std::optional<QString> occupato() const;
+    QString occupatoTesto() const { return occupato().value_or(QString()); }
+    bool impegnata() const { return !m_impegni.isEmpty(); }
+    const QString &avanzamento() const { return m_avanzamento; }
+    const std::optional<QString> &id() const { return m_id; }
+    QString idTesto() const { return m_id.value_or(QString()); }
+    const QString &domanda() const { return m_domanda; }
+    // The lines of a panel (by its board key), oldest first.
+    std::vector<Linea> linee(const QString &chiave) const;
+    QVariantMap lineeMappa() const;
+    const std::map<QString, QJsonArray> &segni() const { return m_segni; }
+    QVariantMap segniMappa() const;
+    const std::optional<QString> &attivo() const { return m_attivo; }
+    QString attivoTesto() const { return m_attivo.value_or(QString()); }
+    double larghezza() const { return m_larghezza; }
+    void setLarghezza(double w);
+    bool nuovi() const;
+    bool salvabile() const;
+
+    // --- availability (the demo lesson named by LUMETTO_GESSO_DEMO, else the probe until 200 or 404)
+    QCoro::Task<> controlla();
+
+    // --- one lesson request: POST lab + path with a JSON body
+    struct Esito {
+        QJsonObject risposta;
+        std::optional<ErroreLab> errore; // set: the request failed
+    };
+    QCoro::Task<Esito> post(QString percorso, QJsonObject corpo);
+
+    // --- waiting states and typed turns
+    struct Azione {
+        QString etichetta;
+        std::function<void()> fai;
+    };
+    std::vector<Azione> azioni();
+    QStringList etichette();
+    Q_INVOKABLE void azione(int indice);
+    QString segnaposto() const;
+    QCoro::Task<> invia(QString testo);
+    Q_INVOKABLE void manda(const QString &testo); // invia, not awaited
+    QCoro::Task<> inizia();
+    Q_INVOKABLE void nuova();
+    Q_INVOKABLE void chiedi(const QString &domanda);
+
+    // --- applying a reply
+    QCoro::Task<> mostra(QJsonObject r);
+    QCoro::Task<> parla(QStringList righe);
+    void stato(const QJsonObject &r);
+    // The pause after a line: 300 ms and 18 per character (grapheme), at most 1800.
+    static std::chrono::milliseconds pausaDopo(const QString &riga);
+    static constexpr std::chrono::milliseconds pausaVignette{1500};
+
+    // --- the panel check: the reply, or the same with the server's redone panel
+    QCoro::Task<QJsonObject> guardata(QJsonObject r);
+    // A picture as "data:image/jpeg;base64,..." (quality 80); nothing for a null image.
+    static std::optional<QString> jpeg(const QImage &immagine);
+    // The real off-screen render of the board's views.
+    static QImage fotografa(const std::vector<Vignetta> &vignette, double larghezza, double margine,
+                            std::optional<std::vector<Linea>> foto);
+
+    // --- the drawing sheet
+    Q_INVOKABLE void traccia(const QString &chiave, const QVariantList &punti);
+    Q_INVOKABLE void annulla();
+    Q_INVOKABLE void cancella();
+    QCoro::Task<> mandaDisegno(QString nota);
+    Q_INVOKABLE void disegno(const QString &nota); // mandaDisegno, not awaited
+
+    // --- saving and reopening
+    QCoro::Task<> salva();
+    Q_INVOKABLE void salvaNelQuaderno(); // salva, not awaited
+    QCoro::Task<> riapri(QByteArray byte);
+    // The proposed file name for a question: "lezioni/" + name + ".lezione.json".
+    static QString proposta(const QString &domanda);
 
     static constexpr std::chrono::milliseconds probeTimeout{4000};
-    // The pause between probe attempts; tests shorten it.
-    std::chrono::milliseconds pausa{5000};
+    static constexpr std::chrono::milliseconds pausaProbe{5000};
 
 signals:
     void accesoChanged();
+    void bolleChanged();
+    void elementiChanged();
+    void vignetteChanged();
+    void fogliChanged();
+    void vistiFinoChanged();
+    void puntaChanged();
+    void attesaChanged();
+    void modoChanged();
+    void occupatoChanged();
+    void avanzamentoChanged();
+    void idChanged();
+    void domandaChanged();
+    void lineeChanged();
+    void segniChanged();
+    void attivoChanged();
+    void larghezzaChanged();
+    void nuoviChanged();
+    void azioniChanged();
+    void salvabileChanged();
+    // A reply asks for the screen helper with this request.
+    void schermo(const QString &richiesta);
 
 private:
     friend Singleton<Lezione>;
     static Lezione *make();
-    bool caricaDemo();
+
+    // A freehand line with the serial that tells lines apart while a drawing is out.
+    struct Tracciato {
+        Linea linea;
+        quint64 n = 0;
+    };
+    struct Impegno {
+        quint64 n;
+        QString testo;
+    };
+
+    bool caricaDemo(QJsonObject &demo);
+    QCoro::Task<> caricaIcone(const std::vector<El> &elementi);
+    void scriviUltima(const QJsonObject &r);
+
+    // Field writes: equal values of comparable fields notify nobody; the lists always notify.
     void setAcceso(bool v);
+    void setElementi(std::vector<El> v);
+    void setVignette(std::vector<Vignetta> v);
+    void setFogli(std::vector<Vignetta> v);
+    void setVistiFino(int v);
+    void setPunta(QStringList v);
+    void setAttesa(QString v);
+    void setModo(std::optional<QString> v);
+    void setAvanzamento(QString v);
+    void setId(std::optional<QString> v);
+    void setDomanda(QString v);
+    void setAttivo(std::optional<QString> v);
+    void setLinee(std::map<QString, std::vector<Tracciato>> v);
+    void setSegni(std::map<QString, QJsonArray> v);
+    void aggiungiBolle(const QList<Battuta> &b);
+    void sostituisciBolle(QList<Battuta> b);
+    void dice(const QStringList &righe);
+    void avvisa(const QString &testo); // a "sistema" line
+    void aggiornaTavola();
+    void nuoviForse(bool prima);
+    void salvabileForse(bool prima);
+
+    quint64 occupa(const QString &testo);
+    void libera(quint64 n);
+
+    QCoro::Task<> dormi(std::chrono::milliseconds quanto);
+    QCoro::Task<QString> fonteId();
+    void apriNelQuaderno(std::optional<QString> nome);
+    void aggiornaQuaderno();
 
     const QString m_lab;
     bool m_acceso = false;
-    QList<QJsonObject> m_elementi;
+    Bolle m_bolle;
+    std::vector<El> m_elementi;
+    Impaginatore m_impaginatore;
+    std::vector<Vignetta> m_vignette;
+    std::vector<Vignetta> m_fogli;
+    Vignette m_tavola;
+    int m_vistiFino = 0;
     QStringList m_punta;
     QString m_attesa = QStringLiteral("domanda");
+    std::optional<QString> m_modo;
+    QList<Impegno> m_impegni;
+    quint64 m_prossimoImpegno = 1;
+    QString m_avanzamento;
+    std::optional<QString> m_id;
+    QString m_domanda;
+    std::map<QString, std::vector<Tracciato>> m_linee;
+    quint64 m_prossimoTracciato = 1;
+    std::map<QString, QJsonArray> m_segni;
+    std::optional<QString> m_attivo;
+    double m_larghezza = 700;
+    quint64 m_generazione = 0;
+
+    Dormi m_dormi;
+    Taccuino m_taccuino;
+    Fotografo m_fotografo;
+    std::function<void(const QString &)> m_stampa;
 };

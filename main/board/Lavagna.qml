@@ -10,6 +10,8 @@ Column {
     // The lesson: receives the student's lines and the panel width, supplies lines and marks. None off
     // screen.
     property QtObject mano: null
+    // When set (a list of lines), every panel draws exactly these lines and no marks: an off-screen picture.
+    property var foto: undefined
 
     // The y of the panel with this id inside the board (the lesson scrolls to it), or -1.
     function posizione(id) {
@@ -40,6 +42,7 @@ Column {
             pezzi: model.pezzi
             veloce: root.vignette.veloce
             mano: root.mano
+            foto: root.foto
         }
     }
 }

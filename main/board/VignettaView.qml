@@ -108,7 +108,7 @@ Item {
         objectName: "strato"
         anchors.fill: parent
         mano: root.mano
-        vignetta: root.vignetta
+        vignetta: root.chiave // the board's unique key: panels without an id or with the same id keep apart
         foto: root.foto
         veloce: root.veloce
 

@@ -1,13 +1,26 @@
-// The lesson session's address chain, its availability probe against a real server and the demo lesson.
+// The lesson session's fields and their notifications, its address chain, its one request routine against
+// a real server, the availability probe with recorded pauses and the demo lesson.
+#include "Banco.h"
+#include "Chat/L.h"
 #include "Core/Address.h"
 #include "Core/Defaults.h"
 #include "FakeServer.h"
-#include "Lezione/Lezione.h"
+#include "Platform/Await.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Waits for a request's outcome inside a task of its own.
+QCoro::Task<> esito(QCoro::Task<Lezione::Esito> task, std::optional<Lezione::Esito> *out) {
+    *out = co_await task;
+}
+
+} // namespace
 
 class TstLezione : public QObject {
     Q_OBJECT
@@ -20,9 +33,12 @@ class TstLezione : public QObject {
     }
 
 private slots:
+    void initTestCase() { qputenv("LUMETTO_ICONE", "http://127.0.0.1:9"); }
     void init() {
         clearChain();
         Defaults::shared().remove("scheda");
+        Defaults::shared().set("lingua", "en");
+        Lingua::shared().refresh();
     }
     void cleanupTestCase() { clearChain(); }
 
@@ -54,54 +70,174 @@ private slots:
         QCOMPARE(Lezione::configuredLab(), lab);
     }
 
-    void probe_data() {
+    // The shared session reads the chain once: a later "lab" changes nothing until the next launch.
+    void labIsReadOnce() {
+        Defaults::shared().set("lab", "http://first");
+        QCOMPARE(Lezione::shared().lab(), QString("http://first"));
+        Defaults::shared().set("lab", "http://second");
+        QCOMPARE(Lezione::shared().lab(), QString("http://first"));
+        QCOMPARE(Lezione::configuredLab(), QString("http://second"));
+    }
+
+    void freshSession() {
+        Lezione l("http://127.0.0.1:9");
+        QCOMPARE(l.battute().size(), 0);
+        QVERIFY(l.vignette().empty());
+        QCOMPARE(l.attesa(), QString("domanda"));
+        QCOMPARE(l.avanzamento(), QString());
+        QCOMPARE(l.larghezza(), 700.0);
+        QVERIFY(!l.occupato() && !l.id() && !l.modo() && !l.attivo());
+        QVERIFY(!l.acceso() && !l.nuovi() && !l.salvabile());
+    }
+
+    // Equal writes of comparable fields notify nobody; the conversation always does, row by row.
+    void notifications() {
+        Lezione l("http://127.0.0.1:9");
+        QSignalSpy attesa(&l, &Lezione::attesaChanged), punta(&l, &Lezione::puntaChanged),
+            vistiFino(&l, &Lezione::vistiFinoChanged), bolle(&l, &Lezione::bolleChanged),
+            elementi(&l, &Lezione::elementiChanged), inserite(l.bolle(), &QAbstractItemModel::rowsInserted),
+            larghezza(&l, &Lezione::larghezzaChanged);
+        l.nuova(); // "domanda", no panels: every comparable field is already what it sets
+        QCOMPARE(attesa.count(), 0);
+        QCOMPARE(punta.count(), 0);
+        QCOMPARE(vistiFino.count(), 0);
+        QCOMPARE(bolle.count(), 1);
+        QCOMPARE(elementi.count(), 1);
+        l.setLarghezza(700);
+        QCOMPARE(larghezza.count(), 0);
+        l.setLarghezza(640);
+        QCOMPARE(larghezza.count(), 1);
+        // Two equal lines are two lines, each inserted as a row.
+        l.invia("perché piove?");
+        QCOMPARE(attesa.count(), 1);
+        l.azione(1); // "no, never mind"
+        l.invia("perché piove?");
+        const QList<Battuta> &b = l.battute();
+        QCOMPARE(b[1].testo, b[4].testo);
+        QVERIFY(b[1].id != b[4].id);
+        QCOMPARE(inserite.count(), 5);
+    }
+
+    // The request routine's success rule and error form.
+    void post_data() {
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("acceso");
-        QTest::newRow("200: lessons on") << 200 << true;
-        QTest::newRow("404: lessons off for good") << 404 << false;
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("errore"); // empty: success
+        QTest::addColumn<QJsonObject>("risposta");
+        QTest::newRow("200 with an error text")
+            << 200 << QByteArray(R"({"error":"no"})") << "no" << QJsonObject();
+        QTest::newRow("500 HTML") << 500 << QByteArray("<html>boom</html>") << "errore del lab"
+                                  << QJsonObject();
+        QTest::newRow("404 error number")
+            << 404 << QByteArray(R"({"error":5})") << "errore del lab" << QJsonObject();
+        QTest::newRow("399 {}") << 399 << QByteArray("{}") << "" << QJsonObject();
+        QTest::newRow("400 {}") << 400 << QByteArray("{}") << "errore del lab" << QJsonObject();
+        QTest::newRow("200 empty") << 200 << QByteArray() << "" << QJsonObject();
+        QTest::newRow("200 array") << 200 << QByteArray("[1]") << "" << QJsonObject();
+        QTest::newRow("200 object") << 200 << QByteArray(R"({"id":"x"})") << "" << QJsonObject{{"id", "x"}};
+        QTest::newRow("200 error null")
+            << 200 << QByteArray(R"({"error":null})") << "errore del lab" << QJsonObject();
     }
-    // One request settles it either way; nothing is probed afterwards.
-    void probe() {
+    void post() {
         QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, errore);
+        QFETCH(QJsonObject, risposta);
+        FakeServer server;
+        server.queue("POST", "/api/lezione", {status, body, "application/json"});
+        Lezione l(server.base());
+        std::optional<Lezione::Esito> e;
+        auto task = esito(l.post("/api/lezione", QJsonObject{{"testo", "ciao"}}), &e);
+        QTRY_VERIFY(e);
+        QCOMPARE(e->errore ? e->errore->descrizione : QString(), errore);
+        if (errore.isEmpty()) QCOMPARE(e->risposta, risposta);
+        const FakeServer::Request r = server.requests("/api/lezione").value(0);
+        QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(oggetto(r.body), (QJsonObject{{"testo", "ciao"}}));
+    }
+
+    void postAddresses() {
+        FakeServer server;
+        server.queue("POST", "//api/lezione", {200, "{}"});
+        server.queue("POST", "/api/lezione", {200, "{}"});
+        {
+            Lezione l(server.base() + "/"); // the path is appended as it stands
+            std::optional<Lezione::Esito> e;
+            auto task = esito(l.post("/api/lezione", {}), &e);
+            QTRY_VERIFY(e);
+            QVERIFY(!e->errore);
+            // Qt's client collapses the double slash on the wire.
+            QCOMPARE(server.count("//api/lezione") + server.count("/api/lezione"), 1);
+        }
+        for (const QString &lab : {QString(), QString("lab.example"), QString("/relative")}) {
+            Lezione l(lab);
+            std::optional<Lezione::Esito> e;
+            auto task = esito(l.post("/api/lezione", {}), &e);
+            QTRY_VERIFY(e);
+            QCOMPARE(e->errore->descrizione, QString("errore del lab"));
+        }
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    // A server slower than the time-out is a transport failure with the platform's words.
+    void postTimeOut() {
+        FakeServer server;
+        server.queue("POST", "/api/lezione", {200, "{}", "application/json", 3000});
+        Lezione l(server.base());
+        l.tempoMassimo = 200ms;
+        std::optional<Lezione::Esito> e;
+        auto task = esito(l.post("/api/lezione", {}), &e);
+        QTRY_VERIFY_WITH_TIMEOUT(e, 10000);
+        QVERIFY(e->errore);
+        QVERIFY(e->errore->descrizione != QString("errore del lab"));
+    }
+
+    void probe_data() {
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<bool>("acceso");
+        QTest::addColumn<QString>("lingua");
+        QTest::addColumn<QStringList>("righe");
+        QTest::newRow("200") << QList<int>{200} << true << "en"
+                             << QStringList{"v:hi! what do you want to understand today?"};
+        QTest::newRow("404: off for good") << QList<int>{404} << false << "en" << QStringList{};
+        QTest::newRow("503, 503, 200") << QList<int>{503, 503, 200} << true << "en"
+                                       << QStringList{"v:hi! what do you want to understand today?"};
+        QTest::newRow("Italian greeting")
+            << QList<int>{200} << true << "it" << QStringList{"v:ciao! cosa vuoi capire oggi?"};
+    }
+    // One request per attempt, 5 s apart, until a definite answer; the greeting once.
+    void probe() {
+        QFETCH(QList<int>, statuses);
         QFETCH(bool, acceso);
+        QFETCH(QString, lingua);
+        QFETCH(QStringList, righe);
+        Defaults::shared().set("lingua", lingua);
         FakeServer server;
-        server.setDefault("GET", "/lezione", {status});
-        Lezione lezione(server.base());
-        lezione.pausa = 50ms;
-        QCoro::Task<> probe = lezione.controlla();
-        QTRY_VERIFY(probe.isReady());
-        QCOMPARE(lezione.acceso(), acceso);
-        QTest::qWait(300); // six pauses: no further attempt
-        QCOMPARE(server.count("/lezione"), 1);
-        QCOMPARE(server.requests().first().method, QByteArray("GET"));
+        for (int s : statuses)
+            server.queue("GET", "/lezione", {s});
+        server.setDefault("GET", "/lezione", {500});
+        Banco banco(server.base());
+        auto task = banco->controlla();
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 20000);
+        QCOMPARE(banco->acceso(), acceso);
+        QCOMPARE(server.count("/lezione"), statuses.size());
+        QCOMPARE(banco.pause, QList<qint64>(statuses.size() - 1, 5000));
+        QCOMPARE(banco.righe(), righe);
     }
 
-    // Any other answer means "ask again after the pause", until a definite one.
-    void probeRetriesAfterThePause() {
-        FakeServer server;
-        server.setDefault("GET", "/lezione", {503});
-        Lezione lezione(server.base());
-        lezione.pausa = 400ms;
-        QCoro::Task<> probe = lezione.controlla();
-        QTRY_COMPARE(server.count("/lezione"), 1);
-        QTest::qWait(150);
-        QCOMPARE(server.count("/lezione"), 1); // still pausing
-        QTRY_COMPARE(server.count("/lezione"), 2);
-        QVERIFY(!lezione.acceso());
-        server.setDefault("GET", "/lezione", {200});
-        QTRY_VERIFY(lezione.acceso());
-        QTRY_VERIFY(probe.isReady());
-        QCOMPARE(server.count("/lezione"), 3);
-    }
-
-    // No server at all: the probe keeps trying and never reports lessons on.
-    void probeWithoutServerKeepsTrying() {
-        Lezione lezione(QStringLiteral("http://127.0.0.1:9"));
-        lezione.pausa = 20ms;
-        QCoro::Task<> probe = lezione.controlla();
-        QTest::qWait(200);
-        QVERIFY(!probe.isReady());
-        QVERIFY(!lezione.acceso());
+    // Without a server the probe keeps trying, each attempt after the pause.
+    void probeWithoutServer() {
+        Banco banco("http://127.0.0.1:9");
+        QList<qint64> pause;
+        banco->setDormi([&pause](std::chrono::milliseconds ms) -> QCoro::Task<> {
+            pause.append(ms.count());
+            co_await pauseFor(1ms, nullptr);
+        });
+        auto task = banco->controlla();
+        QTRY_VERIFY(pause.size() >= 3);
+        QCOMPARE(pause.mid(0, 3), (QList<qint64>{5000, 5000, 5000}));
+        QVERIFY(!task.isReady());
+        QVERIFY(!banco->acceso());
     }
 
     void demoLesson_data() {
@@ -109,9 +245,10 @@ private slots:
         QTest::addColumn<bool>("demo");
         QTest::addColumn<int>("elements");
         QTest::newRow("empty lesson") << QByteArray(R"({"elementi": [], "punta": []})") << true << 0;
-        QTest::newRow("two elements")
-            << QByteArray(R"({"elementi": [{"tipo": "testo"}, {"tipo": "schizzo"}], "punta": ["s1.g2", 3]})")
-            << true << 2;
+        QTest::newRow("two panels")
+            << QByteArray(R"({"elementi": [{"tipo": "vignetta", "id": "a"}, {"tipo": "testo", "text": "x"},
+                              {"tipo": "vignetta", "id": "b"}, {"tipo": "schizzo"}], "punta": ["s1.g2"]})")
+            << true << 4;
         QTest::newRow("an element that is not an object")
             << QByteArray(R"({"elementi": [{"tipo": "testo"}, 5]})") << true << 0;
         QTest::newRow("an array is ignored") << QByteArray("[1, 2]") << false << 0;
@@ -132,18 +269,36 @@ private slots:
         qputenv("LUMETTO_GESSO_DEMO", path.toUtf8());
         FakeServer server;
         server.setDefault("GET", "/lezione", {404});
-        Lezione lezione(server.base());
-        QCoro::Task<> probe = lezione.controlla();
-        QTRY_VERIFY(probe.isReady());
-        QCOMPARE(lezione.acceso(), demo);
+        Banco banco(server.base());
+        auto task = banco->controlla();
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(banco->acceso(), demo);
         QCOMPARE(server.count("/lezione"), demo ? 0 : 1);
         QCOMPARE(Defaults::shared().string("scheda"),
                  demo ? std::optional<QString>("lezioni") : std::nullopt);
-        QCOMPARE(lezione.attesa(), demo ? QString("fine") : QString("domanda"));
-        QCOMPARE(lezione.elementi().size(), elements);
-        if (elements == 2) QCOMPARE(lezione.punta(), QStringList{"s1.g2"});
+        QCOMPARE(banco->attesa(), demo ? QString("fine") : QString("domanda"));
+        QCOMPARE(int(banco->elementi().size()), elements);
+        QCOMPARE(banco->battute().size(), 0); // no greeting
+        QCOMPARE(banco->vistiFino(), 0);
+        if (elements == 4) {
+            QCOMPARE(banco->punta(), QStringList{"s1.g2"});
+            QCOMPARE(int(banco->vignette().size()), 2);
+            QCOMPARE(banco->tavola()->rowCount(), 2);
+        }
+    }
+
+    // The demo lesson kept in the repository loads and lays out.
+    void repositoryDemo() {
+        qputenv("LUMETTO_GESSO_DEMO", qgetenv("LUMETTO_SOURCE_DIR") + "/data/demo/lezione.json");
+        Banco banco("http://127.0.0.1:9");
+        auto task = banco->controlla();
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 20000);
+        QVERIFY(banco->acceso());
+        QCOMPARE(banco->attesa(), QString("fine"));
+        QVERIFY(banco->vignette().size() >= 3);
+        QCOMPARE(Defaults::shared().string("scheda"), std::optional<QString>("lezioni"));
     }
 };
 
-QTEST_GUILESS_MAIN(TstLezione)
+QTEST_MAIN(TstLezione)
 #include "tst_lezione.moc"

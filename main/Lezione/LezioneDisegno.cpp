@@ -1,0 +1,243 @@
+// Pictures of the board for the lesson server: the panel check of a reply's new panel, and the student's
+// drawing on a sheet with the tutor's marks that come back.
+#include "Chat/L.h"
+#include "Core/QmlModule.h"
+#include "Lezione/Lezione.h"
+#include "Lezione/Risposta.h"
+#include "board/Strato.h"
+
+#include <QBuffer>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Server text on standard output: no control characters, no line breaks.
+QString pulito(QString s) {
+    s.removeIf([](QChar c) {
+        return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+               c.category() == QChar::Separator_Paragraph;
+    });
+    return s;
+}
+
+void stampaRiga(const QString &riga) {
+    const QByteArray b = riga.toUtf8();
+    fwrite(b.constData(), 1, std::size_t(b.size()), stdout);
+    fflush(stdout);
+}
+
+} // namespace
+
+// --- off-screen pictures
+
+std::optional<QString> Lezione::jpeg(const QImage &immagine) {
+    if (immagine.isNull()) return std::nullopt;
+    QByteArray dati;
+    QBuffer buffer(&dati);
+    buffer.open(QIODevice::WriteOnly);
+    if (!immagine.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", 80) || dati.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(dati.toBase64());
+}
+
+// The board's own views in a window that is never shown, grabbed at one pixel per point.
+QImage Lezione::fotografa(const std::vector<Vignetta> &vignette, double larghezza, double margine,
+                          std::optional<std::vector<Linea>> foto) {
+    static QQmlEngine *engine = new QQmlEngine; // kept for the process, as the views' types are
+    Vignette modello;
+    modello.setVeloce(true);
+    modello.imposta(vignette);
+    QVariantMap iniziali{{QStringLiteral("vignette"), QVariant::fromValue(&modello)}};
+    if (foto) {
+        QVariantList linee;
+        for (const Linea &l : *foto)
+            linee.append(variante(l));
+        iniziali.insert(QStringLiteral("foto"), linee);
+    }
+    QQmlComponent component(engine, qmlFile(QStringLiteral("board/Lavagna.qml")));
+    std::unique_ptr<QQuickItem> board(
+        qobject_cast<QQuickItem *>(component.createWithInitialProperties(iniziali)));
+    if (!board) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return {};
+    }
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    board->setParentItem(window.contentItem());
+    board->setPosition({margine, margine});
+    board->setWidth(larghezza);
+    const int w = int(std::ceil(larghezza + 2 * margine));
+    QImage immagine;
+    // The column lays itself out while the window is rendered: grab until its height holds still.
+    for (int i = 0, altezza = -1; i < 6; ++i) {
+        const int h = std::max(1, int(std::ceil(board->height() + 2 * margine)));
+        if (h == altezza) break;
+        altezza = h;
+        window.resize(w, h);
+        window.contentItem()->setSize(QSizeF(w, h));
+        immagine = window.grabWindow();
+    }
+    board.reset();
+    if (immagine.isNull()) return {};
+    immagine.setDevicePixelRatio(1);
+    if (immagine.width() != w) // a scaled screen: back to one pixel per point
+        immagine = immagine.scaled(w, int(std::lround(immagine.height() * double(w) / immagine.width())),
+                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return immagine;
+}
+
+// --- the panel check
+
+QCoro::Task<QJsonObject> Lezione::guardata(QJsonObject r) {
+    const std::optional<QJsonArray> elementi = Risposta::oggetti(r, "vignetta");
+    const std::optional<QString> id = Risposta::testo(r, "id");
+    if (!elementi || elementi->isEmpty() || !id) co_return r;
+
+    QPointer<Lezione> self(this);
+    const quint64 impegno = occupa(L::lezGuardo());
+    std::vector<El> nuovi;
+    for (const QJsonValue &v : *elementi)
+        nuovi.push_back(El{v.toObject()});
+    co_await caricaIcone(nuovi);
+    if (!self) co_return r;
+    const std::optional<QString> immagine = jpeg(m_fotografo(impagina(nuovi), 760, 10, std::nullopt));
+    if (!immagine) {
+        libera(impegno);
+        co_return r;
+    }
+    QJsonObject corpo;
+    corpo.insert(QStringLiteral("id"), *id);
+    corpo.insert(QStringLiteral("immagine"), *immagine);
+    const Esito esito = co_await post(QStringLiteral("/api/lezione/guarda"), corpo);
+    if (!self) co_return r;
+    libera(impegno);
+    if (esito.errore) co_return r;
+
+    const QJsonObject &g = esito.risposta;
+    const bool rifatta = g.value(QLatin1String("rifatta")) == QJsonValue(true);
+    const QString voto = g.contains(QLatin1String("voto"))
+                             ? pulito(Risposta::comeTesto(g.value(QLatin1String("voto"))))
+                             : QStringLiteral("?");
+    const QString vedo = pulito(Risposta::comeTesto(g.value(QLatin1String("vedo"))));
+    const QString riga = QStringLiteral("giudice: ") + voto + QStringLiteral("/5") +
+                         (rifatta ? QStringLiteral(" → rifatta") : QString()) + QStringLiteral(" — ") + vedo +
+                         u'\n';
+    if (m_stampa)
+        m_stampa(riga);
+    else
+        stampaRiga(riga);
+
+    // A redone panel counts only as a list of elements with something in it.
+    const std::optional<QJsonArray> rifatti = Risposta::oggetti(g, "vignetta");
+    if (!rifatta || !rifatti || rifatti->isEmpty()) co_return r;
+    r.insert(QStringLiteral("vignetta"), *rifatti);
+    if (g.contains(QLatin1String("punta")))
+        r.insert(QStringLiteral("punta"), g.value(QLatin1String("punta")));
+    else
+        r.remove(QStringLiteral("punta"));
+    co_return r;
+}
+
+// --- the drawing sheet
+
+void Lezione::traccia(const QString &chiave, const QVariantList &punti) {
+    if (punti.isEmpty()) return;
+    Linea linea;
+    for (const QVariant &p : punti)
+        linea.punti.push_back(p.toPointF());
+    std::map<QString, std::vector<Tracciato>> linee = m_linee;
+    linee[chiave].push_back({linea, m_prossimoTracciato++});
+    setLinee(std::move(linee));
+    setAttivo(chiave);
+}
+
+void Lezione::annulla() {
+    if (!m_attivo || !m_linee.contains(*m_attivo)) return;
+    std::map<QString, std::vector<Tracciato>> linee = m_linee;
+    std::vector<Tracciato> &mie = linee[*m_attivo];
+    for (auto it = mie.rbegin(); it != mie.rend(); ++it) {
+        if (it->linea.visto) continue;
+        mie.erase(std::next(it).base());
+        setLinee(std::move(linee));
+        return;
+    }
+}
+
+void Lezione::cancella() {
+    if (!m_attivo || !m_linee.contains(*m_attivo)) return;
+    std::map<QString, std::vector<Tracciato>> linee = m_linee;
+    std::erase_if(linee[*m_attivo], [](const Tracciato &t) { return !t.linea.visto; });
+    setLinee(std::move(linee));
+}
+
+void Lezione::disegno(const QString &nota) { mandaDisegno(nota); }
+
+QCoro::Task<> Lezione::mandaDisegno(QString nota) {
+    if (!m_attivo || !nuovi() || impegnata()) co_return;
+    const QString s = *m_attivo;
+    if (!m_id) {
+        avvisa(L::lezPrimaChiedi());
+        co_return;
+    }
+    const std::vector<Vignetta> &tavola = m_tavola.vignette();
+    const auto foglio =
+        std::find_if(tavola.begin(), tavola.end(), [&](const Vignetta &v) { return v.chiave == s; });
+    if (foglio == tavola.end()) co_return;
+
+    // The picture first: the student's line appears only for a drawing that really leaves.
+    std::vector<Linea> nuove;
+    QSet<quint64> mandate;
+    for (const Tracciato &t : m_linee[s]) {
+        if (t.linea.visto) continue;
+        nuove.push_back(t.linea);
+        mandate.insert(t.n);
+    }
+    const std::optional<QString> immagine = jpeg(m_fotografo({*foglio}, m_larghezza, 0, nuove));
+    if (!immagine) {
+        avvisa(L::lezNonMandato());
+        co_return;
+    }
+    aggiungiBolle(
+        {Battuta(QStringLiteral("u"),
+                 nota.isEmpty() ? L::lezMioDisegno() : L::lezMioDisegno() + QStringLiteral(": ") + nota)});
+    QPointer<Lezione> self(this);
+    const quint64 generazione = m_generazione;
+    const quint64 impegno = occupa(L::lezGuardaDisegno());
+    QJsonObject corpo;
+    corpo.insert(QStringLiteral("id"), *m_id);
+    corpo.insert(QStringLiteral("immagine"), *immagine);
+    corpo.insert(QStringLiteral("testo"), nota);
+    const Esito esito = co_await post(QStringLiteral("/api/lezione/disegno"), corpo);
+    if (!self || generazione != m_generazione) co_return;
+    libera(impegno);
+    if (esito.errore) {
+        avvisa(L::lezErrore() + esito.errore->descrizione);
+        co_return;
+    }
+    const QJsonObject &d = esito.risposta;
+    // Only the lines that were in the picture count as seen; those drawn meanwhile stay new.
+    if (m_linee.contains(s)) {
+        std::map<QString, std::vector<Tracciato>> linee = m_linee;
+        for (Tracciato &t : linee[s])
+            if (mandate.contains(t.n)) t.linea.visto = true;
+        setLinee(std::move(linee));
+    }
+    std::map<QString, QJsonArray> segni = m_segni;
+    segni[s] = Risposta::oggetti(d, "segni").value_or(QJsonArray());
+    setSegni(std::move(segni));
+    const QJsonValue vignetta = d.value(QLatin1String("vignetta"));
+    if (vignetta.isArray() && !vignetta.toArray().isEmpty()) {
+        co_await mostra(d);
+        co_return;
+    }
+    if (const std::optional<QString> id = Risposta::testo(d, "id")) setId(*id);
+    co_await parla(Risposta::testi(d, "bolle").value_or(QStringList()));
+    if (self && generazione == m_generazione) stato(d);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// A lesson session for tests: on a given server, with pauses that are recorded instead of waited for,
+// and a log of what the student would see change, in order.
+#include "Lezione/Lezione.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+struct Banco {
+    std::unique_ptr<Lezione> lezione;
+    QStringList eventi;                   // "riga v:text", "vignette N", "attesa X", "pausa MS", "schermo X"
+    QList<qint64> pause;                  // every pause asked for, in milliseconds
+    QStringList stampate;                 // the check lines
+    int aggiornamenti = 0;                // notebook refreshes
+    QList<std::optional<QString>> aperti; // the notebook's open file as the lesson set it
+
+    explicit Banco(const QString &lab) : lezione(std::make_unique<Lezione>(lab)) {
+        Lezione *l = lezione.get();
+        l->setDormi([this](std::chrono::milliseconds ms) -> QCoro::Task<> {
+            pause.append(ms.count());
+            eventi.append(QStringLiteral("pausa %1").arg(ms.count()));
+            co_return;
+        });
+        l->setStampa([this](const QString &riga) { stampate.append(riga); });
+        QObject::connect(l->bolle(), &QAbstractItemModel::rowsInserted, l,
+                         [this, l](auto, int primo, int ultimo) {
+                             for (int i = primo; i <= ultimo; ++i) {
+                                 const Battuta &b = l->battute()[i];
+                                 eventi.append(QStringLiteral("riga %1:%2").arg(b.chi, b.testo));
+                             }
+                         });
+        QObject::connect(l, &Lezione::vignetteChanged, l, [this, l] {
+            eventi.append(QStringLiteral("vignette %1").arg(l->vignette().size()));
+        });
+        QObject::connect(l, &Lezione::attesaChanged, l,
+                         [this, l] { eventi.append(QStringLiteral("attesa ") + l->attesa()); });
+        QObject::connect(l, &Lezione::schermo, l,
+                         [this](const QString &s) { eventi.append(QStringLiteral("schermo ") + s); });
+        Taccuino t;
+        t.aggiorna = [this]() -> QCoro::Task<> {
+            ++aggiornamenti;
+            co_return;
+        };
+        t.apri = [this](std::optional<QString> nome) { aperti.append(nome); };
+        l->setTaccuino(t);
+    }
+    Lezione &operator*() { return *lezione; }
+    Lezione *operator->() { return lezione.get(); }
+
+    // The texts of the conversation, each as "chi:testo".
+    QStringList righe() const {
+        QStringList out;
+        for (const Battuta &b : lezione->battute())
+            out.append(b.chi + u':' + b.testo);
+        return out;
+    }
+};
+
+inline QByteArray json(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+inline QJsonObject oggetto(const QByteArray &b) { return QJsonDocument::fromJson(b).object(); }
