@@ -201,7 +201,9 @@ Json LezioneRoutes::answer(const std::string &path, const Json &body, int &statu
             status = 400;
             return error("manca il testo");
         }
-        return reply(lesson->second, *said);
+        Json out = reply(lesson->second, said->substr(0, 4000));
+        out["id"] = id; // so that the app checks every new panel
+        return out;
     }
     const std::optional<std::string> picture = field::string(body, "immagine");
     if (!picture || !jpeg(*picture)) {
@@ -209,7 +211,9 @@ Json LezioneRoutes::answer(const std::string &path, const Json &body, int &statu
         return error("l'immagine non è un JPEG");
     }
     if (path == "/api/lezione/guarda") return check(lesson->second);
-    return drawing(lesson->second, field::string(body, "testo").value_or(""));
+    Json out = drawing(lesson->second, field::string(body, "testo").value_or(""));
+    out["id"] = id;
+    return out;
 }
 
 Json LezioneRoutes::start(const Json &body, int &status) {

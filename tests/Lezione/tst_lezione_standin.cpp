@@ -1,0 +1,177 @@
+// A whole scripted lesson against the real stand-in: the probe, a question and its confirmation, the
+// start with its redone first panel, a screen request, "avanti", an answer, a code answer, a drawing from
+// memory with the tutor's marks, "fine", save and reopen; then the stand-in's request log, request by
+// request. Also the stand-in's refusals.
+#include "Banco.h"
+#include "Chat/L.h"
+#include "Core/Defaults.h"
+#include "StandinFixture.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+class TstLezioneStandin : public QObject {
+    Q_OBJECT
+
+    // The stand-in's log: one {"path", "status", "body"} per request.
+    static QList<QJsonObject> registro(const Standin &s) {
+        QFile f(s.dataFolder() + "/lezioni.jsonl");
+        QList<QJsonObject> out;
+        if (!f.open(QIODevice::ReadOnly)) return out;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.isEmpty()) out.append(oggetto(line));
+        return out;
+    }
+
+private slots:
+    void init() {
+        Defaults::shared().set("lingua", "en");
+        Lingua::shared().refresh();
+    }
+
+    void wholeLesson() {
+        Standin standin;
+        QVERIFY(standin.start());
+        qputenv("LUMETTO_ICONE", standin.base().toUtf8());
+        Banco banco(standin.base());
+        QMap<QString, QByteArray> quaderno;
+        Taccuino t;
+        int aggiornamenti = 0;
+        t.aggiorna = [&aggiornamenti]() -> QCoro::Task<> {
+            ++aggiornamenti;
+            co_return;
+        };
+        t.chiediNome = [](QString, QString, QString iniziale) -> QCoro::Task<std::optional<QString>> {
+            co_return std::optional<QString>(iniziale);
+        };
+        t.put = [&quaderno](QString nome, QByteArray testo) -> QCoro::Task<std::optional<QString>> {
+            quaderno.insert(nome, testo);
+            co_return std::nullopt;
+        };
+        banco->setTaccuino(t);
+        // Real pauses are not waited for; they are recorded.
+        auto probe = banco->controlla();
+        QTRY_VERIFY(probe.isReady());
+        QVERIFY(banco->acceso());
+        QCOMPARE(banco.righe(), QStringList{"v:hi! what do you want to understand today?"});
+
+        banco->invia("Perché piove?");
+        QCOMPARE(banco->attesa(), QString("conferma"));
+        QVERIFY(registro(standin).isEmpty());
+        banco->azione(0); // yes, draw it
+        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), QString("avanti"), 60000);
+        QCOMPARE(banco->elementi().front().id(), QString("ciclo-rifatta")); // the redone panel
+        QCOMPARE(banco->punta(), QStringList{"ciclo-rifatta-s.sole"});
+        QCOMPARE(banco->avanzamento(), QString("passo 1 di 5"));
+        QCOMPARE(banco.stampate,
+                 QStringList{"giudice: 2/5 → rifatta — un sole e una nuvola, ma le frecce si confondono\n"});
+        QCOMPARE(banco.righe().mid(1), (QStringList{"u:Perché piove?", "v:shall I draw it for you?",
+                                                    "v:Partiamo dalla tua domanda: Perché piove?",
+                                                    "v:Il sole scalda l'acqua del mare.",
+                                                    "v:Tutto chiaro? Scrivi avanti o chiedimi."}));
+
+        QSignalSpy schermo(banco.lezione.get(), &Lezione::schermo);
+        banco->invia("come apro le impostazioni del computer?");
+        QTRY_COMPARE(schermo.count(), 1);
+        QCOMPARE(schermo[0][0].toString(), QString("come apro le impostazioni del computer?"));
+        QTRY_VERIFY(!banco->occupato());
+        QCOMPARE(banco->attesa(), QString("avanti"));
+
+        banco->azione(0); // next →
+        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), QString("risposta"), 60000);
+        QCOMPARE(int(banco->vignette().size()), 2);
+        QCOMPARE(banco->vistiFino(), 3);
+        banco->invia("100");
+        QTRY_COMPARE_WITH_TIMEOUT(banco->modo(), std::optional<QString>("codice"), 60000);
+        QCOMPARE(banco->segnaposto(), QString("write the answer (the code editor is in the web lab)"));
+        banco->invia("def f(c): return c * 9 / 5 + 32");
+        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), QString("disegno"), 60000);
+        QCOMPARE(banco->attivo(), std::optional<QString>("foglio0"));
+        QCOMPARE(banco->avanzamento(), QString("ripasso"));
+        QCOMPARE(banco->fogli()[0].titolo, std::optional<QString>("a memoria: il ciclo dell'acqua"));
+
+        banco->traccia("foglio0", {QPointF(40, 200), QPointF(200, 80), QPointF(360, 200)});
+        banco->traccia("foglio0", {QPointF(100, 250), QPointF(300, 250)});
+        QVERIFY(banco->nuovi());
+        auto disegno = banco->mandaDisegno("ecco");
+        QTRY_VERIFY_WITH_TIMEOUT(disegno.isReady(), 60000);
+        QCOMPARE(banco->attesa(), QString("avanti"));
+        QCOMPARE(banco->segni().at("foglio0").size(), 4);
+        QVERIFY(!banco->nuovi());
+        QVERIFY(banco.righe().contains("u:✏️ guarda il mio disegno: ecco"));
+        QVERIFY(banco.righe().contains("v:Bel disegno! Hai chiesto: ecco"));
+
+        banco->invia("avanti");
+        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), QString("fine"), 60000);
+        QCOMPARE(banco->avanzamento(), QString("lezione finita"));
+        QCOMPARE(aggiornamenti, 1);
+        QCOMPARE(banco.righe().last(), QString("v:Fine della lezione: bravo!"));
+
+        const QStringList conversazione = banco.righe();
+        auto salva = banco->salva();
+        QTRY_VERIFY(salva.isReady());
+        QCOMPARE(quaderno.keys(), QStringList{"lezioni/Perché piove.lezione.json"});
+        QCOMPARE(banco.righe().last(),
+                 QString("sistema:salvata nel quaderno: lezioni/Perché piove.lezione.json"));
+        Banco riaperta(standin.base());
+        auto riapri = riaperta->riapri(quaderno.first());
+        QTRY_VERIFY_WITH_TIMEOUT(riapri.isReady(), 30000);
+        QCOMPARE(riaperta->domanda(), QString("Perché piove?"));
+        QCOMPARE(riaperta->elementiJson(), banco->elementiJson());
+        QCOMPARE(riaperta.righe(), conversazione);
+        QCOMPARE(riaperta->attesa(), QString("fine"));
+
+        // Every request, in order, with its body (pictures as the stand-in measured them).
+        const QList<QJsonObject> log = registro(standin);
+        QStringList percorsi;
+        for (const QJsonObject &e : log) {
+            percorsi.append(e["path"].toString().mid(12) + ' ' + QString::number(e["status"].toInt()));
+            QCOMPARE(e["body"]["id"].toString(), e["path"] == "/api/lezione" ? QString() : QString("L1"));
+        }
+        QCOMPARE(percorsi, (QStringList{" 200", "/guarda 200", "/rispondi 200", "/rispondi 200",
+                                        "/guarda 200", "/rispondi 200", "/guarda 200", "/rispondi 200",
+                                        "/disegno 200", "/rispondi 200"}));
+        QCOMPARE(log[0]["body"].toObject(), (QJsonObject{{"testo", "Perché piove?"}}));
+        for (int i : {1, 4, 6})
+            QCOMPARE(log[i]["body"]["immagine"]["larghezza"].toInt(), 780);
+        QCOMPARE(log[2]["body"]["testo"].toString(), QString("come apro le impostazioni del computer?"));
+        QCOMPARE(log[3]["body"]["testo"].toString(), QString("avanti"));
+        QCOMPARE(log[5]["body"]["testo"].toString(), QString("100"));
+        QCOMPARE(log[8]["body"]["immagine"]["larghezza"].toInt(), 700);
+        QCOMPARE(log[8]["body"]["testo"].toString(), QString("ecco"));
+        QCOMPARE(log[9]["body"]["testo"].toString(), QString("avanti"));
+        QCOMPARE(banco.stampate.size(), 3);
+    }
+
+    // The stand-in refuses what no app sends.
+    void refusals_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no question") << "/api/lezione" << QByteArray(R"({"testo": ""})") << 400;
+        QTest::newRow("not an object") << "/api/lezione" << QByteArray("[1]") << 400;
+        QTest::newRow("unknown lesson")
+            << "/api/lezione/rispondi" << QByteArray(R"({"id": "X", "testo": "a"})") << 404;
+        QTest::newRow("no picture") << "/api/lezione/guarda" << QByteArray(R"({"id": "L1"})") << 400;
+        QTest::newRow("not a JPEG") << "/api/lezione/disegno"
+                                    << QByteArray(
+                                           R"({"id": "L1", "immagine": "data:image/jpeg;base64,AAAA"})")
+                                    << 400;
+    }
+    void refusals() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        Standin standin;
+        QVERIFY(standin.start());
+        QCOMPARE(httpPostBytes(standin.url("/api/lezione"), R"({"testo": "x"})").status,
+                 std::optional<int>(200));
+        const HttpResult r = httpPostBytes(standin.url(path), body);
+        QCOMPARE(r.status, std::optional<int>(status));
+        QVERIFY(r.json().value("error").isString());
+    }
+};
+
+QTEST_MAIN(TstLezioneStandin)
+#include "tst_lezione_standin.moc"
