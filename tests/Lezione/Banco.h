@@ -59,5 +59,21 @@ struct Banco {
     }
 };
 
+// A panel opener (without an id when `id` is empty), a text element.
+inline QJsonObject pannello(const QString &id) {
+    QJsonObject o{{"tipo", "vignetta"}, {"titolo", "Il triangolo"}};
+    if (!id.isEmpty()) o.insert("id", id);
+    return o;
+}
+inline QJsonObject testo(const QString &t) { return QJsonObject{{"tipo", "testo"}, {"text", t}}; }
+
+// A renderer that draws nothing but always succeeds: a white picture of the asked width.
+inline QImage bianca(const std::vector<Vignetta> &, double larghezza, double,
+                     std::optional<std::vector<Linea>>) {
+    QImage i(int(larghezza), 40, QImage::Format_RGB32);
+    i.fill(Qt::white);
+    return i;
+}
+
 inline QByteArray json(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 inline QJsonObject oggetto(const QByteArray &b) { return QJsonDocument::fromJson(b).object(); }

@@ -14,18 +14,6 @@
 
 namespace {
 
-QJsonObject pannello(const QString &id) {
-    QJsonObject o{{"tipo", "vignetta"}, {"titolo", "Il triangolo"}};
-    if (!id.isEmpty()) o.insert("id", id);
-    return o;
-}
-QJsonObject testo(const QString &t) { return QJsonObject{{"tipo", "testo"}, {"text", t}}; }
-
-QImage bianca(const std::vector<Vignetta> &, double larghezza, double, std::optional<std::vector<Linea>>) {
-    QImage i(int(larghezza), 40, QImage::Format_RGB32);
-    i.fill(Qt::white);
-    return i;
-}
 QImage nulla(const std::vector<Vignetta> &, double, double, std::optional<std::vector<Linea>>) { return {}; }
 
 QImage decodifica(const QJsonObject &body) {

@@ -40,8 +40,6 @@ struct QuadernoFinto {
     }
 };
 
-QJsonObject pannello(const QString &id) { return QJsonObject{{"tipo", "vignetta"}, {"id", id}}; }
-
 } // namespace
 
 class TstSalva : public QObject {

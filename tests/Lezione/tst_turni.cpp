@@ -14,11 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonObject pannello(const QString &id) {
-    return QJsonObject{{"tipo", "vignetta"}, {"id", id}, {"titolo", "Titolo " + id}};
-}
-QJsonObject testo(const QString &t) { return QJsonObject{{"tipo", "testo"}, {"text", t}}; }
-
 // Brings a session to a waiting state the way a lesson gets there.
 void porta(Banco &banco, const QString &stato) {
     if (stato == u"conferma") {
@@ -29,12 +24,6 @@ void porta(Banco &banco, const QString &stato) {
     }
     QCOMPARE(banco->attesa(), stato);
     banco.eventi.clear();
-}
-
-QImage bianca(const std::vector<Vignetta> &, double larghezza, double, std::optional<std::vector<Linea>>) {
-    QImage i(int(larghezza), 40, QImage::Format_RGB32);
-    i.fill(Qt::white);
-    return i;
 }
 
 } // namespace
