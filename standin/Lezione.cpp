@@ -222,9 +222,13 @@ Json LezioneRoutes::start(const Json &body, int &status) {
         status = 400;
         return error("manca la domanda");
     }
-    if (m_lessons.size() >= maxLessons) m_lessons.erase(m_lessons.begin());
+    if (m_lessons.size() >= maxLessons) {
+        m_lessons.erase(m_order.front());
+        m_order.pop_front();
+    }
     const std::string id = "L" + std::to_string(m_next++);
     m_lessons[id] = Lesson{question};
+    m_order.push_back(id);
     std::string first = "Partiamo dalla tua domanda: " + question.substr(0, 200);
     if (const std::optional<std::string> source = field::string(body, "fonteId"))
         first += " (uso i tuoi appunti " + source->substr(0, 60) + ")";

@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -47,5 +48,6 @@ private:
     const std::filesystem::path m_log;
     std::mutex m_mutex;
     std::map<std::string, Lesson> m_lessons;
+    std::deque<std::string> m_order; // ids, oldest first
     std::int64_t m_next = 1;
 };

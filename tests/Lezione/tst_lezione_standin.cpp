@@ -59,8 +59,19 @@ private slots:
         banco->invia("Perché piove?");
         QCOMPARE(banco->attesa(), QString("conferma"));
         QVERIFY(registro(standin).isEmpty());
+        banco.eventi.clear();
         banco->azione(0); // yes, draw it
         QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), QString("avanti"), 60000);
+        // Line 1 and its pause, the panels, 1.5 s, then lines 2 and 3 with theirs, then the state.
+        const auto pausa = [](const QString &riga) {
+            return QString("pausa %1").arg(Lezione::pausaDopo(riga).count());
+        };
+        const QString uno = "Partiamo dalla tua domanda: Perché piove?",
+                      due = "Il sole scalda l'acqua del mare.",
+                      tre = "Tutto chiaro? Scrivi avanti o chiedimi.";
+        QCOMPARE(banco.eventi,
+                 (QStringList{"attesa attende", "riga v:" + uno, pausa(uno), "vignette 1", "pausa 1500",
+                              "riga v:" + due, pausa(due), "riga v:" + tre, pausa(tre), "attesa avanti"}));
         QCOMPARE(banco->elementi().front().id(), QString("ciclo-rifatta")); // the redone panel
         QCOMPARE(banco->punta(), QStringList{"ciclo-rifatta-s.sole"});
         QCOMPARE(banco->avanzamento(), QString("passo 1 di 5"));
@@ -72,8 +83,13 @@ private slots:
                                                     "v:Tutto chiaro? Scrivi avanti o chiedimi."}));
 
         QSignalSpy schermo(banco.lezione.get(), &Lezione::schermo);
+        banco.eventi.clear();
         banco->invia("come apro le impostazioni del computer?");
         QTRY_COMPARE(schermo.count(), 1);
+        const QString a = "Questo te lo mostro sullo schermo.", b = "Segui le frecce.";
+        QCOMPARE(banco.eventi,
+                 (QStringList{"riga u:come apro le impostazioni del computer?", "riga v:" + a, pausa(a),
+                              "riga v:" + b, pausa(b), "schermo come apro le impostazioni del computer?"}));
         QCOMPARE(schermo[0][0].toString(), QString("come apro le impostazioni del computer?"));
         QTRY_VERIFY(!banco->occupato());
         QCOMPARE(banco->attesa(), QString("avanti"));
