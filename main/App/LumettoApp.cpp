@@ -3,6 +3,7 @@
 #include "Core/QmlModule.h"
 
 #include "Aggiorna/Aggiorna.h"
+#include "Aulario/Quaderno.h"
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
@@ -26,6 +27,8 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     // Every view draws with the kit's dark flag, which follows the appearance.
     Ink::shared().setScuro(Aspetto::shared().scuro());
     connect(&Aspetto::shared(), &Aspetto::scuroChanged, &Ink::shared(), &Ink::setScuro);
+    // The notebook lives on the lesson server.
+    Quaderno::shared().setLab(m_lezione.lab());
     // A screen-helper step that meets the human check waits in the chat's one queue.
     Schermo::shared().setUmano([chat = &m_chat] { return chat->chiediUmano(); });
     // The global shortcut (or `lumetto --toggle`) opens and closes the screen helper.
