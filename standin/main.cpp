@@ -4,6 +4,7 @@
 #include "Bug.h"
 #include "Icons.h"
 #include "Lezione.h"
+#include "Quaderno.h"
 #include "Routes.h"
 #include "Schermo.h"
 #include "Store.h"
@@ -134,6 +135,7 @@ int main(int argc, char **argv) {
         installIcons(server);
         if (!options->update.empty()) installUpdates(server, options->update, options->updateKey);
         installBug(server, options->data);
+        installQuaderno(server, options->data);
 
         const int port = options->port == 0
                              ? server.bind_to_any_port("127.0.0.1")

@@ -108,7 +108,7 @@ QCoro::Task<bool> scarica(QUrl url, QString file) {
 } // namespace
 
 Aggiorna::Aggiorna(Ambiente ambiente, QObject *parent)
-    : QObject(parent), m_ambiente(std::move(ambiente)), m_avviso(this),
+    : QObject(parent), m_ambiente(std::move(ambiente)), m_avviso(L::updOk(), this),
       m_pausa([](std::chrono::milliseconds d) { return pauseFor(d, nullptr); }) {}
 
 Aggiorna *Aggiorna::make() {

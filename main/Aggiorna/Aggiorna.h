@@ -2,7 +2,7 @@
 // The self-update: the periodic check, the check the user asks for, the offer and the installation of a
 // signed archive of the install folder (read the feed, verify, unpack beside the install folder, and
 // swap and relaunch through a small script once this process has ended).
-#include "Aggiorna/Avviso.h"
+#include "Kit/Avviso.h"
 #include "Core/Singleton.h"
 
 #include <QByteArray>

@@ -1,5 +1,4 @@
 list(APPEND CORE_SOURCES
-  Aggiorna/Avviso.h Aggiorna/Avviso.cpp
   Aggiorna/Installazione.h Aggiorna/Installazione.cpp
   Aggiorna/Aggiorna.h Aggiorna/Aggiorna.cpp)
 list(APPEND CORE_QML Aggiorna/AggiornaAvviso.qml)

@@ -3,6 +3,7 @@
 #include "Core/QmlModule.h"
 
 #include "Aggiorna/Aggiorna.h"
+#include "Aulario/Quaderno.h"
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
@@ -26,6 +27,23 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     // Every view draws with the kit's dark flag, which follows the appearance.
     Ink::shared().setScuro(Aspetto::shared().scuro());
     connect(&Aspetto::shared(), &Aspetto::scuroChanged, &Ink::shared(), &Ink::setScuro);
+    // The notebook lives on the lesson server.
+    Quaderno::shared().setLab(m_lezione.lab());
+    // What a lesson asks of the notebook.
+    m_lezione.setTaccuino(Taccuino{
+        .fonteId = []() -> QCoro::Task<QString> {
+            co_return (co_await Quaderno::shared().fonteId()).value_or(QString());
+        },
+        .put = [](QString nome, QByteArray testo) -> QCoro::Task<std::optional<QString>> {
+            const auto esito = co_await Quaderno::shared().put(nome, QString::fromUtf8(testo));
+            if (esito) co_return std::nullopt;
+            co_return esito.errore.descrizione;
+        },
+        .aggiorna = []() -> QCoro::Task<> { co_await Quaderno::shared().aggiorna(); },
+        .apri = [](std::optional<QString> nome) { Quaderno::shared().setAperto(std::move(nome)); },
+        .chiediNome = chiediNome,
+        .accanto = [] { return Quaderno::shared().vista() == QLatin1String("base"); },
+    });
     // A screen-helper step that meets the human check waits in the chat's one queue.
     Schermo::shared().setUmano([chat = &m_chat] { return chat->chiediUmano(); });
     // The global shortcut (or `lumetto --toggle`) opens and closes the screen helper.

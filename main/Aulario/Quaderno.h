@@ -1,14 +1,30 @@
 #pragma once
-// The notebook session: which notebook file is open and which workspace screen is shown. The main
-// window closes its slide-over sidebar whenever either changes.
+// The notebook session: the notebook kept on the lesson server (files, review concepts), which file is
+// open and its text, the workspace's screen and status line, the autosave, and the notes assistant's
+// proposal. Every request goes to the lesson server's address that App hands over at launch.
+#include "Aulario/Dialoghi.h"
+#include "Aulario/ErroreLab.h"
+#include "Aulario/Records.h"
 #include "Core/Singleton.h"
+#include "Platform/Await.h"
 
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <variant>
 
 class QQmlEngine;
 class QJSEngine;
@@ -22,23 +38,179 @@ class Quaderno : public QObject, public Singleton<Quaderno> {
     Q_PROPERTY(QVariant aperto READ apertoValue WRITE setApertoValue NOTIFY apertoChanged)
     // "benvenuto", "libreria", "lezione", "base", "appunti" or "codice".
     Q_PROPERTY(QString vista READ vista WRITE setVista NOTIFY vistaChanged)
+    Q_PROPERTY(QString testo READ testo NOTIFY testoChanged)
+    Q_PROPERTY(QString stato READ stato NOTIFY statoChanged)
+    Q_PROPERTY(QString titolo READ titolo NOTIFY titoloChanged)
+    Q_PROPERTY(bool pensa READ pensa NOTIFY pensaChanged)
+    Q_PROPERTY(QString azione READ azione NOTIFY azioneChanged)
+    // What the proposal panel shows: "pensa" (the busy line), "correggi", "completa", "flashcard", or ""
+    // (no panel).
+    Q_PROPERTY(QString pannello READ pannello NOTIFY propostaChanged)
+    Q_PROPERTY(QVariantList noteProposta READ noteProposta NOTIFY propostaChanged)
+    Q_PROPERTY(QString aggiunta READ aggiunta NOTIFY propostaChanged)
+    Q_PROPERTY(QVariantList carteProposta READ carteProposta NOTIFY propostaChanged)
+    Q_PROPERTY(QString titoloCarte READ titoloCarte NOTIFY propostaChanged)
 
 public:
+    // A session on the given lesson server address. The application uses shared(); tests make their own.
+    explicit Quaderno(QString lab, QObject *parent = nullptr);
+
+    // The lesson server's base address; every request is this text followed by its path.
+    void setLab(QString lab) { m_lab = std::move(lab); }
+    const QString &lab() const { return m_lab; }
+
+    // The question of the lesson on show (the workspace bar's title of a lesson without a file).
+    void setDomandaLezione(const QString &domanda);
+
+    // Fields.
+    const QList<FileQ> &file() const { return m_file; }
+    const QList<Concetto> &oggi() const { return m_oggi; }
+    const QList<Concetto> &tutti() const { return m_tutti; }
     const std::optional<QString> &aperto() const { return m_aperto; }
     void setAperto(std::optional<QString> name);
     const QString &vista() const { return m_vista; }
     void setVista(const QString &vista);
+    const QString &testo() const { return m_testo; }
+    const QString &stato() const { return m_stato; }
+    void setStato(const QString &stato);
+    const QString &output() const { return m_output; }
+    const QString &errore() const { return m_errore; }
+    bool eseguendo() const { return m_eseguendo; }
+    const std::optional<Proposta> &proposta() const { return m_proposta; }
+    void setProposta(std::optional<Proposta> proposta);
+    const QString &azione() const { return m_azione; }
+    bool pensa() const { return m_pensa; }
+    struct Fonte {
+        QString nome;
+        QString id; // empty until the server has registered the text
+    };
+    const std::optional<Fonte> &fonte() const { return m_fonte; }
+    void setFonte(std::optional<Fonte> fonte);
+    QString titolo() const;
+
+    // Requests to the lesson server. A status of 400 or more fails with the server's "error" text (else
+    // "errore del lab"); a transport failure with its reason; an address that is not an absolute http(s)
+    // URL fails with "errore del lab" before anything is sent.
+    QCoro::Task<EsitoQuaderno<QByteArray>> get(QString path);
+    // The reply as an object; a body that is not one gives {} (an "error" member is not a failure here).
+    QCoro::Task<EsitoQuaderno<QJsonObject>> post(QString path, QJsonObject body);
+    QCoro::Task<EsitoQuaderno<std::monostate>> put(QString nome, QString contenuto);
+    // A query value: the URL query set of RFC 3986 without "&", "=" and "+" stays, the rest is
+    // percent-encoded byte by byte (UTF-8).
+    static QString esc(const QString &value);
+    // The error of a failed reply's body.
+    static ErroreQuaderno errore(const QByteArray &body);
+
+    // Lists the files, then the review lists; each failure is silent and keeps the old values.
+    QCoro::Task<> aggiorna();
+    // The identifier of the lesson source (a base file open in "base" is registered again first), or
+    // nothing.
+    QCoro::Task<std::optional<QString>> fonteId();
+
+    // Opens a notebook file on the screen its kind selects. The later of two openings in flight wins.
+    QCoro::Task<> apri(QString nome);
+    // Asks for a new file's name and creates it empty (an existing name is opened as it is).
+    QCoro::Task<> nuovo(QString tipo);
+    // The open file's new whole text: saved 0.6 s after the last edit, one write at a time per file.
+    Q_INVOKABLE void scritto(const QString &testo);
+    // Deletes the open file after a confirmation; a refused delete alerts and keeps the file open.
+    QCoro::Task<> elimina();
+
+    // The notes assistant: asks the server for a proposal on the whole text and the selected text.
+    QCoro::Task<> aiuta(QString azione, QString selezione);
+    // Applying a proposal: the addition at a point of the text (clamped to it), the flash cards at its end.
+    Q_INVOKABLE void inserisci(int punto);
+    Q_INVOKABLE void aggiungiCarte();
+    Q_INVOKABLE void scarta() { setProposta(std::nullopt); }
+
+    // The texts the proposals make, positions in UTF-16 code units.
+    static QString conAggiunta(const QString &testo, qsizetype punto, const QString &aggiunta);
+    static QString conCarte(const QString &testo, const QList<Carta> &carte);
+
+    // Pauses of the autosave; tests inject a clock of their own.
+    using Dormi = std::function<QCoro::Task<>(std::chrono::milliseconds, QPointer<CancelToken>)>;
+    Dormi dormi;
+    static constexpr std::chrono::milliseconds pausaSalva{600};
+    // The dialogs the notebook asks; tests inject their answers.
+    std::function<QCoro::Task<std::optional<QString>>(QString, QString, QString)> chiediNome;
+    std::function<QCoro::Task<>(QString)> avvisa;
+    std::function<QCoro::Task<int>(QString, QString, QStringList)> conferma;
 
 signals:
+    void fileChanged();
+    void oggiChanged();
+    void tuttiChanged();
     void apertoChanged();
     void vistaChanged();
+    void testoChanged();
+    void statoChanged();
+    void titoloChanged();
+    void outputChanged();
+    void erroreChanged();
+    void eseguendoChanged();
+    void propostaChanged();
+    void azioneChanged();
+    void pensaChanged();
+    void fonteChanged();
+    // A saved lesson's file to be reopened by the lesson session (App connects it).
+    void riapriLezione(const QByteArray &corpo);
+    // A file's writes in flight have all ended.
+    void salvataggiFiniti(const QString &nome);
 
 private:
     friend Singleton<Quaderno>;
-    Quaderno() = default;
+    static Quaderno *make() { return new Quaderno(QString()); }
     QVariant apertoValue() const;
     void setApertoValue(const QVariant &name);
+    void setTesto(const QString &testo);
+    void setOutput(const QString &v);
+    void setErrore(const QString &v);
+    void setEseguendo(bool v);
+    void setAzione(const QString &v);
+    void setPensa(bool v);
+    QString pannello() const;
+    QVariantList noteProposta() const;
+    QString aggiunta() const;
+    QVariantList carteProposta() const;
+    QString titoloCarte() const;
 
+    // The request's whole URL, or nothing when the lab and the path do not make an http(s) address.
+    std::optional<QUrl> indirizzo(const QString &path) const;
+    QCoro::Task<EsitoQuaderno<QByteArray>> invia(QNetworkRequest req, QByteArray metodo, QByteArray corpo);
+    static QCoro::Task<> salvaDopo(QPointer<Quaderno> self, QPointer<CancelToken> token,
+                                   std::optional<QString> nome, QString testo, quint64 modifica);
+    QCoro::Task<> salva(QString nome, QString testo, quint64 modifica);
+    QCoro::Task<> svuotaSalvataggi(QString nome);
+
+    QString m_lab;
+    QString m_domanda;
+    QList<FileQ> m_file;
+    QList<Concetto> m_oggi, m_tutti;
     std::optional<QString> m_aperto;
     QString m_vista = QStringLiteral("benvenuto");
+    QString m_testo, m_stato, m_output, m_errore;
+    bool m_eseguendo = false;
+    std::optional<Proposta> m_proposta;
+    QString m_azione;
+    bool m_pensa = false;
+    std::optional<Fonte> m_fonte;
+
+    // Every change of the open file counts one; a late answer for an older one applies nothing.
+    quint64 m_cambiAperto = 0;
+    quint64 m_aperture = 0;
+    // The pending autosave: its pause's token and what it will write.
+    struct InAttesa {
+        QPointer<CancelToken> token;
+        std::optional<QString> nome;
+        QString testo;
+        quint64 modifica = 0;
+    } m_salvaTra;
+    quint64 m_modifiche = 0;
+    // Per file: whether a write is in flight, the newest text waiting for it, and the file's last edit.
+    struct Scrittura {
+        bool inVolo = false;
+        std::optional<std::pair<QString, quint64>> prossimo;
+        quint64 ultimaModifica = 0;
+    };
+    QHash<QString, Scrittura> m_scritture;
 };

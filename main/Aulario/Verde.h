@@ -1,10 +1,12 @@
 #pragma once
-// The study workspace's fixed colours, the same in light and dark appearance. The main window also
-// tints itself and its tab switch with them.
+// The study workspace's fixed colours, the same in light and dark appearance, and the type badge of a
+// notebook row (its colour and symbol by kind). The main window also tints itself and its tab switch
+// with them.
 #include "Kit/Ink.h"
 
 #include <QColor>
 #include <QObject>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -16,13 +18,28 @@ class Verde : public QObject {
     QML_SINGLETON
 
     Q_PROPERTY(QColor verde READ verde CONSTANT)
+    Q_PROPERTY(QColor scuro READ scuro CONSTANT)
     Q_PROPERTY(QColor arancio READ arancio CONSTANT)
+    Q_PROPERTY(QColor codice READ codice CONSTANT)
+    Q_PROPERTY(QColor appunti READ appunti CONSTANT)
+    Q_PROPERTY(QColor debole READ debole CONSTANT)
 
 public:
     static Verde *create(QQmlEngine *, QJSEngine *);
 
-    static QColor verde() { return QColor(0x4A, 0x3F, 0xB5); }
-    static QColor arancio() { return Ink::orange(); } // the kit's alpha orange
+    static QColor verde() { return Ink::hex(0x4A3FB5); }
+    static QColor scuro() { return Ink::hex(0x3B3294); }
+    static QColor arancio() { return Ink::orange(); } // the kit's alpha orange, 0xD9620F
+    static QColor codice() { return Ink::hex(0x1F6FE0); }
+    static QColor appunti() { return Ink::hex(0xC9580C); }
+    static QColor debole() { return Ink::hex(0xE8590C); }
+
+    // The badge of a row of kind `tipo` (a file kind or a sidebar row kind): its colour (white on a
+    // highlighted first row; `altro`, the palette's secondary ink, for any other kind), its fill and its
+    // symbol ("doc.text" for a kind it does not know).
+    Q_INVOKABLE static QColor coloreBadge(const QString &tipo, bool primo, const QColor &altro);
+    Q_INVOKABLE static QColor fondoBadge(const QString &tipo, bool primo, const QColor &altro);
+    Q_INVOKABLE static QString simboloBadge(const QString &tipo);
 
 private:
     Verde() = default;

@@ -179,7 +179,21 @@ class QJSEngine;
     X(lezSuggAvanti, "a question about this step… (or next)", "una domanda su questo passo… (o avanti)")     \
     X(lezSuggCodice, "write the answer (the code editor is in the web lab)", "scrivi la risposta (l'editor di codice è nel lab web)")\
     X(lezSuggRisposta, "write your answer…", "scrivi la tua risposta…")                                      \
-    X(lezSuggDisegno, "draw it from memory on the sheet, then «send the drawing»", "disegna a memoria sul foglio, poi «manda il disegno»")
+    X(lezSuggDisegno, "draw it from memory on the sheet, then «send the drawing»", "disegna a memoria sul foglio, poi «manda il disegno»") \
+    /* the notebook: notes editor and assistant */                                                           \
+    X(appuntiTutti, "on all your notes", "su tutti gli appunti")                                             \
+    X(appuntiSelezione, "on the selection", "sulla selezione")                                               \
+    X(azioneCorreggi, "margin notes", "correggi a margine")                                                  \
+    X(azioneCompleta, "complete", "completa")                                                                \
+    X(azioneFlashcard, "make flashcards", "fai flashcard")                                                   \
+    X(appuntiLegge, "Lumetto is reading your notes…", "Lumetto legge i tuoi appunti…")                       \
+    X(noteMargine, "Margin notes", "Note a margine")                                                         \
+    X(propostaChiudi, "close", "chiudi")                                                                     \
+    X(propostaAggiunta, "Lumetto suggests adding", "Lumetto propone di aggiungere")                          \
+    X(propostaInserisci, "insert", "inserisci")                                                              \
+    X(propostaScarta, "discard", "scarta")                                                                   \
+    X(propostaCarte, "add to notes", "aggiungi agli appunti")                                                \
+    X(ortografiaNiente, "No suggestions", "Nessun suggerimento")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \
@@ -214,7 +228,25 @@ class QJSEngine;
     X(lezSalvaCome, "Salva nel quaderno come:")                                                              \
     X(lezSalvata, "salvata nel quaderno: ")                                                                  \
     X(lezNonSalvata, "non salvata: ")                                                                        \
-    X(lezDalQuaderno, "dal quaderno")
+    X(lezDalQuaderno, "dal quaderno")                                                                    \
+    /* the notebook: status words, prompts and confirmations, Italian in both languages */                   \
+    X(qErroreLab, "errore del lab")                                                                          \
+    X(qInAttesa, "…")                                                                                        \
+    X(qSalvato, "salvato")                                                                                   \
+    X(qNonSalvato, "non salvato: ")                                                                          \
+    X(qNonSiApre, "non si apre")                                                                             \
+    X(qNonRiuscito, "non ci sono riuscito: ")                                                                \
+    X(qIllegibile, "risposta illeggibile")                                                                   \
+    X(qNomeFile, "Nome del file")                                                                            \
+    X(qSuggerimento, "puoi usare una cartella, es. ")                                                        \
+    X(qEsempioCodice, "java/Main.java — l'estensione dice il linguaggio")                                    \
+    X(qEsempioAppunti, "storia/rivoluzione.md")                                                              \
+    X(qEliminare, "Eliminare «%1»?")                                                                         \
+    X(qIrreversibile, "Non si può annullare.")                                                               \
+    X(qElimina, "Elimina")                                                                                   \
+    X(qAnnulla, "Annulla")                                                                                   \
+    X(qLezione, "Lezione")                                                                                   \
+    X(qFlashcard, "%1 flashcard")
 
 namespace L {
 

@@ -61,6 +61,14 @@ const QHash<QString, QString> &Simboli::nomi() {
         {"star.fill", "star-fill"},
         {"play.fill", "play-fill"},
         {"pause.fill", "pause-fill"},
+        // the study workspace's file badges
+        {"book", "book"},
+        {"house", "house"},
+        {"pencil.line", "pencil-line"},
+        {"folder", "folder"},
+        {"chevron.left.forwardslash.chevron.right", "code"},
+        {"arrow.counterclockwise", "rotate-ccw"},
+        {"doc.text", "doc-text"},
     };
     return table;
 }

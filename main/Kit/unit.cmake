@@ -7,3 +7,6 @@ list(APPEND CORE_SOURCES
 list(APPEND CORE_QML Kit/Sky.qml Kit/Glass.qml Kit/Alpha.qml Kit/Beta.qml Kit/Icona.qml)
 file(GLOB kit_icons RELATIVE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/icons/*.svg)
 list(APPEND CORE_RESOURCES ${kit_icons})
+# The awaitable alert and its window, shared by the self-update and the notebook.
+list(APPEND CORE_SOURCES Kit/Avviso.h Kit/Avviso.cpp)
+list(APPEND CORE_QML Kit/AvvisoFinestra.qml)
