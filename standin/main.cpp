@@ -3,6 +3,7 @@
 #include "Aggiornamenti.h"
 #include "Bug.h"
 #include "Icons.h"
+#include "Pagine.h"
 #include "Routes.h"
 #include "Schermo.h"
 #include "Store.h"
@@ -131,6 +132,7 @@ int main(int argc, char **argv) {
         installIcons(server);
         if (!options->update.empty()) installUpdates(server, options->update, options->updateKey);
         installBug(server, options->data);
+        installPagine(server);
 
         const int port = options->port == 0
                              ? server.bind_to_any_port("127.0.0.1")
