@@ -3,6 +3,7 @@
 #include "Core/QmlModule.h"
 
 #include "Aggiorna/Aggiorna.h"
+#include "Aulario/Quaderno.h"
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
@@ -13,6 +14,8 @@
 #include "Lezione/Lezione.h"
 #include "Platform/Istanza.h"
 #include "Schermo/Schermo.h"
+#include "Studio/Codice.h"
+#include "Studio/LabWeb.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>
@@ -28,6 +31,11 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     connect(&Aspetto::shared(), &Aspetto::scuroChanged, &Ink::shared(), &Ink::setScuro);
     // A screen-helper step that meets the human check waits in the chat's one queue.
     Schermo::shared().setUmano([chat = &m_chat] { return chat->chiediUmano(); });
+    // The lab's pages are the lesson server's; the code screen follows the notebook's open file.
+    LabWeb::shared().setLab(m_lezione.lab());
+    Codice::shared().setAperto(Quaderno::shared().aperto());
+    connect(&Quaderno::shared(), &Quaderno::apertoChanged, &Codice::shared(),
+            [] { Codice::shared().setAperto(Quaderno::shared().aperto()); });
     // The global shortcut (or `lumetto --toggle`) opens and closes the screen helper.
     connect(this, &LumettoApp::alternaSchermo, &Schermo::shared(), [] {
         Schermo &schermo = Schermo::shared();

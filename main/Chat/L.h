@@ -180,7 +180,10 @@ class QJSEngine;
     /* shell: settings window */                                                                             \
     X(italiano, "Italiano")                                                                                  \
     X(english, "English")                                                                                    \
-    X(keyEsc, "Esc")
+    X(keyEsc, "Esc")                                                                                         \
+    /* the code screen */                                                                                    \
+    X(eseguo, "eseguo…")                                                                                     \
+    X(nessunOutput, "(nessun output)")
 
 namespace L {
 
