@@ -2,6 +2,7 @@
 
 #include "Chat/L.h"
 #include "Platform/Browser.h"
+#include "Platform/Canale.h"
 #include "Studio/LabWeb.h"
 
 #include <QJsonArray>
@@ -93,7 +94,8 @@ void Codice::lasciaIde(IDEBridge *ide) {
     interrotto();
 }
 
-IDEBridge::IDEBridge(QObject *parent) : QObject(parent), m_canale(new IDECanale(*this)) {
+IDEBridge::IDEBridge(QObject *parent)
+    : QObject(parent), m_canale(new Canale(this, [this](const QVariant &body) { postMessage(body); })) {
     Codice::shared().setIde(this);
 }
 

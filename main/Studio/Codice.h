@@ -96,7 +96,7 @@ private:
     QPointer<IDEBridge> m_ide;
 };
 
-class IDECanale;
+class Canale;
 
 // One editor page: sends it the open file once it is ready and once per name, passes its messages on,
 // and keeps its view on the lab's origin. Messages count only while the view shows that origin. The
@@ -153,17 +153,5 @@ private:
     std::optional<QString> m_mostrato;
     bool m_pronto = false;
     QPointer<QQuickItem> m_view;
-    IDECanale *m_canale;
-};
-
-// The page's end of the bridge: the one call a page can make.
-class IDECanale : public QObject {
-    Q_OBJECT
-
-public:
-    explicit IDECanale(IDEBridge &bridge) : QObject(&bridge), m_bridge(bridge) {}
-    Q_INVOKABLE void postMessage(const QVariant &body) { m_bridge.postMessage(body); }
-
-private:
-    IDEBridge &m_bridge;
+    Canale *m_canale;
 };

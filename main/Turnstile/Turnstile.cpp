@@ -1,6 +1,7 @@
 #include "Turnstile/Turnstile.h"
 
 #include "Platform/Browser.h"
+#include "Platform/Canale.h"
 
 #ifndef LUMETTO_TURNSTILE_SITEKEY
 #error "LUMETTO_TURNSTILE_SITEKEY is a build setting"
@@ -46,7 +47,8 @@ bool Turnstile::consentita(const QUrl &url, bool mainFrame, QWebEngineNavigation
            url == QUrl(QStringLiteral("about:srcdoc"));
 }
 
-TurnstileBridge::TurnstileBridge(QObject *parent) : QObject(parent), m_canale(new TurnstileCanale(*this)) {}
+TurnstileBridge::TurnstileBridge(QObject *parent)
+    : QObject(parent), m_canale(new Canale(this, [this](const QVariant &body) { postMessage(body); })) {}
 
 QObject *TurnstileBridge::canale() const { return m_canale; }
 
