@@ -1,7 +1,10 @@
 // The code screen's and the study kit's decisions, without a page: languages and runnable files by name,
 // the run's result, what resets it; the lab's page addresses and where their views may go; the capsule
 // button's table.
+#include "App/LumettoApp.h"
+#include "Aulario/Quaderno.h"
 #include "Kit/Pillole.h"
+#include "Lezione/Lezione.h"
 #include "Studio/Codice.h"
 #include "Studio/LabWeb.h"
 
@@ -151,6 +154,22 @@ private slots:
         QFETCH(bool, mainFrame);
         QFETCH(bool, allowed);
         QCOMPARE(LabWeb::consentita(url, mainFrame, QUrl("http://127.0.0.1:8787")), allowed);
+    }
+
+    // The application hands the lab's address to its pages and the notebook's open file to the code
+    // screen; opening another file forgets the last run.
+    void theApplicationWiresTheCodeScreen() {
+        qputenv("LUMETTO_LAB", "http://127.0.0.1:9");
+        LumettoApp::shared();
+        QCOMPARE(LabWeb::shared().lab(), Lezione::shared().lab());
+        QCOMPARE(LabWeb::shared().editor(), QUrl("http://127.0.0.1:9/ide"));
+        Quaderno::shared().setAperto(QStringLiteral("prova.py"));
+        QCOMPARE(Codice::shared().aperto(), std::optional<QString>("prova.py"));
+        QVERIFY(Codice::shared().eseguibile());
+        Codice::shared().eseguito("1", {});
+        Quaderno::shared().setAperto(std::nullopt);
+        QCOMPARE(Codice::shared().aperto(), std::nullopt);
+        QVERIFY(!Codice::shared().pannello());
     }
 
     void pillola_data() {
