@@ -5,6 +5,7 @@
 #include "Platform/Canale.h"
 #include "Studio/LabWeb.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

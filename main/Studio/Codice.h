@@ -2,10 +2,9 @@
 // The code screen: the open code file goes to the lab's editor page, which edits it and runs it; the
 // application never runs code itself. `Codice` holds the run and its result for the screen's output
 // pane; `IDEBridge` speaks with one editor page (IDE.qml). The page's edits leave through `scritto`,
-// which the application connects to the notebook's autosave.
+// for the notebook to save.
 #include "Core/Singleton.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>

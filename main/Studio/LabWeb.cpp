@@ -4,6 +4,7 @@
 #include "Platform/Browser.h"
 #include "Platform/Http.h"
 
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QQmlComponent>
 #include <QQmlEngine>

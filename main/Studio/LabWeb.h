@@ -7,7 +7,6 @@
 #include "Core/Singleton.h"
 
 #include <QCoro/QCoroTask>
-#include <QNetworkCookie>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
