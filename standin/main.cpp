@@ -5,6 +5,7 @@
 #include "Icons.h"
 #include "Lezione.h"
 #include "Quaderno.h"
+#include "Pagine.h"
 #include "Routes.h"
 #include "Schermo.h"
 #include "Store.h"
@@ -136,6 +137,7 @@ int main(int argc, char **argv) {
         if (!options->update.empty()) installUpdates(server, options->update, options->updateKey);
         installBug(server, options->data);
         installQuaderno(server, options->data);
+        installPagine(server);
 
         const int port = options->port == 0
                              ? server.bind_to_any_port("127.0.0.1")

@@ -2,6 +2,7 @@
 
 #include "Aulario/Quaderno.h"
 #include "Chat/Chat.h"
+#include "Studio/LabWeb.h"
 
 #include <QJSEngine>
 
@@ -27,4 +28,6 @@ void Lato::mostraVista(const QString &vista) {
     Quaderno &quaderno = Quaderno::shared();
     quaderno.setVista(vista);
     quaderno.setAperto(std::nullopt);
+    // The library row loads the library page again.
+    if (vista == u"libreria") LabWeb::shared().ricarica();
 }

@@ -14,6 +14,8 @@
 #include "Lezione/Lezione.h"
 #include "Platform/Istanza.h"
 #include "Schermo/Schermo.h"
+#include "Studio/Codice.h"
+#include "Studio/LabWeb.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>
@@ -46,6 +48,11 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     });
     // A screen-helper step that meets the human check waits in the chat's one queue.
     Schermo::shared().setUmano([chat = &m_chat] { return chat->chiediUmano(); });
+    // The lab's pages are the lesson server's; the code screen follows the notebook's open file.
+    LabWeb::shared().setLab(m_lezione.lab());
+    Codice::shared().setAperto(Quaderno::shared().aperto());
+    connect(&Quaderno::shared(), &Quaderno::apertoChanged, &Codice::shared(),
+            [] { Codice::shared().setAperto(Quaderno::shared().aperto()); });
     // The global shortcut (or `lumetto --toggle`) opens and closes the screen helper.
     connect(this, &LumettoApp::alternaSchermo, &Schermo::shared(), [] {
         Schermo &schermo = Schermo::shared();

@@ -228,7 +228,7 @@ class QJSEngine;
     X(lezSalvaCome, "Salva nel quaderno come:")                                                              \
     X(lezSalvata, "salvata nel quaderno: ")                                                                  \
     X(lezNonSalvata, "non salvata: ")                                                                        \
-    X(lezDalQuaderno, "dal quaderno")                                                                    \
+    X(lezDalQuaderno, "dal quaderno")                                                                        \
     /* the notebook: status words, prompts and confirmations, Italian in both languages */                   \
     X(qErroreLab, "errore del lab")                                                                          \
     X(qInAttesa, "…")                                                                                        \
@@ -246,7 +246,10 @@ class QJSEngine;
     X(qElimina, "Elimina")                                                                                   \
     X(qAnnulla, "Annulla")                                                                                   \
     X(qLezione, "Lezione")                                                                                   \
-    X(qFlashcard, "%1 flashcard")
+    X(qFlashcard, "%1 flashcard")                                                                            \
+    /* the code screen */                                                                                    \
+    X(eseguo, "eseguo…")                                                                                     \
+    X(nessunOutput, "(nessun output)")
 
 namespace L {
 

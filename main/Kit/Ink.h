@@ -83,6 +83,13 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor badgeTop READ badgeTop CONSTANT)
     Q_PROPERTY(QColor badgeBottom READ badgeBottom CONSTANT)
     Q_PROPERTY(QColor recording READ recording CONSTANT)
+    // The study workspace: the capsule buttons, the glass area's shadow, the code screen's output pane.
+    Q_PROPERTY(QColor studioScuro READ studioScuro CONSTANT)
+    Q_PROPERTY(QColor studioRosso READ studioRosso CONSTANT)
+    Q_PROPERTY(QColor areaShadow READ areaShadow CONSTANT)
+    Q_PROPERTY(QColor outputFondo READ outputFondo CONSTANT)
+    Q_PROPERTY(QColor outputTesto READ outputTesto CONSTANT)
+    Q_PROPERTY(QColor outputErrore READ outputErrore CONSTANT)
 
 public:
     // The dark flag; starts light.
@@ -165,6 +172,13 @@ public:
     static QColor badgeTop() { return hex(0xA07DFF); }
     static QColor badgeBottom() { return hex(0x7C4DFF); }
     static QColor recording() { return hex(0xFF3B30); }
+
+    static QColor studioScuro() { return hex(0x3B3294); } // the primary study button's fill
+    static QColor studioRosso() { return hex(0xC92A2A); } // a destructive study button's text
+    static QColor areaShadow() { return QColor::fromRgbF(0.16f, 0.24f, 0.39f, 0.1f); }
+    static QColor outputFondo() { return hex(0x14181F); }
+    static QColor outputTesto() { return hex(0xE8EDF2); }
+    static QColor outputErrore() { return hex(0xFFB4A8); }
 
 signals:
     void changed();

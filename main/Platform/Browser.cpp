@@ -1,6 +1,9 @@
 #include "Platform/Browser.h"
 
 #include <QDesktopServices>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineNewWindowRequest>
 
@@ -41,6 +44,42 @@ QString origine(const QUrl &url) {
     origin.setHost(url.host());
     if (url.port() != standard(url.scheme())) origin.setPort(url.port());
     return origin.toString(QUrl::FullyEncoded);
+}
+
+QWebEngineScript gestore(const QString &name, const QUrl &base) {
+    QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js")); // shipped inside Qt WebChannel
+    channel.open(QIODevice::ReadOnly);
+    // The origin and the handler's name as JSON string literals.
+    const QByteArray texts = QJsonDocument(QJsonArray{origine(base), name}).toJson(QJsonDocument::Compact);
+    static const char shim[] = R"JS(
+(function (origin, name) {
+  if (window.top !== window || location.origin !== origin) return;
+  var bridge = null, waiting = [];
+  window.webkit = window.webkit || {};
+  window.webkit.messageHandlers = window.webkit.messageHandlers || {};
+  window.webkit.messageHandlers[name] = {
+    postMessage: function (m) { if (bridge) bridge.postMessage(m); else waiting.push(m); }
+  };
+  function connect() {
+    if (typeof qt === 'undefined' || !qt.webChannelTransport) return false;
+    new QWebChannel(qt.webChannelTransport, function (ch) {
+      bridge = ch.objects.bridge;
+      waiting.forEach(function (m) { bridge.postMessage(m); });
+      waiting = [];
+    });
+    return true;
+  }
+  if (!connect()) document.addEventListener('DOMContentLoaded', connect);
+})(%1);
+)JS";
+    QWebEngineScript script;
+    script.setName(QStringLiteral("lumetto-handler-") + name);
+    script.setSourceCode(QString::fromUtf8(channel.readAll()) +
+                         QString::fromUtf8(shim).arg(QString::fromUtf8(texts.sliced(1, texts.size() - 2))));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
 }
 
 } // namespace Browser

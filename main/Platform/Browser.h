@@ -1,7 +1,9 @@
 #pragma once
 // Where web addresses go that our web views do not show themselves: the user's browser, for http and
 // https only. Each view decides which navigations it allows; this carries the decision out.
+#include <QString>
 #include <QUrl>
+#include <QWebEngineScript>
 
 class QWebEngineNavigationRequest;
 class QWebEngineNewWindowRequest;
@@ -22,5 +24,11 @@ void nuovaFinestra(QWebEngineNewWindowRequest &request);
 bool stessaOrigine(const QUrl &a, const QUrl &b);
 // The origin as a page's script writes it (location.origin): "http://127.0.0.1:8787".
 QString origine(const QUrl &url);
+
+// A page's message handler as the pages we host expect it: defines
+// window.webkit.messageHandlers.<name>.postMessage at document creation, forwarding each message over the
+// page's web channel to the object registered as "bridge"; in the main frame only, and only in a document
+// of the origin of `base`. Messages posted before the channel is up wait and go in order once it is.
+QWebEngineScript gestore(const QString &name, const QUrl &base);
 
 } // namespace Browser

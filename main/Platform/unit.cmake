@@ -1,5 +1,6 @@
 list(APPEND CORE_SOURCES Platform/Http.h Platform/Http.cpp Platform/Await.h Platform/Coperta.h Platform/Coperta.cpp)
-list(APPEND CORE_SOURCES Platform/Portale.h Platform/Portale.cpp Platform/Browser.h Platform/Browser.cpp)
+list(APPEND CORE_SOURCES Platform/Portale.h Platform/Portale.cpp Platform/Browser.h Platform/Browser.cpp
+                         Platform/Canale.h)
 # The desktop around the screen helper: X11 (EWMH, XComposite) and AT-SPI 2.
 list(APPEND CORE_SOURCES Platform/Desktop.h Platform/DesktopX11.cpp Platform/Atspi.cpp
                          Platform/Graphemes.h)

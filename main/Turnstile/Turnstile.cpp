@@ -1,10 +1,7 @@
 #include "Turnstile/Turnstile.h"
 
 #include "Platform/Browser.h"
-
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "Platform/Canale.h"
 
 #ifndef LUMETTO_TURNSTILE_SITEKEY
 #error "LUMETTO_TURNSTILE_SITEKEY is a build setting"
@@ -35,41 +32,7 @@ QString Turnstile::page(const QString &key, const QString &host) {
 }
 
 QWebEngineScript Turnstile::tokenHandler(const QUrl &base) {
-    QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js")); // shipped inside Qt WebChannel
-    channel.open(QIODevice::ReadOnly);
-    // The check's origin as a JSON string literal.
-    const QByteArray origin =
-        QJsonDocument(QJsonArray{Browser::origine(base)}).toJson(QJsonDocument::Compact);
-    // Messages posted before the channel is up wait and are forwarded in order once it is.
-    static const char shim[] = R"JS(
-(function (origin) {
-  if (window.top !== window || location.origin !== origin) return;
-  var bridge = null, waiting = [];
-  window.webkit = window.webkit || {};
-  window.webkit.messageHandlers = window.webkit.messageHandlers || {};
-  window.webkit.messageHandlers.token = {
-    postMessage: function (m) { if (bridge) bridge.postMessage(m); else waiting.push(m); }
-  };
-  function connect() {
-    if (typeof qt === 'undefined' || !qt.webChannelTransport) return false;
-    new QWebChannel(qt.webChannelTransport, function (ch) {
-      bridge = ch.objects.bridge;
-      waiting.forEach(function (m) { bridge.postMessage(m); });
-      waiting = [];
-    });
-    return true;
-  }
-  if (!connect()) document.addEventListener('DOMContentLoaded', connect);
-})(%1);
-)JS";
-    QWebEngineScript script;
-    script.setName(QStringLiteral("lumetto-token-handler"));
-    script.setSourceCode(QString::fromUtf8(channel.readAll()) +
-                         QString::fromUtf8(shim).arg(QString::fromUtf8(origin.sliced(1, origin.size() - 2))));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    return script;
+    return Browser::gestore(QStringLiteral("token"), base);
 }
 
 bool Turnstile::consentita(const QUrl &url, bool mainFrame, QWebEngineNavigationRequest::NavigationType type,
@@ -84,7 +47,8 @@ bool Turnstile::consentita(const QUrl &url, bool mainFrame, QWebEngineNavigation
            url == QUrl(QStringLiteral("about:srcdoc"));
 }
 
-TurnstileBridge::TurnstileBridge(QObject *parent) : QObject(parent), m_canale(new TurnstileCanale(*this)) {}
+TurnstileBridge::TurnstileBridge(QObject *parent)
+    : QObject(parent), m_canale(new Canale(this, [this](const QVariant &body) { postMessage(body); })) {}
 
 QObject *TurnstileBridge::canale() const { return m_canale; }
 

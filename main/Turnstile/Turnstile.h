@@ -36,7 +36,7 @@ public:
                            const QUrl &base, const QUrl &widgetHost);
 };
 
-class TurnstileCanale;
+class Canale;
 
 // Receives the widget's messages and hands over at most one token, only while the view shows a page of
 // the check's origin; steers the view's navigations. The page's web channel publishes `canale`, never
@@ -70,17 +70,5 @@ private:
     bool m_sent = false;
     QUrl m_base;
     QUrl m_page;
-    TurnstileCanale *m_canale;
-};
-
-// The page's end of the bridge: the one call a page can make.
-class TurnstileCanale : public QObject {
-    Q_OBJECT
-
-public:
-    explicit TurnstileCanale(TurnstileBridge &bridge) : QObject(&bridge), m_bridge(bridge) {}
-    Q_INVOKABLE void postMessage(const QVariant &body) { m_bridge.postMessage(body); }
-
-private:
-    TurnstileBridge &m_bridge;
+    Canale *m_canale;
 };

@@ -116,8 +116,9 @@ private slots:
         QCOMPARE(Defaults::shared().integer("tasto"), std::optional<qint64>(codiceK));
 
         xcb_disconnect(other);
-        Scorciatoia::shared().applica();
-        QVERIFY(!Scorciatoia::shared().occupata());
+        // The server lets the other client's grab go when it has read the closed connection, which may
+        // come after our next grab.
+        QTRY_VERIFY_WITH_TIMEOUT((Scorciatoia::shared().applica(), !Scorciatoia::shared().occupata()), 15000);
         premi("ctrl+alt+k");
         QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 15000);
     }
