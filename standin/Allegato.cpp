@@ -72,15 +72,18 @@ std::optional<double> secondiMp4(std::string_view b) {
 std::optional<Detto> descrivi(const Json &body, const std::string *audio) {
     if (audio) {
         const std::optional<double> s = secondiMp4(*audio);
-        if (!s) return Detto{"got your voice note, but I couldn't read how long it is.",
-                             "ho ricevuto il vocale, ma non capisco quanto dura."};
+        if (!s)
+            return Detto{"got your voice note, but I couldn't read how long it is.",
+                         "ho ricevuto il vocale, ma non capisco quanto dura."};
         return Detto{"got your voice note: " + whole(*s) + " seconds.",
                      "ho ricevuto il vocale: " + whole(*s) + " secondi."};
     }
     if (const std::optional<std::string> image = field::string(body, "image")) {
         const std::optional<text::DataUrl> url = text::readDataUrl(*image);
         const std::optional<std::pair<int, int>> size = url ? latiJpeg(url->bytes) : std::nullopt;
-        if (!size) return Detto{"got your picture, but I can't open it.", "ho ricevuto la foto, ma non riesco ad aprirla."};
+        if (!size)
+            return Detto{"got your picture, but I can't open it.",
+                         "ho ricevuto la foto, ma non riesco ad aprirla."};
         const std::string wh = std::to_string(size->first) + "×" + std::to_string(size->second);
         return Detto{"got your picture (" + wh + "). I can't look at pictures here yet.",
                      "ho ricevuto la foto (" + wh + "). qui non riesco ancora a guardare le foto."};
@@ -91,7 +94,8 @@ std::optional<Detto> descrivi(const Json &body, const std::string *audio) {
         const std::int64_t pages = field::integer(*doc, "pages").value_or(0);
         const std::size_t bytes = field::string(*doc, "text").value_or("").size();
         const bool cut = field::boolean(*doc, "cut").value_or(false);
-        std::string en = "got your " + kind + " “" + name + "”", it = "ho ricevuto il tuo " + kind + " “" + name + "”";
+        std::string en = "got your " + kind + " “" + name + "”",
+                    it = "ho ricevuto il tuo " + kind + " “" + name + "”";
         if (pages > 0) {
             en += ", " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
             it += ", " + std::to_string(pages) + (pages == 1 ? " pagina" : " pagine");

@@ -20,7 +20,7 @@ namespace {
 // What the file turned out to be, read off the GUI thread.
 struct Pronto {
     bool picture = false;
-    std::optional<QByteArray> jpeg;  // the picture path: its JPEG, if one could be made
+    std::optional<QByteArray> jpeg; // the picture path: its JPEG, if one could be made
     std::optional<Letto> documento; // the document path: nothing when it is no readable text
     bool cut = false;               // the document's text went on past what is sent
 };
@@ -71,7 +71,8 @@ QCoro::Task<> manda(Chat &chat, QUrl url, QString text, std::function<void()> sv
             co_return;
         }
         svuota();
-        const QString image = QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(pronto.jpeg->toBase64());
+        const QString image =
+            QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(pronto.jpeg->toBase64());
         co_await self->say(message, image);
         co_return;
     }

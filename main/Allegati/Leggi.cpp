@@ -66,7 +66,8 @@ std::optional<Byte> membro(zip_t *z, const char *name, qint64 cap) {
     QByteArray bytes;
     char piece[64 * 1024];
     while (bytes.size() <= cap) {
-        const zip_int64_t n = zip_fread(f.get(), piece, zip_uint64_t(std::min<qint64>(sizeof piece, cap + 1 - bytes.size())));
+        const zip_int64_t n =
+            zip_fread(f.get(), piece, zip_uint64_t(std::min<qint64>(sizeof piece, cap + 1 - bytes.size())));
         if (n < 0) return std::nullopt;
         if (n == 0) break;
         bytes.append(piece, qsizetype(n));

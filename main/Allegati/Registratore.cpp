@@ -49,7 +49,8 @@ struct Registratore::Cattura {
     }
 };
 
-Registratore::Registratore(Chat &chat, QObject *parent) : QObject(parent), m_chat(chat), m_orologio(steadyMs) {
+Registratore::Registratore(Chat &chat, QObject *parent)
+    : QObject(parent), m_chat(chat), m_orologio(steadyMs) {
     m_tick.setInterval(250ms);
     connect(&m_tick, &QTimer::timeout, this, &Registratore::tick);
 }
@@ -65,7 +66,8 @@ bool Registratore::aac() {
 }
 
 QString Registratore::cartella() {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/lumetto");
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/lumetto");
     QDir().mkpath(dir);
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir;
@@ -85,7 +87,8 @@ void Registratore::avvia() {
 
     auto c = std::make_shared<Cattura>();
     static int numero = 0;
-    c->file = cartella() + QStringLiteral("/vocale-%1-%2.m4a").arg(QCoreApplication::applicationPid()).arg(++numero);
+    c->file = cartella() +
+              QStringLiteral("/vocale-%1-%2.m4a").arg(QCoreApplication::applicationPid()).arg(++numero);
     QFile::remove(c->file);
     c->input.setDevice(device);
     c->session.setAudioInput(&c->input);
@@ -169,11 +172,14 @@ QCoro::Task<> Registratore::invia(QPointer<Chat> chat, std::shared_ptr<Cattura> 
     limite.setSingleShot(true);
     limite.start(10s);
     while (c->recorder.recorderState() != QMediaRecorder::StoppedState && limite.isActive())
-        co_await AnySignal().on(&c->recorder, &QMediaRecorder::recorderStateChanged).on(&limite, &QTimer::timeout);
+        co_await AnySignal()
+            .on(&c->recorder, &QMediaRecorder::recorderStateChanged)
+            .on(&limite, &QTimer::timeout);
     if (!chat || c->recorder.recorderState() != QMediaRecorder::StoppedState) co_return;
     QFile file(c->file);
     if (!file.open(QIODevice::ReadOnly)) co_return;
-    const QString audio = QStringLiteral("data:audio/mp4;base64,") + QString::fromLatin1(file.readAll().toBase64());
+    const QString audio =
+        QStringLiteral("data:audio/mp4;base64,") + QString::fromLatin1(file.readAll().toBase64());
     file.close();
     QJsonObject extra;
     extra.insert(QStringLiteral("audio"), audio);

@@ -164,22 +164,24 @@ class QJSEngine;
       "per studiare: è ancora in alpha.")                                                                    \
     /* the chat window */                                                                                    \
     X(words, "words", "parole")                                                                              \
-    /* attachments and voice notes */                                                                       \
+    /* attachments and voice notes */                                                                        \
     X(couldntOpen, "I couldn't open that file.", "Non riesco ad aprire questo file.")                        \
-    X(canRead, "I can read PDF, Word (.docx), PowerPoint (.pptx) and text or code files.",                  \
+    X(canRead, "I can read PDF, Word (.docx), PowerPoint (.pptx) and text or code files.",                   \
       "Leggo PDF, Word (.docx), PowerPoint (.pptx) e file di testo o codice.")                               \
     X(pdfNoText, "That PDF has no text I can read (maybe it's a scan): send a photo of the page instead.",   \
-      "Questo PDF non ha testo leggibile (forse è una scansione): mandami una foto della pagina.")          \
+      "Questo PDF non ha testo leggibile (forse è una scansione): mandami una foto della pagina.")           \
     X(fileNoText, "That file has no text I can read.", "Questo file non ha testo leggibile.")                \
     X(attachFilter, "Pictures and documents", "Immagini e documenti")                                        \
-    X(cantHear, "I can't hear you: check that a microphone is connected and turned on in your computer's "   \
-                "sound settings.",                                                                           \
+    X(cantHear,                                                                                              \
+      "I can't hear you: check that a microphone is connected and turned on in your computer's "             \
+      "sound settings.",                                                                                     \
       "Non riesco ad ascoltarti: controlla nelle impostazioni audio del computer che un microfono sia "      \
       "collegato e attivo.")                                                                                 \
-    X(noAac, "I can't record voice notes here: this computer has no AAC audio encoder (GStreamer's "         \
-             "\"bad\" plugins).",                                                                             \
+    X(noAac,                                                                                                 \
+      "I can't record voice notes here: this computer has no AAC audio encoder (GStreamer's "                \
+      "\"bad\" plugins).",                                                                                   \
       "Qui non riesco a registrare vocali: su questo computer manca il codificatore audio AAC (i plugin "    \
-      "\"bad\" di GStreamer).")                                                                               \
+      "\"bad\" di GStreamer).")                                                                              \
     X(cancelRecording, "Cancel the recording", "Annulla la registrazione")
 
 // name, the one text of both languages: names, marks and words that are not translated

@@ -2,8 +2,8 @@
 // What the chat screen decides: the input text and what sends it, the quota state of every compose
 // control, the remaining-messages line, the reply and deep-dive banners, the mascot while the user types
 // and the draft a failed send gives back. ChatView.qml draws it.
-#include "Chat/L.h"
 #include "Allegati/Registratore.h"
+#include "Chat/L.h"
 
 #include <QObject>
 #include <QString>

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+
 using fixture::Members;
 
 class TstAllegati : public QObject {
@@ -45,9 +49,12 @@ class TstAllegati : public QObject {
         server.setDefault("POST", "/api/send", {200, "{}"});
         Chat chat(server.base());
         int svuotato = 0;
-        Allegati::manda(chat, QUrl::fromLocalFile(path(name)), QStringLiteral("kept"), [&svuotato] { ++svuotato; });
-        if (!QTest::qWaitFor([&] { return !chat.rows().isEmpty(); }, 15000)) return QStringLiteral("(nothing)");
-        if (svuotato != 0 || chat.rows().size() != 1 || !chat.items().isEmpty() || server.count("/api/send") != 0)
+        Allegati::manda(chat, QUrl::fromLocalFile(path(name)), QStringLiteral("kept"),
+                        [&svuotato] { ++svuotato; });
+        if (!QTest::qWaitFor([&] { return !chat.rows().isEmpty(); }, 15000))
+            return QStringLiteral("(nothing)");
+        if (svuotato != 0 || chat.rows().size() != 1 || !chat.items().isEmpty() ||
+            server.count("/api/send") != 0)
             return QStringLiteral("(sent)");
         return chat.rows().first().asNotice()->text;
     }
@@ -63,25 +70,33 @@ private slots:
         QTest::addColumn<bool>("cut");
 
         QVERIFY(fixture::write(path("long.txt"), QByteArray(12001, 'x')));
-        QTest::newRow("12001 characters") << "long.txt" << "TXT" << 0 << QString(12000, u'x') << true;
+        QTest::newRow("12001 characters") << "long.txt"
+                                          << "TXT" << 0 << QString(12000, u'x') << true;
         QVERIFY(fixture::write(path("exact.md"), QByteArray(12000, 'y')));
-        QTest::newRow("exactly 12000") << "exact.md" << "MD" << 0 << QString(12000, u'y') << false;
+        QTest::newRow("exactly 12000") << "exact.md"
+                                       << "MD" << 0 << QString(12000, u'y') << false;
         const QString flag = QStringLiteral("🇮🇹");
         QVERIFY(fixture::write(path("flags.txt"), flag.repeated(12001).toUtf8()));
-        QTest::newRow("characters as the user sees them") << "flags.txt" << "TXT" << 0 << flag.repeated(12000) << true;
+        QTest::newRow("characters as the user sees them") << "flags.txt"
+                                                          << "TXT" << 0 << flag.repeated(12000) << true;
         const QString longName = QString(96, u'n') + QStringLiteral(".txt");
         QVERIFY(fixture::write(path(longName), "named"));
         QTest::newRow("100-character name") << longName << "TXT" << 0 << "named" << false;
         QVERIFY(fixture::write(path("Makefile"), "all:\n\techo hi\n"));
-        QTest::newRow("no extension") << "Makefile" << "TXT" << 0 << "all:\n\techo hi" << false;
+        QTest::newRow("no extension") << "Makefile"
+                                      << "TXT" << 0 << "all:\n\techo hi" << false;
         QVERIFY(fixture::pdf(path("notes.pdf"), {"Page one", "Page two", ""}));
-        QTest::newRow("pdf") << "notes.pdf" << "PDF" << 3 << "Page one\n\nPage two" << false;
+        QTest::newRow("pdf") << "notes.pdf"
+                             << "PDF" << 3 << "Page one\n\nPage two" << false;
         QVERIFY(fixture::zip(path("deck.pptx"), Members{{"ppt/slides/slide2.xml", fixture::slideXml("B")},
                                                         {"ppt/slides/slide1.xml", fixture::slideXml("A")}}));
-        QTest::newRow("pptx") << "deck.pptx" << "PPTX" << 2 << "[slide 1]\nA\n\n[slide 2]\nB" << false;
-        QVERIFY(fixture::zip(path("essay.docx"),
-                             Members{{"word/document.xml", fixture::docxXml("<w:p><w:t>a &amp;lt; b</w:t></w:p>")}}));
-        QTest::newRow("docx") << "essay.docx" << "DOCX" << 0 << "a &lt; b" << false;
+        QTest::newRow("pptx") << "deck.pptx"
+                              << "PPTX" << 2 << "[slide 1]\nA\n\n[slide 2]\nB" << false;
+        QVERIFY(fixture::zip(
+            path("essay.docx"),
+            Members{{"word/document.xml", fixture::docxXml("<w:p><w:t>a &amp;lt; b</w:t></w:p>")}}));
+        QTest::newRow("docx") << "essay.docx"
+                              << "DOCX" << 0 << "a &lt; b" << false;
     }
     void documents() {
         QFETCH(QString, name);
@@ -161,12 +176,30 @@ private slots:
         QCOMPARE(refuse(name), notice);
     }
 
-    // Reading happens away from the GUI thread: manda returns at once, the result comes later.
+    // Reading happens away from the GUI thread: manda returns while the file is still being read (here
+    // a pipe whose writer waits for that).
     void readsOffTheGuiThread() {
-        Chat chat(QStringLiteral("http://127.0.0.1:9"));
-        Allegati::manda(chat, QUrl::fromLocalFile(path("empty.txt")), QString(), [] {});
-        QCOMPARE(chat.rows().size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(chat.rows().size(), 1, 15000);
+        const QString fifo = path(QStringLiteral("slow.txt"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        std::atomic<bool> returned{false}, wroteAfterReturn{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 200 && !returned; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            wroteAfterReturn = returned.load();
+            QFile f(fifo);
+            if (f.open(QIODevice::WriteOnly)) f.write("slow text");
+        });
+        FakeServer server;
+        server.setDefault("POST", "/api/send", {200, "{}"});
+        Chat chat(server.base());
+        Allegati::manda(chat, QUrl::fromLocalFile(fifo), QString(), [] {});
+        returned = true;
+        const bool sent = server.waitFor("/api/send", 1, 15000);
+        writer.join();
+        QVERIFY(wroteAfterReturn);
+        QVERIFY(sent);
+        QCOMPARE(QJsonDocument::fromJson(server.requests("/api/send").first().body)["doc"]["text"].toString(),
+                 "slow text");
     }
 
     // The field is emptied only if it still holds the text that went with the file.
@@ -180,7 +213,8 @@ private slots:
         QVERIFY(screen.drop({QUrl::fromLocalFile(path("a.txt"))}));
         screen.setText(QStringLiteral("first and more"));
         QVERIFY(server.waitFor("/api/send", 1, 15000));
-        QCOMPARE(QJsonDocument::fromJson(server.requests("/api/send").first().body)["text"].toString(), "first");
+        QCOMPARE(QJsonDocument::fromJson(server.requests("/api/send").first().body)["text"].toString(),
+                 "first");
         QCOMPARE(screen.text(), "first and more");
 
         screen.setText(QStringLiteral("second"));

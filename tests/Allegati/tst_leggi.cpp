@@ -24,21 +24,23 @@ private slots:
         QTest::addColumn<QString>("text");
 
         // Slides in numeric order whatever the archive's order; other members of ppt/slides left out.
-        QVERIFY(fixture::zip(path("deck.pptx"), Members{{"ppt/slides/slide10.xml", fixture::slideXml("Ten")},
-                                                        {"ppt/slides/slide2.xml", fixture::slideXml("Two")},
-                                                        {"ppt/slides/_rels/slide1.xml.rels", "<x/>"},
-                                                        {"ppt/slides/slide1.xml", fixture::slideXml("One &amp; 1")},
-                                                        {"ppt/slideLayouts/slideLayout3.xml", "<x>no</x>"}}));
+        QVERIFY(fixture::zip(path("deck.pptx"),
+                             Members{{"ppt/slides/slide10.xml", fixture::slideXml("Ten")},
+                                     {"ppt/slides/slide2.xml", fixture::slideXml("Two")},
+                                     {"ppt/slides/_rels/slide1.xml.rels", "<x/>"},
+                                     {"ppt/slides/slide1.xml", fixture::slideXml("One &amp; 1")},
+                                     {"ppt/slideLayouts/slideLayout3.xml", "<x>no</x>"}}));
         QTest::newRow("pptx") << "deck.pptx" << true << "PPTX" << 3
                               << "[slide 1]\nOne & 1\n\n[slide 2]\nTwo\n\n[slide 10]\nTen";
 
-        QVERIFY(fixture::zip(path("a.docx"),
-                             Members{{"word/document.xml",
-                                      fixture::docxXml("<w:p><w:r><w:t>a &amp;lt; b</w:t></w:r></w:p>"
-                                                       "<w:p><w:r><w:t>  two \t words</w:t></w:r></w:p>"
-                                                       "<w:p></w:p><w:p></w:p><w:p><w:r><w:t>end</w:t></w:r></w:p>")}}));
-        QTest::newRow("docx entities and white space") << "a.docx" << true << "DOCX" << 0
-                                                       << "a &lt; b\n two words\n\nend";
+        QVERIFY(fixture::zip(
+            path("a.docx"),
+            Members{{"word/document.xml",
+                     fixture::docxXml("<w:p><w:r><w:t>a &amp;lt; b</w:t></w:r></w:p>"
+                                      "<w:p><w:r><w:t>  two \t words</w:t></w:r></w:p>"
+                                      "<w:p></w:p><w:p></w:p><w:p><w:r><w:t>end</w:t></w:r></w:p>")}}));
+        QTest::newRow("docx entities and white space")
+            << "a.docx" << true << "DOCX" << 0 << "a &lt; b\n two words\n\nend";
         QVERIFY(fixture::zip(path("empty.docx"), Members{{"word/other.xml", "<w:p>x</w:p>"}}));
         QTest::newRow("docx without its document") << "empty.docx" << true << "DOCX" << 0 << "";
         QVERIFY(fixture::write(path("broken.docx"), "not a zip"));
@@ -47,7 +49,8 @@ private slots:
         QVERIFY(fixture::pdf(path("two.pdf"), {"First page", "Second page"}));
         QTest::newRow("pdf") << "two.pdf" << true << "PDF" << 2 << "First page\n\nSecond page";
         QVERIFY(fixture::pdf(path("Upper.Pdf"), {"Shouting extension"}));
-        QTest::newRow("pdf extension in any case") << "Upper.Pdf" << true << "PDF" << 1 << "Shouting extension";
+        QTest::newRow("pdf extension in any case")
+            << "Upper.Pdf" << true << "PDF" << 1 << "Shouting extension";
         QVERIFY(fixture::pdf(path("scan.pdf"), {"", ""}));
         QTest::newRow("scanned pdf") << "scan.pdf" << true << "PDF" << 2 << "";
         QVERIFY(fixture::write(path("fake.pdf"), "%PDF-nothing"));

@@ -3,6 +3,7 @@
 #include "Allegati/Registratore.h"
 #include "Chat/Chat.h"
 #include "ChatView/ChatScreen.h"
+#include "ChatView/ThreadModel.h"
 #include "Core/Defaults.h"
 #include "FakeServer.h"
 #include "MicrofonoFinto.h"
@@ -132,11 +133,19 @@ private slots:
                  qPrintable(QStringLiteral("%1 s decoded of %2 s").arg(decoded.seconds).arg(wall)));
         QVERIFY2(decoded.rms > 0.1, qPrintable(QString::number(decoded.rms)));
 
+        // The voice row's player decodes it with the same stack: it plays, and stops at its end.
+        {
+            Lettore player(bytes, nullptr);
+            player.toggle();
+            QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!player.playing(), 20000);
+        }
+
         const Item echo = chat.items().last();
         QCOMPARE(echo.ev.type, "voice");
         QCOMPARE(echo.ev.text, "");
         QVERIFY(!echo.audio);
-        // The recording's file is gone from the private folder once it was sent.
+        // The recording's file is gone from the private folder once it was sent, the player's with it.
         QTRY_VERIFY(QDir(Registratore::cartella()).entryList(QDir::Files).isEmpty());
     }
 
@@ -159,7 +168,9 @@ private slots:
         QTRY_VERIFY(!rec.on());
         QCOMPARE(rec.secondi(), 60);
         QVERIFY(server.waitFor("/api/send", 1, 20000));
-        QVERIFY(QJsonDocument::fromJson(server.requests("/api/send").first().body)["audio"].toString().startsWith("data:audio/mp4;base64,"));
+        QVERIFY(
+            QJsonDocument::fromJson(server.requests("/api/send").first().body)["audio"].toString().startsWith(
+                "data:audio/mp4;base64,"));
     }
 
     // A second mic click while a start is pending starts nothing; leaving the chat cancels a pending start

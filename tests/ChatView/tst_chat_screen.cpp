@@ -102,10 +102,11 @@ private slots:
         open.attach();
         QCOMPARE(openPicker.size(), 1);
         // Only the first file of a drop goes.
-        QVERIFY(open.drop({QUrl::fromLocalFile(note),
-                           QUrl::fromLocalFile(QStringLiteral("/nonexistent/b.txt"))}));
+        QVERIFY(open.drop(
+            {QUrl::fromLocalFile(note), QUrl::fromLocalFile(QStringLiteral("/nonexistent/b.txt"))}));
         QVERIFY(server.waitFor("/api/send", 2));
-        const QJsonObject doc = QJsonDocument::fromJson(server.requests("/api/send").at(1).body)["doc"].toObject();
+        const QJsonObject doc =
+            QJsonDocument::fromJson(server.requests("/api/send").at(1).body)["doc"].toObject();
         QCOMPARE(doc["name"].toString(), "note.txt");
         QVERIFY(!open.drop({}));
     }

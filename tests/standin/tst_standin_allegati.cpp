@@ -42,12 +42,14 @@ class TstStandinAllegati : public QObject {
     // The assistant's texts in answer to one message.
     static QStringList answers(Standin &standin, const QJsonObject &body) {
         EventLog log(standin.url(QStringLiteral("/api/events")));
-        if (httpPost(standin.url(QStringLiteral("/api/send")), body).status != 200 || !log.waitForIdle()) return {};
+        if (httpPost(standin.url(QStringLiteral("/api/send")), body).status != 200 || !log.waitForIdle())
+            return {};
         QStringList out;
         for (const QJsonObject &event : log.of(QStringLiteral("item"))) {
             const QJsonObject item = event.value(QLatin1String("item")).toObject();
             if (item.value(QLatin1String("from")).toString() == u"ai")
-                out.append(item.value(QLatin1String("ev")).toObject().value(QLatin1String("text")).toString());
+                out.append(
+                    item.value(QLatin1String("ev")).toObject().value(QLatin1String("text")).toString());
         }
         return out;
     }
@@ -58,16 +60,18 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("picture") << QJsonObject{{"text", ""}, {"image", jpegUrl(QSize(1024, 768))}}
                                  << "got your picture (1024×768)";
-        const QJsonObject pdf{{"name", "notes.pdf"}, {"kind", "PDF"}, {"pages", 3}, {"text", "abc"}, {"cut", false}};
+        const QJsonObject pdf{
+            {"name", "notes.pdf"}, {"kind", "PDF"}, {"pages", 3}, {"text", "abc"}, {"cut", false}};
         QTest::newRow("pdf") << QJsonObject{{"text", "summarise"}, {"doc", pdf}}
                              << "got your PDF “notes.pdf”, 3 pages: 3 bytes of text.";
-        const QJsonObject py{{"name", "a.py"}, {"kind", "PY"}, {"pages", 0}, {"text", "print(1)"}, {"cut", true}};
+        const QJsonObject py{
+            {"name", "a.py"}, {"kind", "PY"}, {"pages", 0}, {"text", "print(1)"}, {"cut", true}};
         QTest::newRow("code, cut") << QJsonObject{{"text", ""}, {"doc", py}}
                                    << "got your PY “a.py”: 8 bytes of text, cut short.";
-        QTest::newRow("voice note")
-            << QJsonObject{{"text", ""},
-                           {"audio", QStringLiteral("data:audio/mp4;base64,") + QString::fromLatin1(mp4(2600).toBase64())}}
-            << "got your voice note: 3 seconds.";
+        QTest::newRow("voice note") << QJsonObject{{"text", ""},
+                                                   {"audio", QStringLiteral("data:audio/mp4;base64,") +
+                                                                 QString::fromLatin1(mp4(2600).toBase64())}}
+                                    << "got your voice note: 3 seconds.";
         QTest::newRow("audio that is no MPEG-4")
             << QJsonObject{{"text", ""}, {"audio", "data:audio/mp4;base64,AAAA"}}
             << "got your voice note, but I couldn't read how long it is.";
@@ -87,7 +91,8 @@ private slots:
         QVERIFY(standin.start());
         const QByteArray audio = mp4(1200);
         answers(standin, QJsonObject{{"text", ""},
-                                     {"audio", QStringLiteral("data:audio/mp4;base64,") + QString::fromLatin1(audio.toBase64())}});
+                                     {"audio", QStringLiteral("data:audio/mp4;base64,") +
+                                                   QString::fromLatin1(audio.toBase64())}});
         const QJsonArray items = httpGet(standin.url(QStringLiteral("/api/state"))).json()["items"].toArray();
         QVERIFY(!items.isEmpty());
         const QString at = items.first().toObject()["audio"].toString();

@@ -29,7 +29,8 @@ QProcessEnvironment MicrofonoFinto::ambiente() const {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
     env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.filePath(QStringLiteral("pulse")));
     env.insert(QStringLiteral("HOME"), m_dir.path());
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("pulse/native")));
+    env.insert(QStringLiteral("PULSE_SERVER"),
+               QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("pulse/native")));
     return env;
 }
 
@@ -51,12 +52,13 @@ bool MicrofonoFinto::start() {
     m_server.setStandardOutputFile(QProcess::nullDevice());
     m_server.setStandardErrorFile(m_dir.filePath(QStringLiteral("pulse.log")));
     m_server.start(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                    QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1"),
-                    QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=virt_speaker"),
-                    QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=mic_feed"),
-                    QStringLiteral("-L"), QStringLiteral("module-remap-source master=mic_feed.monitor source_name=virt_mic")});
+                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+                    QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
+                    QStringLiteral("module-native-protocol-unix auth-anonymous=1"), QStringLiteral("-L"),
+                    QStringLiteral("module-null-sink sink_name=virt_speaker"), QStringLiteral("-L"),
+                    QStringLiteral("module-null-sink sink_name=mic_feed"), QStringLiteral("-L"),
+                    QStringLiteral("module-remap-source master=mic_feed.monitor source_name=virt_mic")});
     if (!m_server.waitForStarted(10000)) return errore = QStringLiteral("pulseaudio did not start"), false;
 
     const QDeadlineTimer limit(30000);
@@ -65,19 +67,23 @@ bool MicrofonoFinto::start() {
             return errore = QStringLiteral("pulseaudio did not answer"), false;
         QThread::msleep(50);
     }
-    if (!comando(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("virt_mic")}) ||
-        !comando(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("virt_speaker")}))
+    if (!comando(QStringLiteral("pactl"),
+                 {QStringLiteral("set-default-source"), QStringLiteral("virt_mic")}) ||
+        !comando(QStringLiteral("pactl"),
+                 {QStringLiteral("set-default-sink"), QStringLiteral("virt_speaker")}))
         return errore = QStringLiteral("pactl could not set the defaults"), false;
 
     const QString tone = m_dir.filePath(QStringLiteral("tone.raw"));
     QFile f(tone);
-    if (!f.open(QIODevice::WriteOnly) || f.write(tono()) <= 0) return errore = QStringLiteral("no tone file"), false;
+    if (!f.open(QIODevice::WriteOnly) || f.write(tono()) <= 0)
+        return errore = QStringLiteral("no tone file"), false;
     f.close();
     // The tone runs for the whole test: each time the file ends it starts again.
     m_feeder.setProcessEnvironment(ambiente());
     m_feeder.setProgram(QStringLiteral("pacat"));
-    m_feeder.setArguments({QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--device=mic_feed"),
-                           QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
+    m_feeder.setArguments({QStringLiteral("--playback"), QStringLiteral("--raw"),
+                           QStringLiteral("--device=mic_feed"), QStringLiteral("--format=s16le"),
+                           QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
                            QStringLiteral("--latency-msec=20"), tone});
     QObject::connect(&m_feeder, &QProcess::finished, &m_feeder, [this](int, QProcess::ExitStatus status) {
         if (status == QProcess::NormalExit) m_feeder.start();
@@ -87,8 +93,9 @@ bool MicrofonoFinto::start() {
     // The source is silent for a moment after the server starts: wait until it delivers audio.
     while (true) {
         QByteArray got;
-        comando(QStringLiteral("timeout"), {QStringLiteral("0.5"), QStringLiteral("parec"), QStringLiteral("--raw"),
-                                            QStringLiteral("--device=virt_mic"), QStringLiteral("--latency-msec=20")},
+        comando(QStringLiteral("timeout"),
+                {QStringLiteral("0.5"), QStringLiteral("parec"), QStringLiteral("--raw"),
+                 QStringLiteral("--device=virt_mic"), QStringLiteral("--latency-msec=20")},
                 &got);
         if (got.size() > 0) break;
         if (limit.hasExpired()) return errore = QStringLiteral("the source gave no audio"), false;
