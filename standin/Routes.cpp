@@ -259,6 +259,7 @@ void Routes::send(const Request &req, Response &res) {
     if (m_answers.busy(sel->key())) return answer(res, 429, Json{{"code", "slow"}, {"left", before}});
     if (m_tired.next()) return answer(res, 503, Json{{"code", "tired"}, {"left", before}});
 
+    std::optional<allegato::Detto> received = allegato::descrivi(*in, audio ? &audio->bytes : nullptr);
     const std::int64_t at = m_store.newAt();
     Json item{
         {"at", at}, {"from", "me"}, {"ev", Json{{"type", audio ? "voice" : "bubble"}, {"text", *text}}}};
@@ -280,7 +281,9 @@ void Routes::send(const Request &req, Response &res) {
     const std::string conversation = sel->key();
     m_hub.publish(conversation, Json{{"t", "writing"}});
     m_hub.publish(conversation, Json{{"t", "item"}, {"item", item}});
-    m_answers.start(*sel, script::answer(scriptMessage(m_store, *sel, *text, bool(audio))), at, epoch);
+    script::Message message = scriptMessage(m_store, *sel, *text, bool(audio));
+    message.received = std::move(received);
+    m_answers.start(*sel, script::answer(message), at, epoch);
     answer(res, 200, Json{{"left", before - 1}});
 }
 

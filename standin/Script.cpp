@@ -228,13 +228,16 @@ Answer answer(const Message &message) {
         return said == s.said.en || said == s.said.it;
     });
 
+    // An attachment is acknowledged first, saying what arrived.
+    if (message.received) out.messages.push_back(bubble(it ? message.received->it : message.received->en));
+
     if (message.voice) {
         out.messages.push_back(
-            bubble(Both{"got your voice note. I can't listen to audio here yet: can you type the "
-                        "key part?",
-                        "ho ricevuto il vocale. qui non riesco ancora ad ascoltarlo: mi scrivi "
-                        "la parte importante?"}
+            bubble(Both{"I can't listen to voice notes here yet: can you type the key part?",
+                        "qui non riesco ancora ad ascoltare il vocale: mi scrivi la parte importante?"}
                        .in(it)));
+    } else if (message.received && said.empty()) {
+        out.messages.push_back(bubble(Both{"what should I do with it?", "cosa ne faccio?"}.in(it)));
     } else if (said == "go deeper" || said == "approfondisci") {
         if (message.inDeepDive) {
             out.messages.push_back(bubble(Both{"we're already in a deep dive: ask me anything about it.",

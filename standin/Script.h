@@ -1,6 +1,7 @@
 #pragma once
 // The scripted assistant: from one user message (and a little of its conversation) it decides the whole
 // answer. It has no state and no clock: the same message in the same place always gets the same answer.
+#include "Allegato.h"
 #include "JsonFields.h"
 
 #include <chrono>
@@ -27,6 +28,8 @@ struct Message {
     // Whether the conversation's last typed message looked Italian (a voice note has no text to judge).
     bool italianBefore = false;
     std::optional<Said> lastAnswer;
+    // What the stand-in could tell of the attachment (a picture, a document, a voice note).
+    std::optional<allegato::Detto> received;
 };
 
 struct Answer {

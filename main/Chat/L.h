@@ -164,7 +164,7 @@ class QJSEngine;
       "per studiare: è ancora in alpha.")                                                                    \
     /* the chat window */                                                                                    \
     X(words, "words", "parole")                                                                              \
-    /* Lezione: the lesson session's lines, chips and input hints */                                          \
+    /* Lezione: the lesson session's lines, chips and input hints */                                         \
     X(lezCiao, "hi! what do you want to understand today?", "ciao! cosa vuoi capire oggi?")                  \
     X(lezTeLoDisegno, "shall I draw it for you?", "te lo disegno?")                                          \
     X(lezQuandoVuoi, "ok, whenever you want", "ok, quando vuoi")                                             \
@@ -177,7 +177,7 @@ class QJSEngine;
     X(lezSalta, "skip", "salta")                                                                             \
     X(lezNuova, "new question", "nuova domanda")                                                             \
     X(lezSuggAvanti, "a question about this step… (or next)", "una domanda su questo passo… (o avanti)")     \
-    X(lezSuggCodice, "write the answer (the code editor is in the web lab)", "scrivi la risposta (l'editor di codice è nel lab web)")\
+    X(lezSuggCodice, "write the answer (the code editor is in the web lab)", "scrivi la risposta (l'editor di codice è nel lab web)") \
     X(lezSuggRisposta, "write your answer…", "scrivi la tua risposta…")                                      \
     X(lezSuggDisegno, "draw it from memory on the sheet, then «send the drawing»", "disegna a memoria sul foglio, poi «manda il disegno»") \
     /* the notebook: notes editor and assistant */                                                           \
@@ -193,7 +193,26 @@ class QJSEngine;
     X(propostaInserisci, "insert", "inserisci")                                                              \
     X(propostaScarta, "discard", "scarta")                                                                   \
     X(propostaCarte, "add to notes", "aggiungi agli appunti")                                                \
-    X(ortografiaNiente, "No suggestions", "Nessun suggerimento")
+    X(ortografiaNiente, "No suggestions", "Nessun suggerimento")                                             \
+    /* attachments and voice notes */                                                                        \
+    X(couldntOpen, "I couldn't open that file.", "Non riesco ad aprire questo file.")                        \
+    X(canRead, "I can read PDF, Word (.docx), PowerPoint (.pptx) and text or code files.",                   \
+      "Leggo PDF, Word (.docx), PowerPoint (.pptx) e file di testo o codice.")                               \
+    X(pdfNoText, "That PDF has no text I can read (maybe it's a scan): send a photo of the page instead.",   \
+      "Questo PDF non ha testo leggibile (forse è una scansione): mandami una foto della pagina.")           \
+    X(fileNoText, "That file has no text I can read.", "Questo file non ha testo leggibile.")                \
+    X(attachFilter, "Pictures and documents", "Immagini e documenti")                                        \
+    X(cantHear,                                                                                              \
+      "I can't hear you: check that a microphone is connected and turned on in your computer's "             \
+      "sound settings.",                                                                                     \
+      "Non riesco ad ascoltarti: controlla nelle impostazioni audio del computer che un microfono sia "      \
+      "collegato e attivo.")                                                                                 \
+    X(noAac,                                                                                                 \
+      "I can't record voice notes here: this computer has no AAC audio encoder (GStreamer's "                \
+      "\"bad\" plugins).",                                                                                   \
+      "Qui non riesco a registrare vocali: su questo computer manca il codificatore audio AAC (i plugin "    \
+      "\"bad\" di GStreamer).")                                                                              \
+    X(cancelRecording, "Cancel the recording", "Annulla la registrazione")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \

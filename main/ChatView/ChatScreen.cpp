@@ -1,5 +1,6 @@
 #include "ChatView/ChatScreen.h"
 
+#include "Allegati/Allegati.h"
 #include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
 #include "Chat/L.h"
@@ -22,6 +23,7 @@ ChatScreen::ChatScreen(Chat &chat, QObject *parent) : QObject(parent), m_chat(ch
         connect(&chat, signal, this, &ChatScreen::changed);
     connect(&chat, &Chat::ripristinoChanged, this, &ChatScreen::ripristino);
     connect(&m_rec, &Registratore::changed, this, &ChatScreen::changed);
+    connect(&m_rec, &Registratore::stato, &Buddy::shared(), &Buddy::stato);
     connect(&Lingua::shared(), &Lingua::changed, this, &ChatScreen::changed);
 }
 
@@ -103,21 +105,30 @@ void ChatScreen::micOrSend() {
         submit();
 }
 
+QStringList ChatScreen::filtri() const { return Allegati::filtri(); }
+
 void ChatScreen::attach() {
-    if (!attachEnabled()) return;
-    QPointer<ChatScreen> self(this);
-    Allegati::shared().scegli(m_text, [self] {
-        if (self) self->setText(QString());
-    });
+    if (attachEnabled()) emit scegli();
+}
+
+void ChatScreen::scelto(const QUrl &url) {
+    if (attachEnabled()) manda(url);
 }
 
 bool ChatScreen::drop(const QList<QUrl> &urls) {
     if (urls.isEmpty() || exhausted()) return false;
-    QPointer<ChatScreen> self(this);
-    Allegati::shared().manda(urls.first(), m_text, [self] {
-        if (self) self->setText(QString());
-    });
+    manda(urls.first());
     return true;
+}
+
+// The input text goes with the file; the field is emptied only if it still holds that text (the user
+// may type while the file is read).
+void ChatScreen::manda(const QUrl &url) {
+    QPointer<ChatScreen> self(this);
+    const QString captured = m_text;
+    Allegati::manda(m_chat, url, captured, [self, captured] {
+        if (self && self->m_text == captured) self->setText(QString());
+    });
 }
 
 void ChatScreen::closeReply() { m_chat.setReplyTo(std::nullopt); }

@@ -2,11 +2,12 @@
 // What the chat screen decides: the input text and what sends it, the quota state of every compose
 // control, the remaining-messages line, the reply and deep-dive banners, the mascot while the user types
 // and the draft a failed send gives back. ChatView.qml draws it.
+#include "Allegati/Registratore.h"
 #include "Chat/L.h"
-#include "ChatView/Allegati.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,6 +20,8 @@ class ChatScreen : public QObject {
     // The input text, bound both ways to the field.
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(Registratore *rec READ rec CONSTANT)
+    // The file picker's name filters.
+    Q_PROPERTY(QStringList filtri READ filtri CONSTANT)
     // The server reported no messages left today: field, attach, mic/send, drop and chips refuse.
     Q_PROPERTY(bool exhausted READ exhausted NOTIFY changed)
     // The input text (spaces and tabs trimmed, newlines kept) is empty and nothing records.
@@ -47,6 +50,7 @@ public:
     const QString &text() const { return m_text; }
     void setText(const QString &text);
     Registratore *rec() { return &m_rec; }
+    QStringList filtri() const;
 
     bool exhausted() const;
     bool micMode() const;
@@ -71,23 +75,27 @@ public:
     Q_INVOKABLE void submit();
     // The mic/send button: records in mic mode, sends otherwise, stops and sends a recording.
     Q_INVOKABLE void micOrSend();
+    // The attach button: asks the view for its file picker (scegli), whose choice comes to scelto().
     Q_INVOKABLE void attach();
-    // A drop of files: hands the first to the attachments; false (rejected) without a URL or quota.
+    Q_INVOKABLE void scelto(const QUrl &url);
+    // A drop of files: sends the first as an attachment; false (rejected) without a URL or quota.
     Q_INVOKABLE bool drop(const QList<QUrl> &urls);
     Q_INVOKABLE void closeReply();
     Q_INVOKABLE void goDeeper();
     Q_INVOKABLE void backToChat();
-    // The compose area leaves: a recording in progress is discarded.
+    // The compose area leaves: a recording in progress, or one about to start, is discarded.
     Q_INVOKABLE void leave();
 
 signals:
     void textChanged();
     void changed();
+    void scegli();
 
 private:
     void ripristino();
+    void manda(const QUrl &url);
 
     Chat &m_chat;
     QString m_text;
-    Registratore m_rec;
+    Registratore m_rec{m_chat};
 };

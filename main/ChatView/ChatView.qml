@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Lumetto
 
@@ -13,6 +14,15 @@ Item {
 
     ChatScreen {
         id: screen
+        onScegli: picker.open()
+    }
+
+    FileDialog {
+        id: picker
+        objectName: "picker"
+        fileMode: FileDialog.OpenFile
+        nameFilters: screen.filtri
+        onAccepted: screen.scelto(selectedFile)
     }
 
     onVisibleChanged: {
@@ -217,14 +227,21 @@ Item {
                         }
                         Item { Layout.fillWidth: true }
                         Icona {
+                            objectName: "cancelRecording"
                             name: "xmark"
                             tint: Ink.muted
                             size: 13
                             MouseArea {
+                                id: cancelArea
                                 anchors.fill: parent
                                 anchors.margins: -8
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
                                 onClicked: screen.rec.ferma(false)
                             }
+                            ToolTip.visible: cancelArea.containsMouse
+                            ToolTip.text: L.cancelRecording
+                            ToolTip.delay: 600
                         }
                     }
 

@@ -1,5 +1,7 @@
 #include "ChatView/ThreadModel.h"
 
+#include "Allegati/Registratore.h"
+
 #include "Chat/Chat.h"
 #include "Chat/L.h"
 #include "ChatView/ApriFile.h"
@@ -479,11 +481,14 @@ void ThreadModel::play(qint64 ident) {
     }(this, ident, path);
 }
 
-Lettore::Lettore(QByteArray bytes, QObject *parent) : QObject(parent), m_bytes(std::move(bytes)) {
-    m_buffer.setData(m_bytes);
-    m_buffer.open(QIODevice::ReadOnly);
+Lettore::Lettore(QByteArray bytes, QObject *parent)
+    : QObject(parent), m_file(Registratore::cartella() + QStringLiteral("/voce-XXXXXX.m4a")) {
+    if (m_file.open()) {
+        m_file.write(bytes);
+        m_file.close();
+    }
     m_player.setAudioOutput(&m_output);
-    m_player.setSourceDevice(&m_buffer);
+    m_player.setSource(QUrl::fromLocalFile(m_file.fileName()));
     connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &Lettore::changed);
 }
 

@@ -12,13 +12,15 @@
 #include <QHash>
 #include <QMediaPlayer>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 class Chat;
 
-// The player of one voice note, on the bytes the server gave.
+// The player of one voice note, on the bytes the server gave (from a file of the private recordings
+// folder: the media stack will not play MPEG-4 from memory).
 class Lettore : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +31,7 @@ signals:
     void changed();
 
 private:
-    QByteArray m_bytes;
-    QBuffer m_buffer;
+    QTemporaryFile m_file;
     QAudioOutput m_output;
     QMediaPlayer m_player;
 };

@@ -3,7 +3,6 @@ list(APPEND CORE_SOURCES
   ChatView/Testo.h ChatView/Testo.cpp
   ChatView/ThreadModel.h ChatView/ThreadModel.cpp
   ChatView/ApriFile.h ChatView/ApriFile.cpp
-  ChatView/Allegati.h ChatView/Allegati.cpp
   ChatView/ChatScreen.h ChatView/ChatScreen.cpp
   ChatView/Sagoma.h ChatView/Sagoma.cpp)
 list(APPEND CORE_QML

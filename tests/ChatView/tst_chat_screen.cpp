@@ -9,9 +9,11 @@
 #include "FakeServer.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace TestSupport;
@@ -70,9 +72,12 @@ private slots:
         server.setDefault("POST", "/api/send", {200, R"({"ok": true})"});
         Chat chat(server.base());
         ChatScreen screen(chat);
-        Allegati &allegati = Allegati::shared();
-        const int chosen = allegati.scelte;
-        const qsizetype dropped = allegati.mandati.size();
+        QSignalSpy picker(&screen, &ChatScreen::scegli);
+        QTemporaryDir dir;
+        const QString note = dir.filePath(QStringLiteral("note.txt"));
+        QFile f(note);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("some notes") > 0);
+        f.close();
         setLeft(chat, 0);
         const qsizetype rows = chat.rows().size();
 
@@ -81,10 +86,11 @@ private slots:
         screen.micOrSend();
         screen.submit();
         screen.attach();
-        QVERIFY(!screen.drop({QUrl::fromLocalFile("/tmp/a.pdf")}));
-        QCOMPARE(chat.rows().size(), rows); // no echo: nothing was sent
-        QCOMPARE(allegati.scelte, chosen);
-        QCOMPARE(allegati.mandati.size(), dropped);
+        screen.scelto(QUrl::fromLocalFile(note));
+        QVERIFY(!screen.drop({QUrl::fromLocalFile(note)}));
+        QCOMPARE(picker.size(), 0);
+        QTest::qWait(0);
+        QCOMPARE(chat.rows().size(), rows); // no echo, no notice: nothing was sent
 
         Chat fresh(server.base());
         ChatScreen open(fresh);
@@ -92,8 +98,16 @@ private slots:
         QVERIFY(server.waitFor("/api/send", 1));
         QCOMPARE(QJsonDocument::fromJson(server.requests("/api/send").first().body)["text"].toString(),
                  "hello");
-        QVERIFY(open.drop({QUrl::fromLocalFile("/tmp/a.pdf"), QUrl::fromLocalFile("/tmp/b.pdf")}));
-        QCOMPARE(allegati.mandati.last(), QUrl::fromLocalFile("/tmp/a.pdf")); // only the first
+        QSignalSpy openPicker(&open, &ChatScreen::scegli);
+        open.attach();
+        QCOMPARE(openPicker.size(), 1);
+        // Only the first file of a drop goes.
+        QVERIFY(open.drop(
+            {QUrl::fromLocalFile(note), QUrl::fromLocalFile(QStringLiteral("/nonexistent/b.txt"))}));
+        QVERIFY(server.waitFor("/api/send", 2));
+        const QJsonObject doc =
+            QJsonDocument::fromJson(server.requests("/api/send").at(1).body)["doc"].toObject();
+        QCOMPARE(doc["name"].toString(), "note.txt");
         QVERIFY(!open.drop({}));
     }
 
