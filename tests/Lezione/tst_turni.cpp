@@ -439,7 +439,7 @@ private slots:
     void busyTextRestored() {
         FakeServer server;
         server.setDefault("POST", "/api/lezione",
-                          {200, json({{"attesa", "avanti"}}), "application/json", 2500});
+                          {200, json({{"attesa", "avanti"}}), "application/json", 6000});
         server.setDefault("POST", "/api/lezione/guarda", {200, json({{"voto", 4}})});
         Banco banco(server.base());
         banco->setFotografo(&bianca);
@@ -455,7 +455,7 @@ private slots:
         auto dropped = banco->invia("ciao");
         QVERIFY(dropped.isReady());
         QCOMPARE(server.count("/api/lezione/rispondi"), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(start.isReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(start.isReady(), 30000);
         QVERIFY(!banco->occupato());
     }
 };
