@@ -220,6 +220,17 @@ private slots:
             }
         QVERIFY2(blu > 50, qPrintable(QString::number(blu)));
 
+        // At most 200 marks on a sheet.
+        QJsonArray molti;
+        for (int i = 0; i < 300; ++i)
+            molti.append(QJsonObject{{"x", i / 300.0}, {"y", 0.5}});
+        server.setDefault("POST", "/api/lezione/disegno",
+                          {200, json({{"segni", molti}, {"attesa", "avanti"}})});
+        auto many = banco->mandaDisegno("");
+        QTRY_VERIFY(many.isReady());
+        QCOMPARE(banco->segni().at(chiave).size(), 200);
+        banco->traccia(chiave, punti({{5, 5}, {6, 6}}));
+
         // A second reply without marks takes the marks away.
         server.setDefault("POST", "/api/lezione/disegno", {200, json({{"attesa", "avanti"}})});
         auto again = banco->mandaDisegno("");
