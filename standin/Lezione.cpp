@@ -45,7 +45,7 @@ Json panelSun(const std::string &id) {
         "<g id='mare'><path d='M 0 260 C 100 240, 200 280, 300 260 S 500 240, 600 260 L 600 320 L 0 320 Z' "
         "class='blu pieno-blu pastello'/><text x='240' y='300'>mare</text></g>"
         "<path d='M 150 240 C 180 180, 260 140, 350 90' class='rosso freccia'/>"
-        "<text x='200' y='170'>evaporazione</text>"
+        "<text x='235' y='228'>evaporazione</text>"
         "<path d='M 470 200 L 470 245' class='blu freccia tratteggiata'/>"
         "</svg>";
     return Json::array({

@@ -157,6 +157,8 @@ public:
     // The pause after a line: 300 ms and 18 per character (grapheme), at most 1800.
     static std::chrono::milliseconds pausaDopo(const QString &riga);
     static constexpr std::chrono::milliseconds pausaVignette{1500};
+    // What one reply may bring at most: lines shown, new elements, marks on a sheet.
+    static constexpr int maxRighe = 100, maxElementi = 500, maxSegni = 200;
 
     // --- the panel check: the reply, or the same with the server's redone panel
     QCoro::Task<QJsonObject> guardata(QJsonObject r);

@@ -103,7 +103,7 @@ QCoro::Task<QJsonObject> Lezione::guardata(QJsonObject r) {
     QPointer<Lezione> self(this);
     const quint64 impegno = occupa(L::lezGuardo());
     std::vector<El> nuovi;
-    for (const QJsonValue &v : *elementi)
+    for (const QJsonValue &v : Risposta::primi(*elementi, maxElementi))
         nuovi.push_back(El{v.toObject()});
     co_await caricaIcone(nuovi);
     if (!self) co_return r;
@@ -230,7 +230,7 @@ QCoro::Task<> Lezione::mandaDisegno(QString nota) {
         setLinee(std::move(linee));
     }
     std::map<QString, QJsonArray> segni = m_segni;
-    segni[s] = Risposta::oggetti(d, "segni").value_or(QJsonArray());
+    segni[s] = Risposta::primi(Risposta::oggetti(d, "segni").value_or(QJsonArray()), maxSegni);
     setSegni(std::move(segni));
     const QJsonValue vignetta = d.value(QLatin1String("vignetta"));
     if (vignetta.isArray() && !vignetta.toArray().isEmpty()) {

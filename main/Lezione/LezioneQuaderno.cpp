@@ -49,7 +49,7 @@ QCoro::Task<> Lezione::salva() {
     QPointer<Lezione> self(this);
     const std::optional<QString> scelto =
         co_await m_taccuino.chiediNome(L::lezSalvaCome(), QString(), proposta(m_domanda));
-    if (!self || !scelto) co_return;
+    if (!self || !scelto || scelto->isEmpty()) co_return;
     QString nome = *scelto;
     if (!nome.endsWith(estensione)) nome += estensione;
 

@@ -20,7 +20,7 @@ QCoro::Task<> Lezione::mostra(QJsonObject r) {
     QPointer<Lezione> self(this);
     const quint64 generazione = m_generazione;
     const auto attuale = [&] { return self && generazione == m_generazione; };
-    const QStringList righe = Risposta::testi(r, "bolle").value_or(QStringList());
+    const QStringList righe = Risposta::testi(r, "bolle").value_or(QStringList()).mid(0, maxRighe);
 
     if (const std::optional<QString> s = Risposta::testo(r, "schermo")) {
         co_await parla(righe);
@@ -34,7 +34,8 @@ QCoro::Task<> Lezione::mostra(QJsonObject r) {
     if (!attuale()) co_return;
     if (const std::optional<QString> id = Risposta::testo(r, "id")) setId(*id);
     std::vector<El> nuovi;
-    for (const QJsonValue &v : Risposta::oggetti(r, "vignetta").value_or(QJsonArray()))
+    for (const QJsonValue &v :
+         Risposta::primi(Risposta::oggetti(r, "vignetta").value_or(QJsonArray()), maxElementi))
         nuovi.push_back(El{v.toObject()});
     if (r.contains(QLatin1String("vignetta"))) scriviUltima(r);
 
@@ -62,7 +63,7 @@ QCoro::Task<> Lezione::mostra(QJsonObject r) {
 QCoro::Task<> Lezione::parla(QStringList righe) {
     QPointer<Lezione> self(this);
     const quint64 generazione = m_generazione;
-    for (const QString &riga : righe) {
+    for (const QString &riga : righe.mid(0, maxRighe)) {
         aggiungiBolle({Battuta(QStringLiteral("v"), riga)});
         co_await dormi(pausaDopo(riga));
         if (!self || generazione != m_generazione) co_return;

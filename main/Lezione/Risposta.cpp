@@ -42,6 +42,13 @@ std::optional<qint64> intero(const QJsonObject &r, const char *key) {
     return qint64(d);
 }
 
+QJsonArray primi(const QJsonArray &a, int n) {
+    QJsonArray out;
+    for (qsizetype i = 0; i < a.size() && i < n; ++i)
+        out.append(a[i]);
+    return out;
+}
+
 QString comeTesto(const QJsonValue &v) {
     if (v.isString()) return v.toString();
     if (v.isDouble()) return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);

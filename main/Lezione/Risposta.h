@@ -14,6 +14,8 @@ std::optional<QString> testo(const QJsonObject &r, const char *key);
 std::optional<QJsonArray> oggetti(const QJsonObject &r, const char *key);
 std::optional<QStringList> testi(const QJsonObject &r, const char *key);
 std::optional<qint64> intero(const QJsonObject &r, const char *key);
+// The first `n` items of a list.
+QJsonArray primi(const QJsonArray &a, int n);
 // A value as the check line prints it: a text as it is, a number in plain decimal.
 QString comeTesto(const QJsonValue &v);
 

@@ -220,6 +220,17 @@ private slots:
             }
         QVERIFY2(blu > 50, qPrintable(QString::number(blu)));
 
+        // At most 200 marks on a sheet.
+        QJsonArray molti;
+        for (int i = 0; i < 300; ++i)
+            molti.append(QJsonObject{{"x", i / 300.0}, {"y", 0.5}});
+        server.setDefault("POST", "/api/lezione/disegno",
+                          {200, json({{"segni", molti}, {"attesa", "avanti"}})});
+        auto many = banco->mandaDisegno("");
+        QTRY_VERIFY(many.isReady());
+        QCOMPARE(banco->segni().at(chiave).size(), 200);
+        banco->traccia(chiave, punti({{5, 5}, {6, 6}}));
+
         // A second reply without marks takes the marks away.
         server.setDefault("POST", "/api/lezione/disegno", {200, json({{"attesa", "avanti"}})});
         auto again = banco->mandaDisegno("");
@@ -313,6 +324,17 @@ private slots:
         }
         QVERIFY2(secondo > 20, qPrintable(QString::number(secondo)));
         QCOMPARE(primo, 0);
+
+        // A drag on the first panel reaches the lesson as a line of that panel, which becomes the active one.
+        const QPoint da = pannelli[0]->mapToScene(QPointF(60, 40)).toPoint();
+        QTest::mousePress(&window, Qt::LeftButton, {}, da);
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(&window, da + QPoint(10 * i, 3 * i), 10);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, da + QPoint(80, 24));
+        QTRY_COMPARE(int(banco->linee(tavola[0].chiave).size()), 1);
+        QCOMPARE(banco->attivo(), std::optional<QString>(tavola[0].chiave));
+        QVERIFY(banco->nuovi());
+        QCOMPARE(int(banco->linee(tavola[1].chiave).size()), 1);
     }
 };
 

@@ -123,18 +123,27 @@ private slots:
         auto none = banco->salva();
         QVERIFY(none.isReady());
         QCOMPARE(banco.righe().size(), 1);
+        // A prompt but no notebook to write to.
+        Taccuino soloNome;
+        soloNome.chiediNome = [](QString, QString, QString) -> QCoro::Task<std::optional<QString>> {
+            co_return std::optional<QString>("y");
+        };
+        banco->setTaccuino(soloNome);
+        auto nowhere = banco->salva();
+        QVERIFY(nowhere.isReady());
+        QCOMPARE(banco.righe().last(), QString("sistema:non salvata: errore del lab"));
         // An empty question is saved with the title "lezione"; beside open notes the notes stay open.
         q.errore.reset();
         q.accanto = true;
         banco->setTaccuino(q.taccuino());
         auto saved = banco->salva();
         QVERIFY(saved.isReady());
+        const QJsonObject avviso{{"chi", "sistema"}, {"testo", "non salvata: errore del lab"}};
         QCOMPARE(oggetto(q.file.value("x.lezione.json")),
                  (QJsonObject{{"titolo", "lezione"},
                               {"elementi", QJsonArray{}},
                               {"punta", QJsonArray{}},
-                              {"bolle", QJsonArray{QJsonObject{{"chi", "sistema"},
-                                                               {"testo", "non salvata: errore del lab"}}}}}));
+                              {"bolle", QJsonArray{avviso, avviso}}}));
         QVERIFY(q.aperti.isEmpty());
         QCOMPARE(q.aggiornamenti, 1);
         // A new question beside open notes leaves them open too.

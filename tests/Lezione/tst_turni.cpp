@@ -347,6 +347,21 @@ private slots:
         QCOMPARE(QFile::exists(Lezione::fileUltima()), dump);
     }
 
+    // A reply brings at most 100 lines and 500 new elements.
+    void caps() {
+        Banco banco("http://127.0.0.1:9");
+        QJsonArray righe, elementi{pannello("a")};
+        for (int i = 0; i < 150; ++i)
+            righe.append(QString::number(i));
+        for (int i = 0; i < 700; ++i)
+            elementi.append(testo(QString::number(i)));
+        auto task = banco->mostra({{"bolle", righe}, {"vignetta", elementi}});
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(banco->battute().size(), 100);
+        QCOMPARE(banco->battute().last().testo, QString("99"));
+        QCOMPARE(int(banco->elementi().size()), 500);
+    }
+
     // An empty reply ends the lesson: "fine", no mode, "lezione finita", one notebook refresh.
     void emptyReply() {
         Banco banco("http://127.0.0.1:9");
@@ -439,7 +454,7 @@ private slots:
     void busyTextRestored() {
         FakeServer server;
         server.setDefault("POST", "/api/lezione",
-                          {200, json({{"attesa", "avanti"}}), "application/json", 2500});
+                          {200, json({{"attesa", "avanti"}}), "application/json", 6000});
         server.setDefault("POST", "/api/lezione/guarda", {200, json({{"voto", 4}})});
         Banco banco(server.base());
         banco->setFotografo(&bianca);
@@ -455,7 +470,7 @@ private slots:
         auto dropped = banco->invia("ciao");
         QVERIFY(dropped.isReady());
         QCOMPARE(server.count("/api/lezione/rispondi"), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(start.isReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(start.isReady(), 30000);
         QVERIFY(!banco->occupato());
     }
 };
