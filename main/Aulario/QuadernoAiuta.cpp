@@ -47,6 +47,11 @@ QString Quaderno::conCarte(const QString &testo, const QList<Carta> &carte) {
     return base + u"\n\n## Flashcard\n"_s + righe.join(u'\n') + u'\n';
 }
 
+QString Quaderno::selezioneDi(const QString &testo, qsizetype inizio, qsizetype lunghezza) {
+    if (inizio < 0 || lunghezza < 0 || inizio + lunghezza > testo.size()) return {};
+    return testo.mid(inizio, lunghezza);
+}
+
 void Quaderno::inserisci(int punto) {
     if (!m_proposta) return;
     const QString aggiunta = m_proposta->aggiunta;
