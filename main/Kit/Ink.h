@@ -83,6 +83,13 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor badgeTop READ badgeTop CONSTANT)
     Q_PROPERTY(QColor badgeBottom READ badgeBottom CONSTANT)
     Q_PROPERTY(QColor recording READ recording CONSTANT)
+    // The notes editor: its page, the assistant's proposal panel, the phrase chips, misspelt words.
+    Q_PROPERTY(QColor appuntiPagina READ appuntiPagina NOTIFY changed)
+    Q_PROPERTY(QColor propostaFondo READ propostaFondo NOTIFY changed)
+    Q_PROPERTY(QColor propostaBordo READ propostaBordo NOTIFY changed)
+    Q_PROPERTY(QColor frase READ frase CONSTANT)
+    Q_PROPERTY(QColor fraseInk READ fraseInk CONSTANT)
+    Q_PROPERTY(QColor refuso READ refuso CONSTANT)
 
 public:
     // The dark flag; starts light.
@@ -165,6 +172,13 @@ public:
     static QColor badgeTop() { return hex(0xA07DFF); }
     static QColor badgeBottom() { return hex(0x7C4DFF); }
     static QColor recording() { return hex(0xFF3B30); }
+
+    QColor appuntiPagina() const { return fade(controlBase(), 0.88); }
+    QColor propostaFondo() const { return fade(dyn(0xFFFAF0, 0x2B2619, m_scuro), 0.95); }
+    QColor propostaBordo() const { return dyn(0xF0D9B5, 0x5A4A2A, m_scuro); }
+    static QColor frase() { return hex(0xFFE8A3); }
+    static QColor fraseInk() { return hex(0x14181F); }
+    static QColor refuso() { return hex(0xE03131); }
 
 signals:
     void changed();
