@@ -126,6 +126,8 @@ public:
     // The texts the proposals make, positions in UTF-16 code units.
     static QString conAggiunta(const QString &testo, qsizetype punto, const QString &aggiunta);
     static QString conCarte(const QString &testo, const QList<Carta> &carte);
+    // The selected text, or "" when the selection does not end within the text.
+    static QString selezioneDi(const QString &testo, qsizetype inizio, qsizetype lunghezza);
 
     // Pauses of the autosave; tests inject a clock of their own.
     using Dormi = std::function<QCoro::Task<>(std::chrono::milliseconds, QPointer<CancelToken>)>;

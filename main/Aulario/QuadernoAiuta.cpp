@@ -47,6 +47,11 @@ QString Quaderno::conCarte(const QString &testo, const QList<Carta> &carte) {
     return base + u"\n\n## Flashcard\n"_s + righe.join(u'\n') + u'\n';
 }
 
+QString Quaderno::selezioneDi(const QString &testo, qsizetype inizio, qsizetype lunghezza) {
+    if (inizio < 0 || lunghezza < 0 || inizio + lunghezza > testo.size()) return {};
+    return testo.mid(inizio, lunghezza);
+}
+
 void Quaderno::inserisci(int punto) {
     if (!m_proposta) return;
     const QString aggiunta = m_proposta->aggiunta;
@@ -72,7 +77,8 @@ QVariantList Quaderno::noteProposta() const {
     QVariantList out;
     if (m_proposta)
         for (const NotaQ &n : m_proposta->note)
-            out.append(QVariantMap{{u"frase"_s, n.frase}, {u"nota"_s, n.nota}, {u"chiave"_s, n.id()}});
+            out.append(QVariantMap{
+                {u"frase"_s, n.frase}, {u"nota"_s, n.nota}, {u"chip"_s, u"«"_s + n.frase + u"»"_s}});
     return out;
 }
 
@@ -82,7 +88,11 @@ QVariantList Quaderno::carteProposta() const {
     QVariantList out;
     if (m_proposta)
         for (const Carta &c : m_proposta->carte)
-            out.append(QVariantMap{{u"fronte"_s, c.fronte}, {u"retro"_s, c.retro}, {u"chiave"_s, c.id()}});
+            // Server text escaped: the line is shown as styled text for its bold front.
+            out.append(QVariantMap{
+                {u"fronte"_s, c.fronte},
+                {u"retro"_s, c.retro},
+                {u"riga"_s, u"<b>"_s + c.fronte.toHtmlEscaped() + u"</b> — "_s + c.retro.toHtmlEscaped()}});
     return out;
 }
 

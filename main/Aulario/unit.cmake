@@ -4,6 +4,11 @@ list(APPEND CORE_SOURCES
   Aulario/FileTipo.h Aulario/FileTipo.cpp
   Aulario/ErroreLab.h
   Aulario/Dialoghi.h Aulario/Dialoghi.cpp
-  Aulario/Quaderno.h Aulario/Quaderno.cpp Aulario/QuadernoFile.cpp Aulario/QuadernoAiuta.cpp)
+  Aulario/Quaderno.h Aulario/Quaderno.cpp Aulario/QuadernoFile.cpp Aulario/QuadernoAiuta.cpp
+  Aulario/Ortografia.h Aulario/Ortografia.cpp
+  Aulario/AppuntiTesto.h Aulario/AppuntiTesto.cpp)
 list(APPEND CORE_QML Aulario/AularioView.qml Aulario/AularioLato.qml Aulario/AularioIcona.qml
-  Aulario/DialogoQuaderno.qml)
+  Aulario/DialogoQuaderno.qml Aulario/Appunti.qml Aulario/AppuntiProposta.qml)
+# Spell checking of notes.
+pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET GLOBAL hunspell)
+target_link_libraries(lumetto_core PRIVATE PkgConfig::HUNSPELL)

@@ -90,6 +90,13 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor outputFondo READ outputFondo CONSTANT)
     Q_PROPERTY(QColor outputTesto READ outputTesto CONSTANT)
     Q_PROPERTY(QColor outputErrore READ outputErrore CONSTANT)
+    // The notes editor: its page, the assistant's proposal panel, the phrase chips, misspelt words.
+    Q_PROPERTY(QColor appuntiPagina READ appuntiPagina NOTIFY changed)
+    Q_PROPERTY(QColor propostaFondo READ propostaFondo NOTIFY changed)
+    Q_PROPERTY(QColor propostaBordo READ propostaBordo NOTIFY changed)
+    Q_PROPERTY(QColor frase READ frase CONSTANT)
+    Q_PROPERTY(QColor fraseInk READ fraseInk CONSTANT)
+    Q_PROPERTY(QColor refuso READ refuso CONSTANT)
 
 public:
     // The dark flag; starts light.
@@ -179,6 +186,12 @@ public:
     static QColor outputFondo() { return hex(0x14181F); }
     static QColor outputTesto() { return hex(0xE8EDF2); }
     static QColor outputErrore() { return hex(0xFFB4A8); }
+    QColor appuntiPagina() const { return fade(controlBase(), 0.88); }
+    QColor propostaFondo() const { return fade(dyn(0xFFFAF0, 0x2B2619, m_scuro), 0.95); }
+    QColor propostaBordo() const { return dyn(0xF0D9B5, 0x5A4A2A, m_scuro); }
+    static QColor frase() { return hex(0xFFE8A3); }
+    static QColor fraseInk() { return hex(0x14181F); }
+    static QColor refuso() { return hex(0xE03131); }
 
 signals:
     void changed();

@@ -104,6 +104,30 @@ private slots:
         QCOMPARE(deleteStatus(standin, u"x.py"_s), 200);
     }
 
+    // A note made, typed, saved on the stand-in's disk, then deleted, as the notebook does it.
+    void noteLifecycle() {
+        Quaderno q(standin.base());
+        q.chiediNome = [](QString, QString, QString) -> QCoro::Task<std::optional<QString>> {
+            co_return u"diario/oggi.md"_s;
+        };
+        q.conferma = [](QString, QString, QStringList) -> QCoro::Task<int> { co_return 0; };
+        QCoro::waitFor(q.nuovo(u"appunti"_s));
+        QCOMPARE(q.aperto(), u"diario/oggi.md"_s);
+        QCOMPARE(q.vista(), u"appunti"_s);
+        q.scritto(u"caro diario"_s);
+        QTRY_COMPARE(q.stato(), u"salvato"_s);
+        QFile disco(standin.dataFolder() + "/quaderno/diario/oggi.md");
+        QVERIFY(disco.open(QIODevice::ReadOnly));
+        QCOMPARE(disco.readAll(), "caro diario");
+        // Asked again for the same name, it opens the note as it is.
+        QCoro::waitFor(q.nuovo(u"appunti"_s));
+        QCOMPARE(q.testo(), u"caro diario"_s);
+        QCoro::waitFor(q.elimina());
+        QCOMPARE(q.aperto(), std::nullopt);
+        QVERIFY(!QFileInfo::exists(disco.fileName()));
+        QVERIFY(q.file().isEmpty() || q.file().first().nome != u"diario/oggi.md"_s);
+    }
+
     void sourcesAndReview() {
         Quaderno q(standin.base());
         const QJsonObject fonte{{"nome", "rivoluzione.md"}, {"testo", "appunti"}};
