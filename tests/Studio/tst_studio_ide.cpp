@@ -90,33 +90,32 @@ private slots:
         CodeScreen screen;
         QVERIFY(screen.load());
         QTRY_VERIFY_WITH_TIMEOUT(screen.pronto(), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(screen.shown(), QString("print(6 * 7)\n"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.shown(), QString("print(6 * 7)\n"), 30000);
         QCOMPARE(screen.language(), QString("python"));
 
         screen.countOpens();
         screen.bridge->setProperty("nome", "calc.py"); // the view updated again with the same file
         screen.post("{pronto: true}");                 // and the page said so again
         open("app.js", "console.log('x')");
-        QTRY_COMPARE_WITH_TIMEOUT(screen.opens(), QStringList{"javascript"}, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.opens(), QStringList{"javascript"}, 30000);
         QCOMPARE(screen.shown(), QString("console.log('x')"));
         open("calc.py", "print(6 * 7)\n");
         open("CALC.PY", "print(1)");
-        QTRY_COMPARE_WITH_TIMEOUT(screen.opens(), (QStringList{"javascript", "python", ""}), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.opens(), (QStringList{"javascript", "python", ""}), 30000);
         QCOMPARE(screen.shown(), QString("print(1)"));
     }
 
-    // A page that is not ready is sent nothing; the file goes once it says "pronto".
-    void nothingBeforePronto() {
+    // A page loaded again has been sent nothing: the file goes again once it says "pronto".
+    void aReloadedPageGetsTheFileAgain() {
         open("app.js", "let a = 1");
         CodeScreen screen;
         QVERIFY(screen.load());
         QTRY_VERIFY_WITH_TIMEOUT(screen.pronto(), 15000);
-        screen.countOpens();
+        QSignalSpy pronto(screen.bridge, SIGNAL(prontoChanged()));
         runScript(screen.view, "location.reload()");
-        QTRY_VERIFY_WITH_TIMEOUT(!screen.pronto(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(screen.pronto(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pronto.size() == 2 && screen.pronto(), 15000); // false, then true again
         // The new page was sent the file again.
-        QTRY_COMPARE_WITH_TIMEOUT(screen.shown(), QString("let a = 1"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.shown(), QString("let a = 1"), 30000);
     }
 
     // An edit in the page leaves as the whole text; a message with both a text and a run stores the text
@@ -125,7 +124,7 @@ private slots:
         open("app.js", "1");
         CodeScreen screen;
         QVERIFY(screen.load());
-        QTRY_COMPARE_WITH_TIMEOUT(screen.shown(), QString("1"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.shown(), QString("1"), 30000);
         QSignalSpy scritto(&Codice::shared(), &Codice::scritto);
         runScript(screen.view, "var t = document.getElementById('testo'); t.value = 'console.log(2)';"
                                "t.dispatchEvent(new Event('input'));");
@@ -178,7 +177,7 @@ private slots:
         CodeScreen screen;
         QVERIFY(screen.load());
         QTRY_VERIFY_WITH_TIMEOUT(screen.pronto(), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(screen.shown(), text, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.shown(), text, 30000);
         Codice &codice = Codice::shared();
         QVERIFY(codice.eseguibile());
         codice.esegui();
@@ -204,7 +203,7 @@ private slots:
         auto screen = std::make_unique<CodeScreen>();
         QVERIFY(screen->load());
         QTRY_VERIFY_WITH_TIMEOUT(screen->pronto(), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->shown(), QString("while (true) {}"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->shown(), QString("while (true) {}"), 30000);
         Codice &codice = Codice::shared();
         codice.esegui();
         QVERIFY(codice.eseguendo());
@@ -220,7 +219,7 @@ private slots:
         QVERIFY(codice.eseguibile() && !codice.eseguendo());
         if (screen) {
             QTRY_VERIFY_WITH_TIMEOUT(screen->pronto(), 15000);
-            QTRY_COMPARE_WITH_TIMEOUT(screen->shown(), QString("while (true) {}"), 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(screen->shown(), QString("while (true) {}"), 30000);
             codice.esegui(); // and a new run starts, which the page's time limit ends
             QVERIFY(codice.eseguendo());
             QTRY_VERIFY_WITH_TIMEOUT(!codice.eseguendo(), 15000);

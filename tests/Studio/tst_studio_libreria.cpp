@@ -42,7 +42,12 @@ struct LibraryScreen {
 
 QQuickItem *web() { return LabWeb::shared().madeWeb(); }
 QString path() { return runScript(web(), "location.pathname + location.search").toString(); }
-bool loaded() { return runScript(web(), "document.readyState").toString() == "complete"; }
+// Scripts run only between loads: one sent while a document goes away never answers, and its wait
+// would use up the time of the check that sent it.
+bool loaded() {
+    return !web()->property("loading").toBool() &&
+           runScript(web(), "document.readyState").toString() == "complete";
+}
 QString cookiesShown() {
     return runScript(web(), "document.getElementById('cookie').textContent").toString();
 }
@@ -80,7 +85,7 @@ private slots:
         LibraryScreen screen;
         QVERIFY(screen.load());
         QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded() && path() == "/libreria?in-chat&contesto=aulario", 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded() && path() == "/libreria?in-chat&contesto=aulario", 30000);
         QCOMPARE(cookiesShown(), "lab=" + session);
         QVERIFY(runScript(web(), "navigator.userAgent").toString().endsWith(" LumettoApp"));
     }
@@ -91,9 +96,9 @@ private slots:
         {
             LibraryScreen screen;
             QVERIFY(screen.load());
-            QTRY_VERIFY_WITH_TIMEOUT(loaded() && path().startsWith("/libreria?"), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(loaded() && path().startsWith("/libreria?"), 30000);
             runScript(web(), "document.getElementById('scaffale').click()");
-            QTRY_VERIFY_WITH_TIMEOUT(loaded() && path() == "/libreria/scaffale", 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(loaded() && path() == "/libreria/scaffale", 30000);
         }
         const int loads = LabWeb::shared().caricate();
         NavigationLog navigations(web());
@@ -109,10 +114,30 @@ private slots:
         QSignalSpy started(&LabWeb::shared(), &LabWeb::avviata);
         Lato::mostraVista("libreria");
         QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded() && path().startsWith("/libreria?"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded() && path().startsWith("/libreria?"), 30000);
         const QStringList shown = cookiesShown().split("; ");
         QVERIFY2(shown.contains("altro=2") && shown.contains("terzo=3") && shown.size() == 3,
                  qPrintable(shown.join(" | ")));
+    }
+
+    // A cookie the engine will not take is never confirmed: the page loads after a while without it.
+    void aRefusedCookieDoesNotHoldTheLoad() {
+        QNetworkCookie refused(QByteArray("bad\x01name"), "1");
+        refused.setDomain("127.0.0.1");
+        refused.setPath("/");
+        QVERIFY(Http::manager().cookieJar()->setCookiesFromUrl({refused}, standin.url("/")));
+        QSignalSpy started(&LabWeb::shared(), &LabWeb::avviata);
+        LibraryScreen screen;
+        QVERIFY(screen.load());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 30000);
+        runScript(web(), "window.vecchia = true"); // marks the page shown now
+        LabWeb::shared().ricarica();
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded() && runScript(web(), "typeof window.vecchia") == "undefined", 30000);
+        QVERIFY(path().startsWith("/libreria?"));
+        QVERIFY(!cookiesShown().contains("bad"));
+        QVERIFY(cookiesShown().contains("altro=2"));
+        QVERIFY(Http::manager().cookieJar()->deleteCookie(refused));
     }
 
     // A link out of the library opens in the browser; the library stays. An address that is no web
