@@ -53,6 +53,12 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     Codice::shared().setAperto(Quaderno::shared().aperto());
     connect(&Quaderno::shared(), &Quaderno::apertoChanged, &Codice::shared(),
             [] { Codice::shared().setAperto(Quaderno::shared().aperto()); });
+    // The code screen shows the open file's text, and its edits go through the notebook's autosave.
+    Codice::shared().setTesto([] { return Quaderno::shared().testo(); });
+    connect(&Codice::shared(), &Codice::scritto, &Quaderno::shared(), &Quaderno::scritto);
+    // A saved lesson opened in the notebook goes back on the board.
+    connect(&Quaderno::shared(), &Quaderno::riapriLezione, &m_lezione,
+            [lezione = &m_lezione](const QByteArray &corpo) { lezione->riapri(corpo); });
     // The global shortcut (or `lumetto --toggle`) opens and closes the screen helper.
     connect(this, &LumettoApp::alternaSchermo, &Schermo::shared(), [] {
         Schermo &schermo = Schermo::shared();
