@@ -272,6 +272,14 @@ private slots:
         QCOMPARE(b.avvisi, QStringList{u"niente spazio"_s});
         QCOMPARE(metodi(b.server), (QStringList{"GET /api/quaderno", "PUT /api/quaderno"}));
         QCOMPARE(b.q.aperto(), std::nullopt);
+
+        // A failed check is no proof that the file is not there: nothing is written.
+        b.server.clearLog();
+        b.avvisi.clear();
+        b.server.queue("GET", put, {500, R"({"error":"riprova"})"});
+        QCoro::waitFor(b.q.nuovo(u"appunti"_s));
+        QCOMPARE(b.avvisi, QStringList{u"riprova"_s});
+        QCOMPARE(metodi(b.server), QStringList{"GET /api/quaderno"});
     }
 
     // An existing name opens the file as it is instead of writing it empty.
