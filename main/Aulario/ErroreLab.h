@@ -10,6 +10,7 @@ struct ErroreQuaderno {
     static constexpr const char *dominio = "lab";
     static constexpr int codice = 0;
     QString descrizione;
+    std::optional<int> status; // the reply's HTTP status, when one came
 };
 
 // A value, or the error that took its place.
@@ -18,6 +19,8 @@ template <typename T> struct EsitoQuaderno {
     ErroreQuaderno errore;
 
     static EsitoQuaderno ok(T v) { return {std::move(v), {}}; }
-    static EsitoQuaderno fallito(QString descrizione) { return {std::nullopt, {std::move(descrizione)}}; }
+    static EsitoQuaderno fallito(QString descrizione, std::optional<int> status = std::nullopt) {
+        return {std::nullopt, {std::move(descrizione), status}};
+    }
     explicit operator bool() const { return valore.has_value(); }
 };

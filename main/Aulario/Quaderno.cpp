@@ -96,7 +96,7 @@ QString Quaderno::esc(const QString &value) {
 
 ErroreQuaderno Quaderno::errore(const QByteArray &body) {
     const QJsonValue error = QJsonDocument::fromJson(body).object().value("error"_L1);
-    return {error.isString() ? error.toString() : L::qErroreLab()};
+    return {error.isString() ? error.toString() : L::qErroreLab(), std::nullopt};
 }
 
 std::optional<QUrl> Quaderno::indirizzo(const QString &path) const {
@@ -121,7 +121,8 @@ QCoro::Task<EsitoQuaderno<QByteArray>> Quaderno::invia(QNetworkRequest req, QByt
         reply = Http::manager().sendCustomRequest(req, metodo, corpo);
     const Http::Reply answer = co_await Http::send(reply);
     if (!answer.status) co_return EsitoQuaderno<QByteArray>::fallito(perche(answer.failure));
-    if (*answer.status >= 400) co_return EsitoQuaderno<QByteArray>::fallito(errore(answer.body).descrizione);
+    if (*answer.status >= 400)
+        co_return EsitoQuaderno<QByteArray>::fallito(errore(answer.body).descrizione, answer.status);
     co_return EsitoQuaderno<QByteArray>::ok(answer.body);
 }
 

@@ -48,8 +48,17 @@ QCoro::Task<> Quaderno::nuovo(QString tipo) {
     // A name already in the notebook opens that file as it is: writing it empty would wipe it.
     const bool elencato =
         std::any_of(m_file.cbegin(), m_file.cend(), [&](const FileQ &f) { return f.nome == *nome; });
-    const bool esiste = elencato || bool(co_await get(nomeInQuery(*nome)));
-    if (!self) co_return;
+    bool esiste = elencato;
+    if (!esiste) {
+        // Only a server that says "not found" gets the empty file: any other failure could hide one.
+        const EsitoQuaderno<QByteArray> letto = co_await get(nomeInQuery(*nome));
+        if (!self) co_return;
+        esiste = bool(letto);
+        if (!letto && letto.errore.status != 404) {
+            co_await avvisa(letto.errore.descrizione);
+            co_return;
+        }
+    }
     if (!esiste) {
         const EsitoQuaderno<std::monostate> scritto = co_await put(*nome, QString());
         if (!self) co_return;

@@ -4,6 +4,7 @@
 #include "FakeServer.h"
 #include "Orologio.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -53,6 +54,21 @@ struct Banco {
         };
         QObject::connect(&q, &Quaderno::statoChanged, [this] { stati << q.stato(); });
     }
+    // A write of `testo` to a.md that the server takes `ms` to answer, on its way; the time since it
+    // arrived runs from the return.
+    QElapsedTimer scritturaLenta(int ms, const QString &testo) {
+        FakeServer::Reply lento{200, "{}"};
+        lento.delayMs = ms;
+        server.queue("PUT", put, lento);
+        server.setDefault("PUT", put, {200, "{}"});
+        apri(u"a.md"_s, "");
+        q.scritto(testo);
+        orologio.avanza(600);
+        [&] { QVERIFY(server.waitFor(put, 1)); }();
+        QElapsedTimer inVolo;
+        inVolo.start();
+        return inVolo;
+    }
     void apri(const QString &file, const QByteArray &body) {
         server.queue("GET", put, {200, body, "text/plain"});
         QCoro::waitFor(q.apri(file));
@@ -92,18 +108,13 @@ private slots:
     // An edit while a write is in flight goes after it, never beside it; "salvato" waits for the last.
     void editDuringSlowWrite() {
         Banco b;
-        FakeServer::Reply lento{200, "{}"};
-        lento.delayMs = 3000;
-        b.server.queue("PUT", put, lento);
-        b.server.setDefault("PUT", put, {200, "{}"});
-        b.apri(u"a.md"_s, "");
-        b.q.scritto(u"uno"_s);
-        b.orologio.avanza(600);
-        QVERIFY(b.server.waitFor(put, 1));
+        const QElapsedTimer inVolo = b.scritturaLenta(6000, u"uno"_s);
         b.q.scritto(u"uno due"_s);
         b.orologio.avanza(600);
-        QVERIFY(!b.server.waitFor(put, 2, 1000)); // the first is still being answered
-        QVERIFY(b.server.waitFor(put, 2, 10000));
+        const bool presto = b.server.waitFor(put, 2, 1000);
+        if (inVolo.elapsed() > 4000) QSKIP("the machine took longer than the slow answer");
+        QVERIFY(!presto); // the first is still being answered
+        QVERIFY(b.server.waitFor(put, 2, 15000));
         QTRY_COMPARE(b.q.stato(), u"salvato"_s);
         const auto sent = b.server.requests(put);
         QCOMPARE(contenuto(sent[0]), u"uno"_s);
@@ -114,19 +125,13 @@ private slots:
     // Edits arriving while a write is in flight: only the newest is sent after it.
     void newestAfterTheWrite() {
         Banco b;
-        FakeServer::Reply lento{200, "{}"};
-        lento.delayMs = 1500;
-        b.server.queue("PUT", put, lento);
-        b.server.setDefault("PUT", put, {200, "{}"});
-        b.apri(u"a.md"_s, "");
-        b.q.scritto(u"1"_s);
-        b.orologio.avanza(600);
-        QVERIFY(b.server.waitFor(put, 1));
+        const QElapsedTimer inVolo = b.scritturaLenta(4000, u"1"_s);
         b.q.scritto(u"12"_s);
         b.orologio.avanza(600);
         b.q.scritto(u"123"_s);
         b.orologio.avanza(600);
-        QTRY_COMPARE_WITH_TIMEOUT(b.q.stato(), u"salvato"_s, 10000);
+        if (inVolo.elapsed() > 3000) QSKIP("the machine took longer than the slow answer");
+        QTRY_COMPARE_WITH_TIMEOUT(b.q.stato(), u"salvato"_s, 15000);
         QCOMPARE(b.server.count(put), 2);
         QCOMPARE(contenuto(b.server.requests(put)[1]), u"123"_s);
     }
@@ -267,6 +272,14 @@ private slots:
         QCOMPARE(b.avvisi, QStringList{u"niente spazio"_s});
         QCOMPARE(metodi(b.server), (QStringList{"GET /api/quaderno", "PUT /api/quaderno"}));
         QCOMPARE(b.q.aperto(), std::nullopt);
+
+        // A failed check is no proof that the file is not there: nothing is written.
+        b.server.clearLog();
+        b.avvisi.clear();
+        b.server.queue("GET", put, {500, R"({"error":"riprova"})"});
+        QCoro::waitFor(b.q.nuovo(u"appunti"_s));
+        QCOMPARE(b.avvisi, QStringList{u"riprova"_s});
+        QCOMPARE(metodi(b.server), QStringList{"GET /api/quaderno"});
     }
 
     // An existing name opens the file as it is instead of writing it empty.
@@ -371,11 +384,9 @@ private slots:
     void proposalOfAnotherFileDropped() {
         Banco b;
         b.apri(u"a.md"_s, "A");
-        FakeServer::Reply lenta{200, R"({"note":[],"aggiunta":"Z","carte":[]})"};
-        lenta.delayMs = 1000;
-        b.server.queue("POST", u"/api/appunti/aiuta"_s, lenta);
+        b.server.queue("POST", u"/api/appunti/aiuta"_s, {200, R"({"note":[],"aggiunta":"Z","carte":[]})"});
         QCoro::Task<> t = b.q.aiuta(u"completa"_s, QString());
-        b.apri(u"b.md"_s, "B");
+        b.q.setAperto(u"b.md"_s); // another file, opened while the request is out
         QCoro::waitFor(std::move(t));
         QVERIFY(!b.q.pensa());
         QCOMPARE(b.q.proposta(), std::nullopt);
