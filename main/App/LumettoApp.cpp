@@ -65,8 +65,6 @@ void LumettoApp::lancia() {
     QMetaObject::invokeMethod(
         &m_lezione, [lezione = &m_lezione] { lezione->controlla(); }, Qt::QueuedConnection);
     Schermo::shared().avvia();
-    // Text typed in the screen-helper panel that is not about the screen goes to the chat.
-    QObject::connect(&Schermo::shared(), &Schermo::allaChat, &m_chat, &Chat::send);
     // The relaunch script waits for this process to end: leave the event loop whatever windows are open.
     connect(
         &Aggiorna::shared(), &Aggiorna::riavvio, qApp, [] { QCoreApplication::exit(0); },

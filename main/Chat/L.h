@@ -163,7 +163,14 @@ class QJSEngine;
       "scorciatoia, l'utilizzo di oggi e «Segnala un bug» se qualcosa non va. Aulario α è lo spazio "    \
       "per studiare: è ancora in alpha.")                                                                    \
     /* the chat window */                                                                                    \
-    X(words, "words", "parole")
+    X(words, "words", "parole")                                                                              \
+    /* the screen helper's panel */                                                                          \
+    X(pannelloCampo, "ask anything, or what you want to do on your computer",                                \
+      "chiedi qualcosa, o cosa vuoi fare sul computer")                                                      \
+    X(chiudiPannello, "close (esc or ", "chiudi (esc o ")                                                    \
+    X(chipFatto, "done", "fatto")                                                                            \
+    X(chipNonTrovo, "can't find it", "non lo trovo")                                                         \
+    X(chipNuova, "new", "nuova")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \

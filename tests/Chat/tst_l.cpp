@@ -85,7 +85,7 @@ private slots:
             (en == it ? same : switching).append(property.name());
         }
         QCOMPARE(same, fixed);
-        QCOMPARE(switching.size(), 98); // 28 chat texts, 52 of the shell and the starters, 7 of the screen helper, 10 of the update
+        QCOMPARE(switching.size(), 103); // 28 chat texts, 52 of the shell and the starters, 12 of the screen helper, 10 of the update
     }
 
     // Texts of the shell that views used to write in place, as they stand.
