@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import Qt5Compat.GraphicalEffects
 import Lumetto
 
 // The floating panel: a frameless tool window that takes the focus, as tall as its content. On top: the
@@ -31,10 +32,31 @@ Window {
         Maniglia {
             anchors.fill: parent
         }
+        // The sky, faint, in the card's rounded shape, under the glass.
+        Item {
+            id: fondo
+            anchors.fill: parent
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                maskSource: Rectangle {
+                    width: fondo.width
+                    height: fondo.height
+                    radius: 33
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                color: Ink.backdrop
+            }
+            Sky {
+                anchors.fill: parent
+                opacity: 0.35
+            }
+        }
         Glass {
             anchors.fill: parent
             radius: 33
-            fill: Ink.vetro(0.86, Ink.scuro)
+            fill: Ink.glass
         }
 
         Column {
@@ -230,32 +252,41 @@ Window {
                         }
                     }
                 }
-
-                footer: Column {
-                    width: thread.width
-                    spacing: 5
-                    topPadding: 5
-                    Chips {
-                        objectName: "domande"
-                        visible: p.domande.length > 0
-                        options: p.domande
-                        onSay: text => p.scegli(text)
+            }
+            // Under the thread: the chips of its last entry and the typing dots.
+            Column {
+                width: colonna.width
+                spacing: 5
+                visible: p.threadVisibile
+                Chips {
+                    objectName: "domande"
+                    visible: p.domande.length > 0
+                    options: p.domande
+                    onSay: text => p.scegli(text)
+                }
+                Row {
+                    objectName: "chipSessione"
+                    visible: p.chipSessione
+                    spacing: 6
+                    enabled: p.chipSessioneAttivi
+                    opacity: enabled ? 1 : 0.5
+                    Chip {
+                        text: L.chipFatto
+                        onTap: p.fatto()
                     }
-                    Row {
-                        objectName: "chipSessione"
-                        visible: p.chipSessione
-                        spacing: 6
-                        enabled: p.chipSessioneAttivi
-                        opacity: enabled ? 1 : 0.5
-                        Chip { text: L.chipFatto; onTap: p.fatto() }
-                        Chip { text: L.chipNonTrovo; onTap: p.nonLoTrovo() }
-                        Chip { text: L.chipNuova; onTap: p.nuova() }
+                    Chip {
+                        text: L.chipNonTrovo
+                        onTap: p.nonLoTrovo()
                     }
-                    Dots {
-                        visible: p.puntini
-                        scale: 0.8
-                        transformOrigin: Item.Left
+                    Chip {
+                        text: L.chipNuova
+                        onTap: p.nuova()
                     }
+                }
+                Dots {
+                    visible: p.puntini
+                    scale: 0.8
+                    transformOrigin: Item.Left
                 }
             }
         }

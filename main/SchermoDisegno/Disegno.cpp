@@ -150,13 +150,15 @@ QRegion Disegno::ingombro() const {
     return out;
 }
 
-void Disegno::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) rifai();
+void Disegno::setVista(QSizeF vista) {
+    if (vista == m_vista) return;
+    m_vista = vista;
+    rifai();
 }
 
 void Disegno::rifai() {
-    m_forme = Forme::forme(m_segni, size(), &Disegno::misura);
+    m_forme = Forme::forme(m_segni, m_vista, &Disegno::misura);
+    m_area = ingombro().boundingRect().intersected(QRect(QPoint(0, 0), m_vista.toSize()));
     emit segniChanged();
     emit tempoChanged();
     update();
@@ -164,6 +166,7 @@ void Disegno::rifai() {
 
 void Disegno::paint(QPainter *painter) {
     painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(-m_area.topLeft());
     dipingi(*painter, m_forme, m_tempo);
 }
 

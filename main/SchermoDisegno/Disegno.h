@@ -1,7 +1,9 @@
 #pragma once
-// The overlay's marks as a painted item: the shapes of the current marks, painted at the animation time
-// `tempo` (seconds since the marks were set), which the view animates while there is something to draw.
-// Every assignment of the marks restarts the time; with no shapes nothing runs.
+// The overlay's marks as a painted item: the shapes of the current marks on a view of size `vista`,
+// painted at the animation time `tempo` (seconds since the marks were set), which the view animates
+// while there is something to draw. The item itself covers only `area`, where the shapes paint, so a
+// frame repaints that much and not the whole screen. Every assignment of the marks restarts the time;
+// with no shapes nothing runs.
 #include "SchermoDisegno/Forme.h"
 
 #include <QFont>
@@ -18,6 +20,9 @@ class Disegno : public QQuickPaintedItem {
     // The marks, as the session gives them (maps with tipo, x, y, w, h, testo).
     Q_PROPERTY(QVariantList segni READ segniList WRITE setSegniList NOTIFY segniChanged)
     Q_PROPERTY(double tempo READ tempo WRITE setTempo NOTIFY tempoChanged)
+    Q_PROPERTY(QSizeF vista READ vista WRITE setVista NOTIFY segniChanged)
+    // Where the shapes paint, in the view's coordinates (the item's place in the view).
+    Q_PROPERTY(QRectF area READ area NOTIFY segniChanged)
     // There is a shape to draw (the view runs the animation only then).
     Q_PROPERTY(bool vivo READ vivo NOTIFY segniChanged)
 
@@ -30,6 +35,9 @@ public:
     double tempo() const { return m_tempo; }
     void setTempo(double t);
     bool vivo() const { return !m_forme.isEmpty(); }
+    QSizeF vista() const { return m_vista; }
+    void setVista(QSizeF vista);
+    QRectF area() const { return m_area; }
     // The area the shapes can paint on (for the overlay's shape without a compositor); empty without shapes.
     QRegion ingombro() const;
 
@@ -45,9 +53,6 @@ signals:
     void segniChanged();
     void tempoChanged();
 
-protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-
 private:
     void rifai();
 
@@ -55,4 +60,6 @@ private:
     QList<Segno> m_segni;
     QList<Forme::Forma> m_forme;
     double m_tempo = 0;
+    QSizeF m_vista;
+    QRectF m_area;
 };

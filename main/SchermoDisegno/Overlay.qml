@@ -15,7 +15,11 @@ Window {
     Disegno {
         id: disegno
         objectName: "disegno"
-        anchors.fill: parent
+        vista: Qt.size(overlay.width, overlay.height)
+        x: disegno.area.x
+        y: disegno.area.y
+        width: disegno.area.width
+        height: disegno.area.height
         segni: Schermo.segni
         onSegniChanged: tempoAnim.restart()
 

@@ -101,7 +101,7 @@ private slots:
         QFETCH(Segno, mark);
         QVERIFY(Forme::forme({mark}, QSizeF(1000, 800), fissa).isEmpty());
         Disegno item;
-        item.setSize(QSizeF(200, 100));
+        item.setVista(QSizeF(200, 100));
         item.setSegniList({mark.toVariant()});
         QVERIFY(!item.vivo());
         QVERIFY(item.ingombro().isEmpty());
@@ -146,7 +146,7 @@ private slots:
     // With no marks nothing is painted and nothing needs animating.
     void emptyListClears() {
         Disegno item;
-        item.setSize(QSizeF(200, 100));
+        item.setVista(QSizeF(200, 100));
         item.setSegniList({segno("evidenzia", .5, .5, .1, .1).toVariant()});
         QVERIFY(item.vivo());
         QVERIFY(!item.ingombro().isEmpty());
