@@ -68,12 +68,7 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
             schermo.apri();
     });
     // A lesson reply that asks about the computer starts a new guided task in the screen helper.
-    connect(&m_lezione, &Lezione::schermo, &Schermo::shared(), [](const QString &richiesta) {
-        Schermo &schermo = Schermo::shared();
-        schermo.nuova();
-        schermo.apri();
-        schermo.passo(richiesta);
-    });
+    connect(&m_lezione, &Lezione::schermo, &Schermo::shared(), &Schermo::chiedi);
 }
 
 QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {
@@ -103,8 +98,6 @@ void LumettoApp::lancia() {
     QMetaObject::invokeMethod(
         &m_lezione, [lezione = &m_lezione] { lezione->controlla(); }, Qt::QueuedConnection);
     Schermo::shared().avvia();
-    // Text typed in the screen-helper panel that is not about the screen goes to the chat.
-    QObject::connect(&Schermo::shared(), &Schermo::allaChat, &m_chat, &Chat::send);
     // The relaunch script waits for this process to end: leave the event loop whatever windows are open.
     connect(
         &Aggiorna::shared(), &Aggiorna::riavvio, qApp, [] { QCoreApplication::exit(0); },

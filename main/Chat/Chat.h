@@ -101,6 +101,14 @@ public:
     // human check and one retry on "robot", turns an error code into a notice and restores the draft.
     QCoro::Task<> say(QString text, std::optional<QString> image = std::nullopt, QJsonObject extra = {},
                       std::optional<Ev> local = std::nullopt, std::optional<Doc> doc = std::nullopt);
+    // How one send treats what belongs to the main window's composer (a send from another window, the
+    // screen-helper panel, leaves both alone).
+    struct Invio {
+        bool risposta = true;   // the message answers the composer's reply target, which it clears
+        bool ripristina = true; // a failure puts the text back into `ripristino`
+    };
+    // say() with those choices; the notice of a failed send (also added to the thread), or nothing.
+    QCoro::Task<std::optional<QString>> say(QString text, Invio invio);
     Q_INVOKABLE void send(const QString &text); // for views: starts say() and returns
     // A typing ping at most every 1.5 s while the draft changes; one at once when it is emptied.
     Q_INVOKABLE void typed(qint64 len);
@@ -174,7 +182,11 @@ private:
     QCoro::Task<bool> resync(QPointer<CancelToken> token);
     void arrived(Item item);
     QCoro::Task<std::optional<QString>> askHuman();
-    void settle(const QJsonObject &reply, qint64 at, const QString &text, bool shown);
+    QCoro::Task<std::optional<QString>> sayWith(QString text, std::optional<QString> image, QJsonObject extra,
+                                                std::optional<Ev> local, std::optional<Doc> doc, Invio invio);
+    // The notice of a failed send, or nothing when it went through.
+    std::optional<QString> settle(const QJsonObject &reply, qint64 at, const QString &text, bool shown,
+                                  bool ripristina);
     qsizetype findRow(const Item &item) const;
     void applyEvent(const QJsonObject &event);
 

@@ -11,13 +11,27 @@ using namespace std::chrono_literals;
 
 QCoro::Task<> Chat::say(QString text, std::optional<QString> image, QJsonObject extra,
                         std::optional<Ev> local, std::optional<Doc> doc) {
+    co_await sayWith(std::move(text), std::move(image), std::move(extra), std::move(local), std::move(doc),
+                     {});
+}
+
+QCoro::Task<std::optional<QString>> Chat::say(QString text, Invio invio) {
+    co_return co_await sayWith(std::move(text), std::nullopt, {}, std::nullopt, std::nullopt, invio);
+}
+
+QCoro::Task<std::optional<QString>> Chat::sayWith(QString text, std::optional<QString> image,
+                                                  QJsonObject extra, std::optional<Ev> local,
+                                                  std::optional<Doc> doc, Invio invio) {
     QJsonObject body = std::move(extra);
     body.insert(QStringLiteral("text"), text);
     if (image) body.insert(QStringLiteral("image"), *image);
-    setRipristino(std::nullopt);
+    if (invio.ripristina) setRipristino(std::nullopt);
 
-    const std::optional<Item> target = m_replyTo;
-    setReplyTo(std::nullopt);
+    std::optional<Item> target;
+    if (invio.risposta) {
+        target = m_replyTo;
+        setReplyTo(std::nullopt);
+    }
     if (target) body.insert(QStringLiteral("reply"), target->at);
 
     // The send belongs to the conversation open now: it posts there and settles against it.
@@ -40,42 +54,46 @@ QCoro::Task<> Chat::say(QString text, std::optional<QString> image, QJsonObject 
 
     QPointer<Chat> self(this);
     if (m_typingReq) co_await *m_typingReq; // the message goes out after the last typing ping
-    if (!self) co_return;
+    if (!self) co_return std::nullopt;
 
     QJsonObject reply = co_await postTo(sendUrl, body);
-    if (!self) co_return;
+    if (!self) co_return std::nullopt;
     if (reply.value(QLatin1String("code")) == QLatin1String("robot")) {
         const std::optional<QString> token = co_await askHuman();
-        if (!self) co_return;
+        if (!self) co_return std::nullopt;
         if (token) {
             body.insert(QStringLiteral("turnstile"), *token);
             reply = co_await postTo(sendUrl, body);
-            if (!self) co_return;
+            if (!self) co_return std::nullopt;
         }
     }
-    settle(reply, at, text, generation == m_generation);
+    co_return settle(reply, at, text, generation == m_generation, invio.ripristina);
 }
 
 // `shown`: the send's conversation is still the open one (otherwise its echo went with it).
-void Chat::settle(const QJsonObject &reply, qint64 at, const QString &text, bool shown) {
+std::optional<QString> Chat::settle(const QJsonObject &reply, qint64 at, const QString &text, bool shown,
+                                    bool ripristina) {
     std::optional<QString> code;
     if (const QJsonValue c = reply.value(QLatin1String("code")); c.isString())
         code = c.toString();
     else if (jsonInt(reply.value(QLatin1String("status"))).value_or(0) > 399)
         code = QStringLiteral("tired");
 
+    std::optional<QString> shownNotice;
     if (code) {
         // This send's echo, unless the stream has already replaced it with the server's copy.
         const QString echoId = QLatin1Char('i') + QString::number(at) + QLatin1Char('l');
         if (shown)
             for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
                 if (m_rows.at(i).id() == echoId) m_rows.removeAt(i);
-        if (!text.isEmpty()) setRipristino(text);
+        if (!text.isEmpty() && ripristina) setRipristino(text);
         const QHash<QString, QString> notices = L::notice();
-        notice(*code == u"limit" ? L::limit(m_limit.value_or(10))
-                                 : notices.value(*code, notices.value(QStringLiteral("tired"))));
+        shownNotice = *code == u"limit" ? L::limit(m_limit.value_or(10))
+                                        : notices.value(*code, notices.value(QStringLiteral("tired")));
+        notice(*shownNotice);
     }
     if (const std::optional<qint64> left = jsonInt(reply.value(QLatin1String("left")))) setLeft(left);
+    return shownNotice;
 }
 
 void Chat::send(const QString &text) { say(text); }

@@ -212,7 +212,14 @@ class QJSEngine;
       "\"bad\" plugins).",                                                                                   \
       "Qui non riesco a registrare vocali: su questo computer manca il codificatore audio AAC (i plugin "    \
       "\"bad\" di GStreamer).")                                                                              \
-    X(cancelRecording, "Cancel the recording", "Annulla la registrazione")
+    X(cancelRecording, "Cancel the recording", "Annulla la registrazione")                                   \
+    /* the screen helper's panel */                                                                          \
+    X(pannelloCampo, "ask anything, or what you want to do on your computer",                                \
+      "chiedi qualcosa, o cosa vuoi fare sul computer")                                                      \
+    X(chiudiPannello, "close (esc or ", "chiudi (esc o ")                                                    \
+    X(chipFatto, "done", "fatto")                                                                            \
+    X(chipNonTrovo, "can't find it", "non lo trovo")                                                         \
+    X(chipNuova, "new", "nuova")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \

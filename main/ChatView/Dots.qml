@@ -33,7 +33,7 @@ Item {
                     y: -3 * (dot.phase - 0.35) / 0.65
                 }
                 SequentialAnimation {
-                    running: true
+                    running: dot.visible // a hidden indicator runs nothing
                     loops: Animation.Infinite
                     PauseAnimation { duration: 150 * dot.index }
                     NumberAnimation { target: dot; property: "phase"; to: 1; duration: 400; easing.type: Easing.InOutQuad }

@@ -60,6 +60,8 @@ const QHash<QString, QString> &Simboli::nomi() {
         {"star", "star"},
         {"star.fill", "star-fill"},
         {"play.fill", "play-fill"},
+        // the screen helper's panel
+        {"eye", "eye"},
         {"pause.fill", "pause-fill"},
         // the study workspace's file badges
         {"book", "book"},

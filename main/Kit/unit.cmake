@@ -4,7 +4,8 @@ list(APPEND CORE_SOURCES
   Kit/GlassEdge.h Kit/GlassEdge.cpp
   Kit/Pixel.h Kit/Pixel.cpp
   Kit/Simboli.h Kit/Simboli.cpp
-  Kit/Pillole.h Kit/Pillole.cpp)
+  Kit/Pillole.h Kit/Pillole.cpp
+  Kit/Collegamenti.h Kit/Collegamenti.cpp)
 list(APPEND CORE_QML Kit/Sky.qml Kit/Glass.qml Kit/Alpha.qml Kit/Beta.qml Kit/Icona.qml
   Kit/Pillola.qml Kit/GlassArea.qml)
 file(GLOB kit_icons RELATIVE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/icons/*.svg)

@@ -14,3 +14,7 @@ list(APPEND CORE_SOURCES Platform/TastoGlobale.h Platform/TastoGlobale.cpp Platf
 target_link_libraries(lumetto_core PUBLIC PkgConfig::XCB_KEYS)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
 target_link_libraries(lumetto_core PRIVATE PkgConfig::XCB)
+# Mouse presses anywhere on the screen (XInput2), for the screen helper's automatic "done".
+pkg_check_modules(XCBXI REQUIRED IMPORTED_TARGET GLOBAL xcb-xinput)
+list(APPEND CORE_SOURCES Platform/Clic.h Platform/Clic.cpp)
+target_link_libraries(lumetto_core PRIVATE PkgConfig::XCBXI)

@@ -58,6 +58,8 @@ Schermo *Schermo::make() {
     parti.chatServer = Address::chatServer();
     parti.desktop = x11Desktop();
     parti.words = atspiWords();
+    parti.finestre = true;
+    parti.clic = Clic::x11();
     return new Schermo(std::move(parti));
 }
 
@@ -72,6 +74,7 @@ void Schermo::avvia() {
     if (m_parti.desktop)
         connect(m_parti.desktop.get(), &Desktop::activated, this,
                 [this](const AppWindow &window) { m_ultimaApp = window; });
+    if (m_parti.clic) connect(m_parti.clic.get(), &Clic::clic, this, [this](QPoint p) { premuto(p); });
     // Applications only show their controls while the accessibility bus is on.
     if (m_parti.words) m_parti.words->enable();
 }
@@ -79,22 +82,30 @@ void Schermo::avvia() {
 void Schermo::apri() {
     m_apertoDa = QDateTime::currentMSecsSinceEpoch();
     m_aperto = true;
+    if (m_parti.finestre) mostraFinestre();
     emit apertoChanged();
 }
 
 void Schermo::chiudi() {
     if (m_passoTask) m_passoTask->cancel();
-    m_aperto = false;
-    emit apertoChanged();
     setOccupato(false);
     m_bersaglio.reset();
     setSegni({});
+    if (m_parti.finestre) nascondiFinestre();
+    m_aperto = false;
+    emit apertoChanged();
+}
+
+void Schermo::chiedi(const QString &testo) {
+    setSessione(std::nullopt);
+    apri();
+    passo(testo);
 }
 
 // --- the step
 
-void Schermo::passo(const QString &testo) {
-    if (!m_aperto || m_occupato) return;
+bool Schermo::passo(const QString &testo) {
+    if (!m_aperto || m_occupato) return false;
     setOccupato(true);
     setSegni({}); // the target stays armed until an answer replaces it
     aggiungi(true, testo);
@@ -102,6 +113,7 @@ void Schermo::passo(const QString &testo) {
     m_passoTask = new CancelToken;
     m_passoTask->setParent(this);
     step(testo, m_passoTask);
+    return true;
 }
 
 QCoro::Task<> Schermo::step(QString testo, QPointer<CancelToken> token) {
@@ -243,27 +255,23 @@ void Schermo::nuova() {
     setSegni({});
 }
 
-void Schermo::instrada(const QString &testo) { route(testo.trimmed()); }
-
-QCoro::Task<> Schermo::route(QString testo) {
+QCoro::Task<Schermo::Esito> Schermo::smista(QString testo) {
+    testo = testo.trimmed();
     const std::optional<Smista::Dove> first = Smista::subito(testo, m_sessione.has_value());
-    if (first == Smista::Dove::Niente) co_return;
-    if (first == Smista::Dove::Passo) co_return passo(testo);
+    if (first == Smista::Dove::Niente) co_return Esito::Vuoto;
+    if (first == Smista::Dove::Passo) co_return passo(testo) ? Esito::Passo : Esito::Rifiutato;
 
     QPointer<Schermo> self(this);
     ++m_smisto;
     emit smistoChanged();
     const std::optional<bool> answer = co_await serveSchermo(testo);
-    if (!self) co_return;
+    if (!self) co_return Esito::Rifiutato;
     --m_smisto;
     emit smistoChanged();
     const QStringList apps = !answer && m_parti.desktop ? m_parti.desktop->runningApps() : QStringList();
-    if (Smista::dopo(answer, testo, apps) == Smista::Dove::NuovaSessione) {
-        setSessione(std::nullopt); // whatever guided task ran is abandoned
-        passo(testo);
-    } else {
-        emit allaChat(testo);
-    }
+    if (Smista::dopo(answer, testo, apps) != Smista::Dove::NuovaSessione) co_return Esito::Chat;
+    setSessione(std::nullopt); // whatever guided task ran is abandoned
+    co_return passo(testo) ? Esito::Passo : Esito::Rifiutato;
 }
 
 // --- fields

@@ -4,6 +4,7 @@
 // labels of the user's application with the user's text, then applies the answer.
 #include "Core/Singleton.h"
 #include "Platform/Await.h"
+#include "Platform/Clic.h"
 #include "Platform/Desktop.h"
 #include "Platform/Http.h"
 #include "Schermo/Passo.h"
@@ -25,6 +26,9 @@
 
 class QQmlEngine;
 class QJSEngine;
+class QQuickWindow;
+class QWindow;
+class Disegno;
 
 // One bubble of the panel.
 struct VoceSchermo {
@@ -54,6 +58,8 @@ public:
         std::shared_ptr<Desktop> desktop;                           // nothing outside X11
         std::shared_ptr<AccessibleWords> words;                     // may be nothing
         std::function<QCoro::Task<std::optional<QString>>()> umano; // the shared human check
+        bool finestre = false;                                      // shows the panel and the overlay
+        std::shared_ptr<Clic> clic;                                 // presses anywhere; may be nothing
     };
     explicit Schermo(Parti parti, QObject *parent = nullptr);
     // The human check the session waits on when the server asks for one (the application hands it the
@@ -78,23 +84,45 @@ public:
     // Read for every request.
     QString server() const;
 
-    // Start hook, once: follows the active window and turns the accessibility bus on.
+    // Start hook, once: follows the active window, watches presses anywhere on the screen and turns the
+    // accessibility bus on.
     void avvia();
     bool avviato() const { return m_avviato; }
 
     // The panel: shown, and closed (which cancels a running step and clears the target and the marks).
     Q_INVOKABLE void apri();
     Q_INVOKABLE void chiudi();
+    // Opens the panel on a fresh guided task started from `testo` (a lesson hands one over).
+    Q_INVOKABLE void chiedi(const QString &testo);
 
-    // One step with the text, unless the panel is closed or a step runs.
-    Q_INVOKABLE void passo(const QString &testo);
+    // The panel's drag handle: pressed, the pointer moved, released. Only such a drag saves the position.
+    Q_INVOKABLE void trascina();
+    Q_INVOKABLE void segui();
+    Q_INVOKABLE void lascia();
+    bool trascinando() const { return m_trascina; }
+    // Where the panel's top-left corner goes: the saved spot, else 22 % down the visible area with the
+    // left edge 240 left of its middle; a saved spot off every screen is pulled into the visible area.
+    static QPoint posto(std::optional<QPointF> salvato, const QRect &visibile, const QList<QRect> &schermi,
+                        const QSize &dimensione);
+    QQuickWindow *pannello() const;
+    QQuickWindow *overlay() const;
+    QWindow *principale() const; // the window the last opening hid
+    // A press anywhere at `posizione` (root-window pixels): presses on our own windows do not count,
+    // presses through the overlay do.
+    void premuto(QPoint posizione);
+
+    // One step with the text, unless the panel is closed or a step runs; true when it started.
+    Q_INVOKABLE bool passo(const QString &testo);
     // Forgets the guided task: no session id, no target, no marks.
     Q_INVOKABLE void nuova();
     // A mouse-down in another application at `pointer` (global, logical pixels): a hit in the widened
     // target sends "fatto" after a short pause.
     void cliccato(QPointF pointer);
-    // Where a typed text goes: the next step, a new guided task, or the chat (through allaChat).
-    Q_INVOKABLE void instrada(const QString &testo);
+    // Where a typed text went: nowhere (empty), a step that started, a step refused (panel closed or a
+    // step running), or the chat, which the caller sends it to.
+    enum class Esito { Vuoto, Passo, Rifiutato, Chat };
+    // Routes a text: the next step, a new guided task, or the chat.
+    QCoro::Task<Esito> smista(QString testo);
 
     // --- the two requests
     // The step endpoint: the reply (status and body) or a transport failure.
@@ -127,15 +155,12 @@ signals:
     void apertoChanged();
     void segniChanged();
     void smistoChanged();
-    // A typed text that is not about the screen: App sends it to the chat.
-    void allaChat(const QString &testo);
 
 private:
     friend Singleton<Schermo>;
     static Schermo *make();
 
     QCoro::Task<> step(QString testo, QPointer<CancelToken> token);
-    QCoro::Task<> route(QString testo);
     // Applies a 200 reply; false when it does not read as an answer.
     bool applica(const Passo &passo);
     void fallisci(const QPointer<CancelToken> &token, const QString &bubble);
@@ -143,6 +168,12 @@ private:
     void setSessione(std::optional<QString> s);
     void setOccupato(bool v);
     void setSegni(QList<Segno> s);
+    void mostraFinestre();
+    void nascondiFinestre();
+    void creaPannello();
+    void sagoma(); // the overlay's shape and visibility without a compositor
+    void mosso();  // the panel moved
+    void salva();
 
     QVariantList vociList() const;
     QVariant sessioneValue() const;
@@ -160,4 +191,11 @@ private:
     std::optional<AppWindow> m_ultimaApp;
     bool m_avviato = false;
     QPointer<CancelToken> m_passoTask; // the running step's cancellation
+    QPointer<QQuickWindow> m_overlay;
+    QPointer<Disegno> m_disegno;
+    QPointer<QQuickWindow> m_pannello;
+    QPointer<QWindow> m_principale; // the window the last opening hid
+    QPoint m_cima;                  // the panel's top-left corner
+    bool m_trascina = false;        // a drag by the handle is under way
+    QPoint m_presa, m_cimaPresa;    // where the pointer and the panel were when it began
 };

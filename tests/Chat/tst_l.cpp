@@ -85,7 +85,7 @@ private slots:
             (en == it ? same : switching).append(property.name());
         }
         QCOMPARE(same, fixed);
-        QCOMPARE(switching.size(), 134); // 28 chat texts, 52 of the shell and the starters, 7 of the screen helper,
+        QCOMPARE(switching.size(), 139); // 28 chat texts, 52 of the shell and the starters, 12 of the screen helper,
                                          // 10 of the update, 15 of the lessons, 13 of the notes editor, 8 of attachments
     }
 

@@ -26,15 +26,27 @@ public:
         while (!out.contains('\n') && m_process.waitForReadyRead(20000))
             out += m_process.readAll();
         if (!out.startsWith("ready ")) return false;
-        window = out.mid(6).trimmed().toUInt();
+        const qsizetype end = out.indexOf('\n');
+        window = out.mid(6, end - 6).trimmed().toUInt();
+        m_out = out.mid(end + 1);
         return window != 0;
     }
     qint64 pid() const { return m_process.processId(); }
+    // Waits until the application has printed `line` (after "ready") `times` times in all.
+    bool said(const QByteArray &line, int times = 1) {
+        return QTest::qWaitFor(
+            [&] {
+                m_out += m_process.readAll();
+                return m_out.split('\n').count(line) >= times;
+            },
+            20000);
+    }
     quint32 window = 0;
 
 private:
     QStringList m_args;
     QProcess m_process;
+    QByteArray m_out; // what it printed after the ready line
 };
 
 namespace {

@@ -76,17 +76,18 @@ private slots:
             QTRY_COMPARE(s.sessione(), "t1");
         }
         fake.clearLog();
-        QSignalSpy chat(&s, &Schermo::allaChat);
         QSignalSpy sessione(&s, &Schermo::sessioneChanged);
-        s.instrada(text);
+        QCoro::Task<Schermo::Esito> routing = s.smista(text);
 
         if (expected == u"nothing" || expected == u"step") QVERIFY(!s.smisto());
         if (asked) QTRY_COMPARE(fake.count("/api/smista"), 1);
         QTRY_VERIFY(!s.smisto());
-        if (expected == u"chat") {
-            QTRY_COMPARE(chat.size(), 1);
-            QCOMPARE(chat.first().first().toString(), text.trimmed());
-        } else if (expected != u"nothing") {
+        const Schermo::Esito esito = QCoro::waitFor(routing);
+        const Schermo::Esito atteso = expected == u"chat"      ? Schermo::Esito::Chat
+                                      : expected == u"nothing" ? Schermo::Esito::Vuoto
+                                                               : Schermo::Esito::Passo;
+        QCOMPARE(esito, atteso);
+        if (expected != u"chat" && expected != u"nothing") {
             QVERIFY(fake.waitFor(Schermo::stepPath, 1));
             QCOMPARE(
                 QJsonDocument::fromJson(fake.requests(Schermo::stepPath).first().body)["testo"].toString(),
@@ -99,7 +100,6 @@ private slots:
         }
         QTest::qWait(50);
         QCOMPARE(fake.count("/api/smista"), asked ? 1 : 0);
-        QCOMPARE(chat.size(), expected == u"chat" ? 1 : 0);
         if (expected != u"chat" && expected != u"nothing")
             QCOMPARE(fake.count(Schermo::stepPath), 1);
         else
@@ -133,10 +133,11 @@ private slots:
         s.apri();
         s.passo(QStringLiteral("inizio"));
         QTRY_COMPARE(s.sessione(), "t1");
-        s.instrada(QStringLiteral("come si cambia lo sfondo"));
+        QCoro::Task<Schermo::Esito> routing = s.smista(QStringLiteral("come si cambia lo sfondo"));
         QVERIFY(s.smisto());
         s.chiudi();
-        QTRY_VERIFY(!s.smisto());
+        QCOMPARE(QCoro::waitFor(routing), Schermo::Esito::Rifiutato); // the step needs the panel open
+        QVERIFY(!s.smisto());
         QVERIFY(!s.sessione());
         QTest::qWait(50);
         QCOMPARE(fake.count(Schermo::stepPath), 1);

@@ -1,6 +1,7 @@
 // lumetto-fixture: a small application of known controls for the screen-helper tests. Its window has a
 // solid colour and fixed control positions (no layouts), so a test can probe its pixels and its
-// accessible controls. Prints "ready <window id>" once the window is shown.
+// accessible controls. Prints "ready <window id>" once the window is shown, and "pressed" for each press
+// on its first button.
 //   lumetto-fixture [--at X,Y,W,H] [--colour NAME] [--label TEXT] [--buttons N] [--nest N] [--dock]
 #include <QApplication>
 #include <QCommandLineParser>
@@ -46,6 +47,11 @@ int main(int argc, char **argv) {
     // Known controls, at known places inside the window.
     auto *salva = new QPushButton(parser.value(label), &window);
     salva->setGeometry(20, 20, 100, 30);
+    // A press that reaches the button (through the screen helper's overlay) is reported.
+    QObject::connect(salva, &QPushButton::pressed, [] {
+        std::printf("pressed\n");
+        std::fflush(stdout);
+    });
     auto *sixty = new QLabel(QString(60, u'a'), &window);
     sixty->setGeometry(20, 60, 600, 20);
     auto *box = new QGroupBox(QString(61, u'b'), &window);

@@ -1,0 +1,182 @@
+// The screen helper's two windows: the click-through overlay over the primary screen and the floating
+// panel, made on the first opening and only hidden afterwards; where the panel goes, how it follows
+// its content and its handle, and which of the application's windows it stands in for while open.
+#include "Schermo/Schermo.h"
+
+#include "Core/Defaults.h"
+#include "Core/Finestre.h"
+#include "Core/QmlModule.h"
+#include "Platform/Compositore.h"
+#include "SchermoDisegno/Disegno.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+
+namespace {
+
+const QString chiaveX = QStringLiteral("pannelloX");
+const QString chiaveTop = QStringLiteral("pannelloTop");
+
+// A window of ours that the panel may hide and bring back: an ordinary window, not a tool or a popup.
+bool principaleDa(const QWindow *w, const QWindow *pannello, const QWindow *overlay) {
+    return w && w != pannello && w != overlay && (w->type() == Qt::Window || w->type() == Qt::Dialog);
+}
+
+} // namespace
+
+QPoint Schermo::posto(std::optional<QPointF> salvato, const QRect &visibile, const QList<QRect> &schermi,
+                      const QSize &dimensione) {
+    if (!salvato)
+        return QPoint(visibile.x() + visibile.width() / 2 - 240,
+                      visibile.y() + int(0.22 * visibile.height()));
+    const QPoint p = salvato->toPoint();
+    const QRect finestra(p, dimensione);
+    for (const QRect &s : schermi)
+        if (s.intersects(finestra)) return p;
+    // Off every screen (a display that has gone): pulled into the visible area.
+    return QPoint(std::clamp(p.x(), visibile.left(),
+                             std::max(visibile.left(), visibile.right() + 1 - dimensione.width())),
+                  std::clamp(p.y(), visibile.top(),
+                             std::max(visibile.top(), visibile.bottom() + 1 - dimensione.height())));
+}
+
+QQuickWindow *Schermo::pannello() const { return m_pannello; }
+QQuickWindow *Schermo::overlay() const { return m_overlay; }
+QWindow *Schermo::principale() const { return m_principale; }
+
+void Schermo::mostraFinestre() {
+    QScreen *schermo = QGuiApplication::primaryScreen();
+    if (!schermo) return;
+    if (!m_overlay) {
+        m_overlay = Finestre::shared().crea(qmlFile("SchermoDisegno/Overlay.qml"));
+        if (!m_overlay) return;
+        m_disegno = m_overlay->findChild<Disegno *>();
+        if (m_disegno) connect(m_disegno, &Disegno::segniChanged, this, &Schermo::sagoma);
+    }
+    // Framed again on every opening: the screens may have changed.
+    m_overlay->setScreen(schermo);
+    m_overlay->setGeometry(schermo->geometry());
+    sagoma();
+    m_overlay->raise();
+
+    if (!m_pannello) creaPannello();
+    if (!m_pannello) return;
+
+    m_principale = nullptr;
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && principaleDa(w, m_pannello, m_overlay)) {
+            m_principale = w;
+            break;
+        }
+    if (m_principale) m_principale->hide();
+
+    m_pannello->setPosition(m_cima);
+    m_pannello->show();
+    m_pannello->raise();
+    m_pannello->requestActivate();
+}
+
+void Schermo::creaPannello() {
+    m_pannello = Finestre::shared().crea(qmlFile("Pannello/PannelloFinestra.qml"));
+    if (!m_pannello) return;
+    const QScreen *schermo = QGuiApplication::primaryScreen();
+    QList<QRect> schermi;
+    for (const QScreen *s : QGuiApplication::screens())
+        schermi.append(s->geometry());
+    const std::optional<double> x = Defaults::shared().number(chiaveX),
+                                y = Defaults::shared().number(chiaveTop);
+    m_cima = posto(x && y ? std::optional(QPointF(*x, *y)) : std::nullopt, schermo->availableGeometry(),
+                   schermi, m_pannello->size());
+    // Growing or shrinking keeps the top-left corner; a move is the user's only while the handle drags.
+    connect(m_pannello, &QWindow::heightChanged, this, [this] {
+        if (m_trascina && !Clic::premuto()) m_trascina = false;
+        if (!m_trascina && m_pannello->position() != m_cima) m_pannello->setPosition(m_cima);
+    });
+    connect(m_pannello, &QWindow::xChanged, this, &Schermo::mosso);
+    connect(m_pannello, &QWindow::yChanged, this, &Schermo::mosso);
+}
+
+void Schermo::nascondiFinestre() {
+    m_trascina = false;
+    if (m_pannello) m_pannello->hide();
+    if (m_overlay) m_overlay->hide();
+    QWindow *torna = m_principale;
+    if (!torna)
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (principaleDa(w, m_pannello, m_overlay)) {
+                torna = w;
+                break;
+            }
+    if (torna) {
+        torna->show();
+        torna->raise();
+        torna->requestActivate();
+    }
+}
+
+void Schermo::sagoma() {
+    if (!m_overlay || !m_disegno) return;
+    if (Compositore::attivo()) {
+        m_overlay->setMask(QRegion());
+        m_overlay->setVisible(m_aperto);
+        return;
+    }
+    // Without a compositor the transparent ground would be black: the window is only where marks are,
+    // and not there at all without marks.
+    const QRegion forma = m_disegno->ingombro();
+    if (forma.isEmpty()) {
+        m_overlay->hide();
+        return;
+    }
+    m_overlay->setMask(forma);
+    m_overlay->setVisible(m_aperto);
+    m_overlay->raise();
+}
+
+void Schermo::trascina() {
+    // The handle moves the window itself: a window manager's move (_NET_WM_MOVERESIZE through
+    // startSystemMove) left the pointer with it and the window in place under openbox, and then the
+    // handle heard nothing more.
+    if (!m_pannello) return;
+    m_trascina = true;
+    m_presa = QCursor::pos();
+    m_cimaPresa = m_pannello->position();
+}
+
+void Schermo::segui() {
+    // From the pointer as the X server has it: the window's own idea of where it is lags behind the
+    // window manager while it moves.
+    if (m_pannello && m_trascina) m_pannello->setPosition(m_cimaPresa + QCursor::pos() - m_presa);
+}
+
+void Schermo::lascia() {
+    if (!m_pannello || !m_trascina) return;
+    m_trascina = false;
+    salva();
+}
+
+void Schermo::mosso() {
+    if (!m_pannello || !m_trascina) return;
+    salva();
+    // The window manager's move ends with the button's release, which reaches nobody: the last move seen
+    // without a button held is the end of the drag.
+    if (!Clic::premuto()) m_trascina = false;
+}
+
+void Schermo::salva() {
+    m_cima = m_pannello->position();
+    Defaults::shared().set(chiaveX, m_cima.x());
+    Defaults::shared().set(chiaveTop, m_cima.y());
+}
+
+void Schermo::premuto(QPoint posizione) {
+    const QScreen *schermo = QGuiApplication::primaryScreen();
+    if (!schermo) return;
+    const QPointF p = QPointF(posizione) / schermo->devicePixelRatio();
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w != m_overlay && w->isVisible() && w->geometry().contains(p.toPoint())) return;
+    cliccato(p);
+}

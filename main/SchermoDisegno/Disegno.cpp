@@ -1,0 +1,191 @@
+#include "SchermoDisegno/Disegno.h"
+
+#include "Kit/Ink.h"
+
+#include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <cmath>
+
+namespace {
+
+// The pulses and cycles of the highlight, in seconds.
+constexpr double respiroGlow = 1.4, respiroLinea = 1.1, ciclOnda = 2.4, giroCometa = 1.8;
+constexpr double entraLinea = 0.45, entraPillola = 0.35;
+
+// A value that goes 0 to 1 and back in `mezzo` seconds each way, eased in and out.
+double avantiIndietro(double t, double mezzo) {
+    const double fase = std::fmod(t / mezzo, 2.0);
+    static const QEasingCurve curva(QEasingCurve::InOutQuad);
+    return curva.valueForProgress(fase <= 1 ? fase : 2 - fase);
+}
+
+// The part of `path` between the fractions `da` and `a` of its length, as a line.
+QPainterPath tratto(const QPainterPath &path, double da, double a) {
+    QPainterPath out;
+    constexpr int passi = 48;
+    for (int i = 0; i <= passi; ++i) {
+        const QPointF q = path.pointAtPercent(std::clamp(da + (a - da) * i / passi, 0.0, 1.0));
+        if (i == 0)
+            out.moveTo(q);
+        else
+            out.lineTo(q);
+    }
+    return out;
+}
+
+QColor conAlfa(QColor c, double a) {
+    c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
+    return c;
+}
+
+// A line with a soft glow around it: wider, fainter strokes under it, as far as `alone` reaches.
+void conAlone(QPainter &p, const QPainterPath &path, const QColor &colore, double largo, double alone,
+              double forza, Qt::PenCapStyle cap = Qt::FlatCap) {
+    for (double k : {1.0, 0.6, 0.3}) {
+        if (alone <= 0) break;
+        p.setPen(QPen(conAlfa(colore, colore.alphaF() * forza * 0.18), largo + alone * k, Qt::SolidLine, cap,
+                      Qt::RoundJoin));
+        p.drawPath(path);
+    }
+    p.setPen(QPen(colore, largo, Qt::SolidLine, cap, Qt::RoundJoin));
+    p.drawPath(path);
+}
+
+void evidenzia(QPainter &p, const Forme::Evidenza &e, double t) {
+    const QColor celeste = Ink::glow();
+    QPainterPath path;
+    path.addRoundedRect(e.r, e.raggio, e.raggio);
+    p.setBrush(Qt::NoBrush);
+
+    // Three glows that breathe together.
+    const double respiro = 0.6 + 0.4 * avantiIndietro(t, respiroGlow);
+    struct Riga {
+        double largo, opacita, ombra;
+    };
+    for (const Riga &r : {Riga{5, 0.45, 10}, Riga{12, 0.2, 24}, Riga{24, 0.09, 46}})
+        conAlone(p, path, conAlfa(celeste, r.opacita * respiro), r.largo, r.ombra, 1);
+
+    // Two ripples half a cycle apart, growing from the centre and fading; none before its start.
+    static const QEasingCurve fuori(QEasingCurve::OutQuad);
+    for (int i = 0; i < 2; ++i) {
+        const double dal = t - i * ciclOnda / 2;
+        if (dal < 0) continue;
+        const double k = fuori.valueForProgress(std::fmod(dal, ciclOnda) / ciclOnda);
+        const QPointF c = e.r.center();
+        const QSizeF s(e.r.width() * (1 + e.ondaX * k), e.r.height() * (1 + e.ondaY * k));
+        QPainterPath onda;
+        onda.addRoundedRect(QRectF(c - QPointF(s.width() / 2, s.height() / 2), s), e.raggio, e.raggio);
+        conAlone(p, onda, conAlfa(celeste, 0.7 * (1 - k)), 2, 10, 1);
+    }
+
+    // The outline: drawn in once, its glow breathing.
+    const double fiato = avantiIndietro(t, respiroLinea);
+    p.fillPath(path, conAlfa(celeste, 0.12));
+    const double entra = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(std::min(t / entraLinea, 1.0));
+    const QPainterPath linea = entra < 1 ? tratto(path, 0, entra) : path;
+    conAlone(p, linea, celeste, 2.5, 5 + 11 * fiato, 0.55 + 0.45 * fiato);
+
+    // The comet: a bright twelfth of the outline running round it.
+    static const QEasingCurve dentroFuori(QEasingCurve::InOutQuad);
+    const double g = dentroFuori.valueForProgress(std::fmod(t, giroCometa) / giroCometa);
+    conAlone(p, tratto(path, 0.88 * g, 0.12 + 0.88 * g), conAlfa(Qt::white, 0.95), 3, 4, 1, Qt::RoundCap);
+}
+
+void pillola(QPainter &p, const Forme::Pillola &f, double t) {
+    const QColor celeste = Ink::glow();
+    p.save();
+    p.setOpacity(std::min(t / entraPillola, 1.0));
+    QPainterPath capsula;
+    const double raggio = f.r.height() / 2;
+    capsula.addRoundedRect(f.r, raggio, raggio);
+    for (double k : {20.0, 12.0, 6.0}) {
+        QPainterPath ombra;
+        ombra.addRoundedRect(f.r.adjusted(-k / 2, -k / 2, k / 2, k / 2), raggio + k / 2, raggio + k / 2);
+        p.fillPath(ombra, conAlfa(celeste, 0.8 * 0.15));
+    }
+    p.fillPath(capsula, celeste);
+    p.setFont(Disegno::carattere());
+    p.setPen(Qt::white);
+    p.drawText(f.r.translated(0, -1), Qt::AlignCenter, f.testo);
+    p.restore();
+}
+
+} // namespace
+
+Disegno::Disegno(QQuickItem *parent) : QQuickPaintedItem(parent) {}
+
+void Disegno::setSegniList(const QVariantList &segni) {
+    m_lista = segni;
+    m_segni.clear();
+    for (const QVariant &v : segni) {
+        const QVariantMap m = v.toMap();
+        Segno s;
+        s.tipo = m.value(QStringLiteral("tipo")).toString();
+        s.x = m.value(QStringLiteral("x")).toDouble();
+        s.y = m.value(QStringLiteral("y")).toDouble();
+        if (m.contains(QStringLiteral("w"))) s.w = m.value(QStringLiteral("w")).toDouble();
+        if (m.contains(QStringLiteral("h"))) s.h = m.value(QStringLiteral("h")).toDouble();
+        if (m.contains(QStringLiteral("testo"))) s.testo = m.value(QStringLiteral("testo")).toString();
+        m_segni.append(s);
+    }
+    m_tempo = 0; // every assignment starts the animations again
+    rifai();
+}
+
+void Disegno::setTempo(double t) {
+    if (t == m_tempo) return;
+    m_tempo = t;
+    emit tempoChanged();
+    if (vivo()) update();
+}
+
+QRegion Disegno::ingombro() const {
+    QRegion out;
+    for (const Forme::Forma &f : m_forme)
+        out += Forme::ingombro(f).toAlignedRect();
+    return out;
+}
+
+void Disegno::setVista(QSizeF vista) {
+    if (vista == m_vista) return;
+    m_vista = vista;
+    rifai();
+}
+
+void Disegno::rifai() {
+    m_forme = Forme::forme(m_segni, m_vista, &Disegno::misura);
+    m_area = ingombro().boundingRect().intersected(QRect(QPoint(0, 0), m_vista.toSize()));
+    emit segniChanged();
+    emit tempoChanged();
+    update();
+}
+
+void Disegno::paint(QPainter *painter) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(-m_area.topLeft());
+    dipingi(*painter, m_forme, m_tempo);
+}
+
+QFont Disegno::carattere() {
+    QFont f;
+    f.setPixelSize(15);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+QSizeF Disegno::misura(const QString &testo) {
+    return QFontMetricsF(carattere()).size(Qt::TextSingleLine, testo);
+}
+
+void Disegno::dipingi(QPainter &p, const QList<Forme::Forma> &forme, double tempo) {
+    for (const Forme::Forma &f : forme) {
+        if (const Forme::Evidenza *e = std::get_if<Forme::Evidenza>(&f))
+            evidenzia(p, *e, tempo);
+        else
+            pillola(p, std::get<Forme::Pillola>(f), tempo);
+    }
+}
