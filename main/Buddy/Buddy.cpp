@@ -130,11 +130,14 @@ void appendJson(QString &out, const QJsonValue &value) {
     }
 }
 
-// The text of a call of the page, lb.name(argument, …), built in one buffer.
+constexpr QLatin1String guardText("window.lb && ");
+
+// The whole text of a call of the page, window.lb && lb.name(argument, …), built in one buffer.
 class CallText {
 public:
     explicit CallText(QLatin1String name, qsizetype room = 0) {
-        m_out.reserve(name.size() + 32 + room);
+        m_out.reserve(guardText.size() + name.size() + 40 + room);
+        m_out += guardText;
         m_out += QLatin1String("lb.");
         m_out += name;
         m_out += u'(';
@@ -147,6 +150,13 @@ public:
     }
     CallText &raw(QStringView s) {
         return next([&] { m_out += s; });
+    }
+    CallText &number(qint64 n) {
+        return next([&] {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+            m_out += QLatin1String(digits, end);
+        });
     }
     QString done() {
         m_out += u')';
@@ -188,14 +198,14 @@ QString Buddy::shortestDecimal(double value) {
 }
 
 const QString &Buddy::guard() {
-    static const QString text = QStringLiteral("window.lb && ");
+    static const QString text = guardText;
     return text;
 }
 
 QStringList Buddy::coda() const {
     QStringList texts;
     for (const Chiamata &call : m_coda)
-        texts.append(call());
+        texts.append(call().sliced(guardText.size()));
     return texts;
 }
 
@@ -210,7 +220,7 @@ void Buddy::stato(const QString &word) {
 }
 
 void Buddy::mood(const QString &name, qint64 ms) {
-    js([name, ms] { return CallText(QLatin1String("mood")).text(name).raw(QString::number(ms)).done(); });
+    js([name, ms] { return CallText(QLatin1String("mood")).text(name).number(ms).done(); });
 }
 
 void Buddy::sfondo(bool deep, bool notte) {
@@ -327,7 +337,7 @@ void Buddy::becomeReady() {
     m_pronto = true;
     const QList<Chiamata> waiting = std::exchange(m_coda, {});
     for (const Chiamata &call : waiting)
-        evaluate(guard() + call());
+        evaluate(call());
 }
 
 bool Buddy::eventFilter(QObject *watched, QEvent *event) {
