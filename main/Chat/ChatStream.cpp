@@ -182,7 +182,7 @@ void Chat::applyEvent(const QJsonObject &event) {
         setTyping(false);
         emit mood(QStringLiteral("sleepy"), 5000);
         const QJsonValue code = event.value(QLatin1String("code"));
-        const QHash<QString, QString> table = L::notice();
+        const QHash<QString, QString> &table = L::notice();
         const auto row = table.constFind(code.isString() ? code.toString() : QString());
         QString text;
         if (row != table.constEnd())
