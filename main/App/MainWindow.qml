@@ -19,7 +19,7 @@ ApplicationWindow {
     palette.text: Ink.ink
     palette.button: Ink.controlButton
     palette.buttonText: Ink.ink
-    palette.highlight: root.tint
+    palette.highlight: contenuto.item?.tint ?? Ink.blue
     palette.highlightedText: Ink.onAccent
     palette.light: Ink.controlLight
     palette.mid: Ink.controlMid
@@ -27,10 +27,26 @@ ApplicationWindow {
     palette.toolTipBase: Ink.controlToolTip
     palette.toolTipText: Ink.ink
 
-    Root {
-        id: root
-        objectName: "root"
+    // The first frame draws the sky's gradient alone, which is quick; then the content is made, a little
+    // at a time between frames, and takes its place once whole.
+    readonly property bool caricato: contenuto.status === Loader.Ready || contenuto.status === Loader.Error
+    Sky {
         anchors.fill: parent
+        verde: !Scheda.chat
+        nuvole: false
+        visible: contenuto.status !== Loader.Ready
+    }
+    Loader {
+        id: contenuto
+        objectName: "contenuto"
+        anchors.fill: parent
+        focus: true // a loader is a focus scope
+        asynchronous: true
+        active: false
+        sourceComponent: Root {
+            objectName: "root"
+        }
+        onLoaded: LumettoApp.lancia()
     }
 
     Shortcut {
@@ -39,7 +55,7 @@ ApplicationWindow {
         onActivated: Impostazioni.mostra()
     }
 
-    onVisibleChanged: if (visible) LumettoApp.lancia()
+    onFrameSwapped: contenuto.active = true
     Component.onCompleted: {
         x = Screen.virtualX + (Screen.width - width) / 2
         y = Screen.virtualY + (Screen.height - height) / 2

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
@@ -24,6 +25,8 @@ int main(int argc, char *argv[]) {
     LumettoApp::shared().ascolta(istanza);
 
     QQmlApplicationEngine engine;
-    if (!LumettoApp::shared().mostra(engine)) return 1;
+    const QQuickWindow *finestra = LumettoApp::shared().mostra(engine);
+    if (!finestra) return 1;
+    if (!finestra->isVisible()) return 0; // closed before it had opened whole
     return app.exec();
 }

@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QVarLengthArray>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
 #include <QWindow>
@@ -43,9 +44,37 @@ signals:
 constexpr int probeTries = 50;
 constexpr auto probePause = 100ms;
 
-// A JSON string literal, which is also a JavaScript one, appended in runs: delivering an event must cost
-// no more than reading it, and going through QJsonDocument costs more than the rest of the delivery.
-void appendQuoted(QString &out, QStringView text) {
+// Text that stays off the heap while it is short, as a call of the page is, until it becomes one
+// QString: delivering an event must cost no more than reading it, and each of QString's own appends
+// costs about as much as the rest of the delivery.
+class Testo {
+public:
+    void reserve(qsizetype n) { m_chars.reserve(n); }
+    Testo &operator+=(char16_t c) {
+        m_chars.append(c);
+        return *this;
+    }
+    Testo &operator+=(QStringView s) {
+        m_chars.append(s.utf16(), s.size());
+        return *this;
+    }
+    Testo &operator+=(QLatin1String s) {
+        for (qsizetype i = 0; i < s.size(); ++i)
+            m_chars.append(char16_t(uchar(s.data()[i])));
+        return *this;
+    }
+    void append(QStringView s) { *this += s; }
+    QString toString() const {
+        return QString(reinterpret_cast<const QChar *>(m_chars.constData()), m_chars.size());
+    }
+
+private:
+    QVarLengthArray<char16_t, 256> m_chars;
+};
+
+// A JSON string literal, which is also a JavaScript one, appended in runs: going through QJsonDocument
+// costs more than the rest of the delivery.
+void appendQuoted(Testo &out, QStringView text) {
     out += u'"';
     qsizetype run = 0; // start of the characters not yet appended
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -85,7 +114,7 @@ void appendQuoted(QString &out, QStringView text) {
 }
 
 // The JSON text of a value, as QJsonDocument writes it compactly.
-void appendJson(QString &out, const QJsonValue &value) {
+void appendJson(Testo &out, const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::Bool:
         out += value.toBool() ? QLatin1String("true") : QLatin1String("false");
@@ -130,11 +159,14 @@ void appendJson(QString &out, const QJsonValue &value) {
     }
 }
 
-// The text of a call of the page, lb.name(argument, …), built in one buffer.
+constexpr QLatin1String guardText("window.lb && ");
+
+// The whole text of a call of the page, window.lb && lb.name(argument, …), built in one buffer.
 class CallText {
 public:
     explicit CallText(QLatin1String name, qsizetype room = 0) {
-        m_out.reserve(name.size() + 32 + room);
+        m_out.reserve(guardText.size() + name.size() + 40 + room);
+        m_out += guardText;
         m_out += QLatin1String("lb.");
         m_out += name;
         m_out += u'(';
@@ -148,9 +180,16 @@ public:
     CallText &raw(QStringView s) {
         return next([&] { m_out += s; });
     }
+    CallText &number(qint64 n) {
+        return next([&] {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+            m_out += QLatin1String(digits, end);
+        });
+    }
     QString done() {
         m_out += u')';
-        return std::move(m_out);
+        return m_out.toString();
     }
 
 private:
@@ -159,17 +198,17 @@ private:
         append();
         return *this;
     }
-    QString m_out;
+    Testo m_out;
     int m_args = 0;
 };
 
 } // namespace
 
 QString Buddy::q(const QString &text) {
-    QString out;
+    Testo out;
     out.reserve(text.size() + 2);
     appendQuoted(out, text);
-    return out;
+    return out.toString();
 }
 
 QString Buddy::shortestDecimal(double value) {
@@ -188,14 +227,14 @@ QString Buddy::shortestDecimal(double value) {
 }
 
 const QString &Buddy::guard() {
-    static const QString text = QStringLiteral("window.lb && ");
+    static const QString text = guardText;
     return text;
 }
 
 QStringList Buddy::coda() const {
     QStringList texts;
     for (const Chiamata &call : m_coda)
-        texts.append(call());
+        texts.append(call().sliced(guardText.size()));
     return texts;
 }
 
@@ -210,7 +249,7 @@ void Buddy::stato(const QString &word) {
 }
 
 void Buddy::mood(const QString &name, qint64 ms) {
-    js([name, ms] { return CallText(QLatin1String("mood")).text(name).raw(QString::number(ms)).done(); });
+    js([name, ms] { return CallText(QLatin1String("mood")).text(name).number(ms).done(); });
 }
 
 void Buddy::sfondo(bool deep, bool notte) {
@@ -327,7 +366,7 @@ void Buddy::becomeReady() {
     m_pronto = true;
     const QList<Chiamata> waiting = std::exchange(m_coda, {});
     for (const Chiamata &call : waiting)
-        evaluate(guard() + call());
+        evaluate(call());
 }
 
 bool Buddy::eventFilter(QObject *watched, QEvent *event) {

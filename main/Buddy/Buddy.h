@@ -37,19 +37,19 @@ public:
     void sfondo(bool deep, bool notte = false);
     void feel(const QJsonValue &value);
     void arrivato(const std::optional<QString> &corpo, const QString &tipo);
-    // A call of the page (its text without the "window.lb && " prefix), built only when it is delivered.
+    // A call of the page, built only when it is delivered: its whole text, "window.lb && " in front.
     using Chiamata = std::function<QString()>;
     // Runs a call once the page is ready; before that it is queued when `accoda` is true and dropped
     // otherwise. Its text is built when it runs, so a queued call costs no encoding until then.
     template <std::invocable Build> void js(Build build, bool accoda = true) {
         if (m_pronto)
-            evaluate(guard() + build());
+            evaluate(build());
         else if (accoda)
             m_coda.append(Chiamata(std::move(build)));
     }
-    // The same for a call text made already.
+    // The same for a call text made already (without the guard).
     void js(const QString &code, bool accoda = true) {
-        js([code] { return code; }, accoda);
+        js([code] { return guard() + code; }, accoda);
     }
 
     // The one web view showing the page (a WebEngineView), made and loaded on first use. It lives for the
@@ -68,7 +68,7 @@ public:
     static QString shortestDecimal(double value);
 
     bool pronto() const { return m_pronto; }
-    // The texts of the calls waiting for the page, oldest first.
+    // The texts of the calls waiting for the page (without the guard), oldest first.
     QStringList coda() const;
     // Delivers calls as if the page were ready (with no web view they go nowhere). For benchmarks.
     void assumeReady() { becomeReady(); }

@@ -136,13 +136,16 @@ void Chat::applyEvent(const QJsonObject &event) {
     const QJsonValue t = event.value(QLatin1String("t"));
     if (!t.isString()) return;
     const QString kind = t.toString();
-    const QJsonValue s = event.value(QLatin1String("s"));
+    // Only a state and a feeling carry "s"; the other kinds are spared the look-up.
+    const bool withS = kind == QLatin1String("state") || kind == QLatin1String("feel");
+    const QJsonValue s = withS ? event.value(QLatin1String("s")) : QJsonValue();
 
-    if (kind == u"item" || kind == u"writing" || kind == u"notice" ||
-        (kind == u"state" && s.isString() && s.toString() == u"idle"))
+    if (kind == QLatin1String("item") || kind == QLatin1String("writing") ||
+        kind == QLatin1String("notice") ||
+        (kind == QLatin1String("state") && s.isString() && s.toString() == QLatin1String("idle")))
         setFiller(std::nullopt);
 
-    if (kind == u"item") {
+    if (kind == QLatin1String("item")) {
         const QJsonValue raw = event.value(QLatin1String("item"));
         if (!raw.isObject()) return;
         std::optional<Item> item = Item::read(raw);
@@ -155,31 +158,31 @@ void Chat::applyEvent(const QJsonObject &event) {
                 raw.toObject().value(QLatin1String("ev")).toObject().value(QLatin1String("corpo"));
             emit arrivato(corpo.isString() ? std::optional(corpo.toString()) : std::nullopt, type);
         }
-    } else if (kind == u"filler") {
+    } else if (kind == QLatin1String("filler")) {
         const QJsonValue text = event.value(QLatin1String("text"));
         if (!m_filler && text.isString()) setFiller(text.toString());
-    } else if (kind == u"feel") {
+    } else if (kind == QLatin1String("feel")) {
         if (s.isObject() || s.isArray()) emit feel(s);
         const QJsonValue more = event.value(QLatin1String("more")), deep = event.value(QLatin1String("deep"));
         setMore(more.isBool() && more.toBool());
         setDeepOffer(deep.isBool() && deep.toBool());
-    } else if (kind == u"writing") {
+    } else if (kind == QLatin1String("writing")) {
         setTyping(true);
         const QJsonValue k = event.value(QLatin1String("kind"));
-        setState(k.isString() && k.toString() == u"voice" ? QStringLiteral("registra")
-                                                          : QStringLiteral("scrive"));
-    } else if (kind == u"search") {
+        setState(k.isString() && k.toString() == QLatin1String("voice") ? QStringLiteral("registra")
+                                                                        : QStringLiteral("scrive"));
+    } else if (kind == QLatin1String("search")) {
         setState(QStringLiteral("cerca"));
-    } else if (kind == u"state") {
+    } else if (kind == QLatin1String("state")) {
         const QString word = s.isString() ? s.toString() : QStringLiteral("idle");
-        if (m_state == u"cerca" && word == u"pensa") return;
-        if (word == u"idle") setTyping(false);
-        if (word != u"scrive") setState(word);
-    } else if (kind == u"notice") {
+        if (m_state == QLatin1String("cerca") && word == QLatin1String("pensa")) return;
+        if (word == QLatin1String("idle")) setTyping(false);
+        if (word != QLatin1String("scrive")) setState(word);
+    } else if (kind == QLatin1String("notice")) {
         setTyping(false);
         emit mood(QStringLiteral("sleepy"), 5000);
         const QJsonValue code = event.value(QLatin1String("code"));
-        const QHash<QString, QString> table = L::notice();
+        const QHash<QString, QString> &table = L::notice();
         const auto row = table.constFind(code.isString() ? code.toString() : QString());
         QString text;
         if (row != table.constEnd())

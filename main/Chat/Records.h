@@ -102,6 +102,9 @@ struct Row {
     QString id() const;
     bool operator==(const Row &) const;
 };
+// Its members (Qt's strings and lists, optionals and a variant of them) hold no pointer into
+// themselves, so the thread's list grows by moving its memory instead of every row.
+Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
 
 struct State {
     std::optional<QList<Item>> items;

@@ -7,6 +7,8 @@ Item {
     id: sky
     property bool deep: false
     property bool verde: false
+    // Without its clouds the sky is one gradient, the quickest thing to draw: a window's first frame.
+    property bool nuvole: true
     readonly property var colori: Cielo.colori(sky.deep, sky.verde, Ink.scuro)
 
     Rectangle {
@@ -22,5 +24,6 @@ Item {
     Nuvole {
         objectName: "nuvole"
         anchors.fill: parent
+        visible: sky.nuvole
     }
 }

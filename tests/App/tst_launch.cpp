@@ -19,6 +19,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtWebEngineQuick/QtWebEngineQuick>
 
@@ -27,6 +28,28 @@ Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 #ifndef LAUNCH_SEEN
 #define LAUNCH_SEEN 0
 #endif
+
+// Hooks every Qt Quick window that appears and notes whether one swapped a frame while it still had
+// content to make (its "caricato" is false).
+class FrameWatch : public QObject {
+public:
+    bool bareFrame = false;
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *window = qobject_cast<QQuickWindow *>(watched);
+        if (event->type() == QEvent::Expose && window && !m_hooked.contains(window)) {
+            m_hooked.insert(window);
+            connect(window, &QQuickWindow::frameSwapped, this, [this, window] {
+                const QVariant caricato = window->property("caricato");
+                if (caricato.isValid() && !caricato.toBool()) bareFrame = true;
+            });
+        }
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_hooked;
+};
 
 class TstLaunch : public QObject {
     Q_OBJECT
@@ -66,9 +89,16 @@ private slots:
             atEnd.requests = Http::manager().findChildren<QNetworkReply *>().size();
         });
         if (!LAUNCH_SEEN) QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        FrameWatch frames;
+        qApp->installEventFilter(&frames);
         engine = std::make_unique<QQmlApplicationEngine>();
         window = LumettoApp::shared().mostra(*engine);
+        qApp->removeEventFilter(&frames);
         QVERIFY(window);
+        // The window drew a frame before its content was made, and is handed back with the content.
+        QVERIFY(frames.bareFrame);
+        QVERIFY(window->property("caricato").toBool());
+        QVERIFY(ViewTest::item(window, "root"));
         QTRY_COMPARE(atEnd.runs, 1); // when the window's content appears
         QCOMPARE(atEnd.onboarding, !LAUNCH_SEEN);
         QVERIFY(atEnd.screenHelper);
