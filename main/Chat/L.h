@@ -177,7 +177,8 @@ class QJSEngine;
     X(propostaInserisci, "insert", "inserisci")                                                              \
     X(propostaScarta, "discard", "scarta")                                                                   \
     X(propostaCarte, "add to notes", "aggiungi agli appunti")                                                \
-    X(ortografiaNiente, "No suggestions", "Nessun suggerimento")
+    X(ortografiaNiente, "No suggestions", "Nessun suggerimento")                                             \
+    X(nuoviAppunti, "New notes", "Nuovi appunti")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \

@@ -85,7 +85,7 @@ private slots:
             (en == it ? same : switching).append(property.name());
         }
         QCOMPARE(same, fixed);
-        QCOMPARE(switching.size(), 111); // 28 chat texts, 52 of the shell and the starters, 7 of the screen helper, 10 of the update, 13 of the notes editor
+        QCOMPARE(switching.size(), 112); // 28 chat texts, 52 of the shell and the starters, 7 of the screen helper, 10 of the update, 14 of the notebook
     }
 
     // Texts of the shell that views used to write in place, as they stand.
