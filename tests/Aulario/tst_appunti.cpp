@@ -142,6 +142,11 @@ private slots:
         QTRY_COMPARE(q.property("pannello").toString(), u"correggi"_s);
         QTRY_COMPARE(ViewTest::named(view.get(), "frase").size(), 2);
         shot("appunti-note");
+        Ink::shared().setScuro(true);
+        window->setColor(Ink::shared().backdrop());
+        shot("appunti-note-scuro");
+        Ink::shared().setScuro(false);
+        window->setColor(Ink::shared().backdrop());
         ViewTest::click(ViewTest::named(view.get(), "frase").value(0));
         QTRY_COMPARE(area()->property("selectedText").toString(), u"mondo"_s);
         QCOMPARE(area()->property("selectionStart").toInt(), 8);
