@@ -23,7 +23,7 @@ ColumnLayout {
         contentItem: Text {
             text: azione.text
             font: azione.font
-            color: Verde.scuro
+            color: Ink.ink2
             opacity: azione.enabled ? 1 : 0.45
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

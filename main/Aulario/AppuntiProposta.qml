@@ -28,7 +28,7 @@ Rectangle {
         contentItem: Text {
             text: pulsante.text
             font: pulsante.font
-            color: pulsante.primo ? Ink.onAccent : Verde.scuro
+            color: pulsante.primo ? Ink.onAccent : Ink.ink2
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

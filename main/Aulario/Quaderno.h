@@ -111,6 +111,8 @@ public:
     QCoro::Task<> apri(QString nome);
     // Asks for a new file's name and creates it empty (an existing name is opened as it is).
     QCoro::Task<> nuovo(QString tipo);
+    // The same, started from a view.
+    Q_INVOKABLE void chiediNuovo(const QString &tipo) { nuovo(tipo); }
     // The open file's new whole text: saved 0.6 s after the last edit, one write at a time per file.
     Q_INVOKABLE void scritto(const QString &testo);
     // Deletes the open file after a confirmation; a refused delete alerts and keeps the file open.

@@ -219,7 +219,8 @@ class QJSEngine;
     X(chiudiPannello, "close (esc or ", "chiudi (esc o ")                                                    \
     X(chipFatto, "done", "fatto")                                                                            \
     X(chipNonTrovo, "can't find it", "non lo trovo")                                                         \
-    X(chipNuova, "new", "nuova")
+    X(chipNuova, "new", "nuova")                                                                             \
+    X(nuoviAppunti, "New notes", "Nuovi appunti")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \

@@ -142,6 +142,11 @@ private slots:
         QTRY_COMPARE(q.property("pannello").toString(), u"correggi"_s);
         QTRY_COMPARE(ViewTest::named(view.get(), "frase").size(), 2);
         shot("appunti-note");
+        Ink::shared().setScuro(true);
+        window->setColor(Ink::shared().backdrop());
+        shot("appunti-note-scuro");
+        Ink::shared().setScuro(false);
+        window->setColor(Ink::shared().backdrop());
         ViewTest::click(ViewTest::named(view.get(), "frase").value(0));
         QTRY_COMPARE(area()->property("selectedText").toString(), u"mondo"_s);
         QCOMPARE(area()->property("selectionStart").toInt(), 8);
@@ -194,6 +199,27 @@ private slots:
         shot("appunti-refusi-scuro");
         Ink::shared().setScuro(false);
         window->setColor(Ink::shared().backdrop());
+    }
+
+    // Right click on a misspelt word offers hunspell's suggestions; taking one is one undoable edit.
+    void suggestions() {
+        apri(u"a.md"_s, "la goverment cade");
+        QObject *testo = view->property("testo").value<QObject *>();
+        QVariantMap parola;
+        QMetaObject::invokeMethod(testo, "parolaA", Q_RETURN_ARG(QVariantMap, parola), Q_ARG(int, 5));
+        QCOMPARE(parola.value("inizio").toInt(), 3);
+        QCOMPARE(parola.value("fine").toInt(), 12);
+        QVERIFY(parola.value("sbagliata").toBool());
+        QCOMPARE(parola.value("suggerimenti").toStringList().value(0), u"government"_s);
+        QMetaObject::invokeMethod(testo, "parolaA", Q_RETURN_ARG(QVariantMap, parola), Q_ARG(int, 14));
+        QVERIFY(!parola.value("sbagliata").toBool());
+        QMetaObject::invokeMethod(testo, "sostituisci", Q_ARG(int, 3), Q_ARG(int, 12),
+                                  Q_ARG(QString, u"government"_s));
+        QCOMPARE(areaText(), u"la government cade"_s);
+        QCOMPARE(q.testo(), areaText());
+        focus();
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(areaText(), u"la goverment cade"_s);
     }
 
     void autocorrect_data() {

@@ -89,7 +89,7 @@ private slots:
         b.server.setDefault("PUT", put, {200, "{}"});
         b.apri(u"a.md"_s, "uno");
         QCOMPARE(b.q.vista(), u"appunti"_s);
-        for (const QString t : {u"uno d"_s, u"uno du"_s, u"uno due"_s}) {
+        for (const QString &t : {u"uno d"_s, u"uno du"_s, u"uno due"_s}) {
             b.q.scritto(t);
             QCOMPARE(b.q.stato(), u"…"_s);
             b.orologio.avanza(300);

@@ -143,7 +143,7 @@ private slots:
     // No usable address sends nothing.
     void addresses() {
         FakeServer server;
-        for (const QString lab : {u""_s, u"lab.example"_s, u"/relative"_s, u"ftp://127.0.0.1"_s}) {
+        for (const QString &lab : {u""_s, u"lab.example"_s, u"/relative"_s, u"ftp://127.0.0.1"_s}) {
             Quaderno q(lab);
             const auto esito = QCoro::waitFor(q.get(u"/api/ripasso"_s));
             QVERIFY(!esito);
