@@ -31,7 +31,8 @@ const QByteArray answer = R"({"id":"t1","bolle":["qui"],"passo":1,"fine":false,"
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 void wait(int ms) {
@@ -43,7 +44,8 @@ void wait(int ms) {
 // CPU percent of one core and frames per second over `ms`.
 std::pair<double, double> measure(QQuickWindow *overlay, int ms) {
     int frames = 0;
-    const QMetaObject::Connection c = QObject::connect(overlay, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    const QMetaObject::Connection c =
+        QObject::connect(overlay, &QQuickWindow::frameSwapped, [&] { ++frames; });
     const double cpu0 = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
@@ -59,7 +61,8 @@ void ownCompositorSelection() {
     const xcb_window_t owner = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_intern_atom_reply_t *a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    xcb_intern_atom_reply_t *a =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
     xcb_set_selection_owner(c, owner, a->atom, XCB_CURRENT_TIME);
     free(a);
     xcb_flush(c);

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
@@ -63,5 +64,8 @@ public:
 
 // The X11 desktop; nothing when the application does not run on X11 (a Wayland session).
 std::unique_ptr<Desktop> x11Desktop();
+// Asks the window manager to show `window` on every virtual desktop (_NET_WM_DESKTOP 0xFFFFFFFF, set
+// before the window is first shown); nothing outside X11.
+void suTuttiIDesktop(QWindow *window);
 // The AT-SPI reader.
 std::unique_ptr<AccessibleWords> atspiWords();

@@ -298,3 +298,17 @@ std::unique_ptr<Desktop> x11Desktop() {
     }
     return std::make_unique<DesktopX11>(c, screen);
 }
+
+void suTuttiIDesktop(QWindow *window) {
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !window) return;
+    xcb_connection_t *c = x11->connection();
+    xcb_intern_atom_reply_t *a =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 15, "_NET_WM_DESKTOP"), nullptr);
+    if (!a) return;
+    const uint32_t ovunque = 0xFFFFFFFF;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), a->atom, XCB_ATOM_CARDINAL,
+                        32, 1, &ovunque);
+    free(a);
+    xcb_flush(c);
+}

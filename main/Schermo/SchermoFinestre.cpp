@@ -82,6 +82,7 @@ void Schermo::mostraFinestre() {
 void Schermo::creaPannello() {
     m_pannello = Finestre::shared().crea(qmlFile("Pannello/PannelloFinestra.qml"));
     if (!m_pannello) return;
+    suTuttiIDesktop(m_pannello);
     const QScreen *schermo = QGuiApplication::primaryScreen();
     QList<QRect> schermi;
     for (const QScreen *s : QGuiApplication::screens())

@@ -224,6 +224,24 @@ private slots:
         QVERIFY(!s.p->chipSessione()); // the task is over
     }
 
+    // A lesson hands a request over: the panel opens on a fresh guided task.
+    void chiediStartsAFreshTask() {
+        Scena s;
+        s.fake.setDefault("POST", Schermo::stepPath, json(answer));
+        QVERIFY(s.schermo().passo(QStringLiteral("inizio")));
+        QTRY_COMPARE(s.schermo().sessione(), std::optional<QString>("t1"));
+        s.schermo().chiudi();
+        s.schermo().chiedi(QStringLiteral("come apro le impostazioni"));
+        QVERIFY(s.schermo().aperto());
+        QVERIFY(s.schermo().occupato());
+        QVERIFY(s.fake.waitFor(Schermo::stepPath, 2));
+        const QJsonObject body =
+            QJsonDocument::fromJson(s.fake.requests(Schermo::stepPath).at(1).body).object();
+        QCOMPARE(body["testo"].toString(), "come apro le impostazioni");
+        QVERIFY(!body.contains("id"));
+        QTRY_VERIFY(!s.schermo().occupato());
+    }
+
     void sessionChipsDisabledDuringAStep() {
         Scena s;
         s.fake.queue("POST", Schermo::stepPath, json(answer));

@@ -32,6 +32,18 @@ void xdotool(const QStringList &args) {
     QCOMPARE(p.exitCode(), 0);
 }
 
+QList<quint32> x11Property(quint32 window, const char *name) {
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, window, atom(name), XCB_ATOM_ANY, 0, 16), nullptr);
+    QList<quint32> out;
+    if (r && r->format == 32) {
+        const auto *v = static_cast<const quint32 *>(xcb_get_property_value(r));
+        out = QList<quint32>(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    free(r);
+    return out;
+}
+
 QPoint defaultSpot() {
     const QRect v = QGuiApplication::primaryScreen()->availableGeometry();
     return QPoint(v.x() + v.width() / 2 - 240, v.y() + int(0.22 * v.height()));
@@ -97,6 +109,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QTRY_COMPARE_WITH_TIMEOUT(panel->position(), defaultSpot(), 20000);
         QCOMPARE(panel->width(), 460);
+        const QList<quint32> desktops = x11Property(quint32(panel->winId()), "_NET_WM_DESKTOP");
+        QCOMPARE(desktops, QList<quint32>{0xFFFFFFFF}); // on every desktop
         QTRY_VERIFY_WITH_TIMEOUT(!principale->isVisible(), 20000);
         QCOMPARE(s().principale(), principale);
         auto *campo = panel->findChild<QQuickItem *>("campo");
@@ -212,6 +226,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s().occupato() && s().voci().size() == 4, 60000);
         QCOMPARE(s().voci().last().testo, "fatto! serve altro?");
         QVERIFY(!s().sessione());
+    }
+
+    // Esc in the field closes the panel; the shortcut opens it again with the field focused.
+    void escCloses() {
+        QQuickWindow *panel = s().pannello();
+        auto *campo = panel->findChild<QQuickItem *>("campo");
+        panel->requestActivate(); // the last step handed the focus back to the fixture
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isActive() && campo->hasActiveFocus(), 20000);
+        xdotool({"key", "Escape"});
+        QTRY_VERIFY_WITH_TIMEOUT(!s().aperto(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible() && principale->isVisible(), 20000);
+        toggle();
+        QTRY_VERIFY_WITH_TIMEOUT(s().aperto() && panel->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(campo->hasActiveFocus(), 20000);
+        QVERIFY(!principale->isVisible());
     }
 
     // Presses on the panel itself are not clicks on the target.

@@ -54,8 +54,9 @@ private slots:
         engine = new QQmlEngine(this);
         Finestre::shared().usa(*engine);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        app = std::make_unique<Fixture>(QStringList{"--at", QStringLiteral("0,0,%1,%2").arg(screen.width()).arg(screen.height()),
-                                                    "--colour", "#00ff00"});
+        app = std::make_unique<Fixture>(
+            QStringList{"--at", QStringLiteral("0,0,%1,%2").arg(screen.width()).arg(screen.height()),
+                        "--colour", "#00ff00"});
         QVERIFY(app->start());
         QVERIFY(!Compositore::attivo());
     }
@@ -81,7 +82,8 @@ private slots:
         // Far from the mark the application shows as it is; on the mark's outline, the mark.
         const QRectF outline = std::get<Forme::Evidenza>(disegno->forme().first()).r;
         QTRY_VERIFY_WITH_TIMEOUT(onScreen(QPoint(10, screen.height() - 10)) == QColor(0, 255, 0), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(onScreen(QPoint(int(outline.center().x()), int(outline.top()))).blue() > 200, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(QPoint(int(outline.center().x()), int(outline.top()))).blue() > 200,
+                                 20000);
 
         s().chiudi();
         QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible(), 20000);
