@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+// Runs of each benchmark; the ratios compare medians.
+constexpr int repetitions = 5;
 
 // Lines are applied directly: nothing ever connects to this address.
 const QString server = QStringLiteral("http://127.0.0.1:9");
@@ -88,7 +92,7 @@ void BM_ApplyStream(benchmark::State &state) {
     }
     setPerEvent(state);
 }
-BENCHMARK(BM_ApplyStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyStream)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 
 void BM_ParseOnly(benchmark::State &state) {
     for (auto _ : state)
@@ -98,7 +102,7 @@ void BM_ParseOnly(benchmark::State &state) {
         }
     setPerEvent(state);
 }
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 
 // 2,000 lines of one kind of event, as the stream sends them.
 std::vector<QByteArray> linesOfKind(const std::string &kind) {
@@ -234,20 +238,33 @@ void BM_LongLine(benchmark::State &state) {
 }
 BENCHMARK(BM_LongLine)->ArgName("piece")->Arg(16 * 1024)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping the long line's times to compare them at the end.
+// The console report, keeping every repetition's time to compare the medians at the end: on a busy
+// machine one run of a few milliseconds can take twice as long as the next.
 class Reporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> times; // real time per run, by name
+    std::map<std::string, std::vector<double>> times; // real time of each repetition, by name
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) {
+                const std::string &args = run.run_name.args;
+                times[run.run_name.function_name + (args.empty() ? "" : "/" + args)].push_back(
+                    run.GetAdjustedRealTime());
+            }
     }
     std::optional<double> ratio(const std::string &over, const std::string &under) const {
         const auto a = times.find(over), b = times.find(under);
-        if (a == times.end() || b == times.end() || b->second <= 0) return std::nullopt;
-        return a->second / b->second;
+        if (a == times.end() || b == times.end()) return std::nullopt;
+        const double below = median(b->second);
+        if (below <= 0) return std::nullopt;
+        return median(a->second) / below;
+    }
+
+private:
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     }
 };
 
@@ -260,16 +277,20 @@ int main(int argc, char **argv) {
     for (const std::string &kind : kinds) {
         byKind[kind] = linesOfKind(kind);
         benchmark::RegisterBenchmark(("BM_ApplyKind/" + kind).c_str(), applyKind, byKind[kind])
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(repetitions);
         benchmark::RegisterBenchmark(("BM_ParseKind/" + kind).c_str(), parseKind, byKind[kind])
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(repetitions);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\nApplying an event / parsing its line (goal: at most 2x for every kind):\n");
+    std::printf(
+        "\nApplying an event / parsing its line, medians of %d runs (goal: at most 2x for every kind):\n",
+        repetitions);
     if (const auto all = reporter.ratio("BM_ApplyStream", "BM_ParseOnly"))
         std::printf("  %-10s %.2fx\n", "all", *all);
     for (const std::string &kind : kinds)

@@ -78,7 +78,7 @@ QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {
     m_finestra = Finestre::shared().crea(qmlFile("App/MainWindow.qml"));
     // The window shows its sky at once and makes its content after that first frame, a little at a
     // time between frames (which needs the engine's incubation controller); it is handed back whole.
-    if (m_finestra && !m_finestra->property("caricato").toBool()) {
+    if (m_finestra && m_finestra->property("caricato") == QVariant(false)) {
         if (!engine.incubationController())
             engine.setIncubationController(m_finestra->incubationController());
         QEventLoop attesa;

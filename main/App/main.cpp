@@ -1,6 +1,7 @@
 #include "Aggiorna/Aggiorna.h"
 #include "App/LumettoApp.h"
 #include "Buddy/BuddyScheme.h"
+#include "Kit/Lampeggio.h"
 #include "Platform/Istanza.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,9 @@ int main(int argc, char *argv[]) {
     if (istanza.inoltra(alterna ? Istanza::Richiesta::Alterna : Istanza::Richiesta::Mostra)) return 0;
     istanza.ascolta();
     LumettoApp::shared().ascolta(istanza);
+
+    // A focused field's cursor stops blinking once input is quiet: each blink redraws the window.
+    Lampeggio lampeggio;
 
     QQmlApplicationEngine engine;
     const QQuickWindow *finestra = LumettoApp::shared().mostra(engine);

@@ -2,6 +2,7 @@ list(APPEND CORE_SOURCES
   Kit/Ink.h Kit/Ink.cpp
   Kit/Cielo.h Kit/Cielo.cpp
   Kit/GlassEdge.h Kit/GlassEdge.cpp
+  Kit/Lampeggio.h Kit/Lampeggio.cpp
   Kit/Pixel.h Kit/Pixel.cpp
   Kit/Simboli.h Kit/Simboli.cpp
   Kit/Pillole.h Kit/Pillole.cpp
