@@ -114,7 +114,7 @@ void Registratore::apri(const QAudioDevice &device, int tentativo) {
 
     // Recording begins with the first audio; an error first (or nothing at all) is a missing microphone.
     connect(&c->recorder, &QMediaRecorder::durationChanged, this, [this](qint64 ms) {
-        if (ms > 0 && inAvvio()) parti();
+        if (ms > 0 && m_cattura && !m_on) parti();
     });
     connect(&c->recorder, &QMediaRecorder::errorOccurred, this,
             [this](QMediaRecorder::Error, const QString &why) { fallita(why); });
@@ -146,9 +146,10 @@ void Registratore::fallita(const QString &why) {
     if (!m_cattura) return;
     qInfo("recording failed: %s", qPrintable(why));
     const bool wasOn = m_on;
-    // The recorder is reporting: it goes once its signal has returned, and is heard no more.
+    // The recorder is reporting: it is heard no more, and taken apart once its signal has returned.
     std::shared_ptr<Cattura> c = std::exchange(m_cattura, nullptr);
-    // Taken apart once its signal has returned.
+    QObject::disconnect(&c->recorder, nullptr, this, nullptr);
+    QObject::disconnect(&c->attesa, nullptr, this, nullptr);
     QTimer::singleShot(0, this, [this, c] { smonta(c); });
     m_tick.stop();
     m_on = false;
