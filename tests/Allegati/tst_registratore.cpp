@@ -75,6 +75,13 @@ class TstRegistratore : public QObject {
     MicrofonoFinto mic;
     qint64 now = 0;
 
+    // A chat session on a server that takes every send.
+    struct Banco {
+        FakeServer server;
+        Chat chat{server.base()};
+        Banco() { server.setDefault("POST", "/api/send", {200, "{}"}); }
+    };
+
     // Waits for the recording to begin; a notice instead says why it did not.
     static bool started(Registratore &rec, const Chat &chat) {
         QTest::qWaitFor([&] { return rec.on() || !rec.inAvvio(); }, 20000);
@@ -98,9 +105,9 @@ private slots:
     // Stopped at 0.5 s nothing goes; at 0.7 s the note goes as AAC in MPEG-4 with a voice echo, about as
     // long as it was recorded, and the tone is in it.
     void minimumLengthAndWhatIsPosted() {
-        FakeServer server;
-        server.setDefault("POST", "/api/send", {200, "{}"});
-        Chat chat(server.base());
+        Banco banco;
+        FakeServer &server = banco.server;
+        Chat &chat = banco.chat;
         Registratore rec(chat);
         useClock(rec);
         QSignalSpy mascot(&rec, &Registratore::stato);
@@ -169,9 +176,9 @@ private slots:
 
     // A recording left running stops and goes at 60 s; the seconds count whole seconds.
     void stopsItselfAtSixty() {
-        FakeServer server;
-        server.setDefault("POST", "/api/send", {200, "{}"});
-        Chat chat(server.base());
+        Banco banco;
+        FakeServer &server = banco.server;
+        Chat &chat = banco.chat;
         Registratore rec(chat);
         useClock(rec);
         rec.avvia();
@@ -194,9 +201,9 @@ private slots:
     // A second mic click while a start is pending starts nothing; leaving the chat cancels a pending start
     // and a running recording, and nothing is sent.
     void pendingStarts() {
-        FakeServer server;
-        server.setDefault("POST", "/api/send", {200, "{}"});
-        Chat chat(server.base());
+        Banco banco;
+        FakeServer &server = banco.server;
+        Chat &chat = banco.chat;
         ChatScreen screen(chat);
         Registratore &rec = *screen.rec();
         useClock(rec);
