@@ -24,7 +24,7 @@ namespace {
 constexpr qint64 MINIMO_MS = 700;
 constexpr int MASSIMO_S = 60;
 // A start whose first audio has not come by then is a device that does not deliver.
-constexpr auto ATTESA_AVVIO = 5s;
+constexpr auto ATTESA_AVVIO = 10s;
 
 qint64 steadyMs() {
     static QElapsedTimer clock;
@@ -57,7 +57,7 @@ Registratore::Registratore(Chat &chat, QObject *parent)
 
 Registratore::~Registratore() = default;
 
-bool Registratore::inAvvio() const { return m_cattura && !m_on; }
+bool Registratore::inAvvio() const { return (m_cattura && !m_on) || m_rinviato; }
 
 bool Registratore::aac() {
     return QMediaFormat(QMediaFormat::Mpeg4Audio)
@@ -74,7 +74,7 @@ QString Registratore::cartella() {
 }
 
 void Registratore::avvia() {
-    if (m_cattura) return; // recording, or a start is pending
+    if (m_cattura || m_rinviato) return; // recording, or a start is pending
     if (!aac()) {
         m_chat.notice(L::noAac());
         return;
@@ -85,6 +85,16 @@ void Registratore::avvia() {
         return;
     }
 
+    // The device is free for a new recording once the last one has stopped.
+    if (m_smontando > 0)
+        m_rinviato = device;
+    else
+        apri(device, 1);
+}
+
+// One attempt at a start; a second one follows when the first brings no audio in time, since the media
+// stack now and then leaves a pipeline without data.
+void Registratore::apri(const QAudioDevice &device, int tentativo) {
     auto c = std::make_shared<Cattura>();
     static int numero = 0;
     c->file = cartella() +
@@ -104,12 +114,18 @@ void Registratore::avvia() {
 
     // Recording begins with the first audio; an error first (or nothing at all) is a missing microphone.
     connect(&c->recorder, &QMediaRecorder::durationChanged, this, [this](qint64 ms) {
-        if (ms > 0 && inAvvio()) parti();
+        if (ms > 0 && m_cattura && !m_on) parti();
     });
-    connect(&c->recorder, &QMediaRecorder::errorOccurred, this, &Registratore::fallita);
+    connect(&c->recorder, &QMediaRecorder::errorOccurred, this,
+            [this](QMediaRecorder::Error, const QString &why) { fallita(why); });
     c->attesa.setSingleShot(true);
     c->attesa.setInterval(ATTESA_AVVIO);
-    connect(&c->attesa, &QTimer::timeout, this, &Registratore::fallita);
+    connect(&c->attesa, &QTimer::timeout, this, [this, device, tentativo] {
+        if (tentativo > 1) return fallita(QStringLiteral("no audio came"));
+        m_rinviato = device;
+        m_prossimo = tentativo + 1;
+        smonta(std::exchange(m_cattura, nullptr));
+    });
     m_cattura = c;
     c->attesa.start();
     c->recorder.record();
@@ -126,14 +142,15 @@ void Registratore::parti() {
 }
 
 // The device would not record: one notice, whatever the recorder reports after it.
-void Registratore::fallita() {
+void Registratore::fallita(const QString &why) {
     if (!m_cattura) return;
+    qInfo("recording failed: %s", qPrintable(why));
     const bool wasOn = m_on;
-    // The recorder is reporting: it goes once its signal has returned, and is heard no more.
+    // The recorder is reporting: it is heard no more, and taken apart once its signal has returned.
     std::shared_ptr<Cattura> c = std::exchange(m_cattura, nullptr);
     QObject::disconnect(&c->recorder, nullptr, this, nullptr);
     QObject::disconnect(&c->attesa, nullptr, this, nullptr);
-    QTimer::singleShot(0, this, [c] {});
+    QTimer::singleShot(0, this, [this, c] { smonta(c); });
     m_tick.stop();
     m_on = false;
     if (wasOn) {
@@ -154,19 +171,28 @@ void Registratore::tick() {
 }
 
 void Registratore::ferma(bool manda) {
+    m_rinviato.reset();
     if (!m_cattura) return;
     std::shared_ptr<Cattura> c = std::exchange(m_cattura, nullptr);
-    if (!m_on) return; // a pending start, dropped with its capture
+    if (!m_on) {
+        smonta(std::move(c)); // a pending start
+        return;
+    }
     m_on = false;
     m_tick.stop();
     emit stato(QStringLiteral("idle"));
     emit changed();
-    if (manda && m_orologio() - m_inizio >= MINIMO_MS) invia(&m_chat, std::move(c));
+    if (manda && m_orologio() - m_inizio >= MINIMO_MS)
+        invia(&m_chat, std::move(c));
+    else
+        smonta(std::move(c));
 }
 
-// The file is whole once the recorder has stopped; then it goes as a data URL.
-QCoro::Task<> Registratore::invia(QPointer<Chat> chat, std::shared_ptr<Cattura> c) {
+// The file is whole, and the device free for the next recording, once the recorder has stopped.
+QCoro::Task<bool> Registratore::fermato(std::shared_ptr<Cattura> c) {
     QObject::disconnect(&c->recorder, nullptr, nullptr, nullptr);
+    QObject::disconnect(&c->attesa, nullptr, nullptr, nullptr);
+    c->attesa.stop();
     c->recorder.stop();
     QTimer limite;
     limite.setSingleShot(true);
@@ -175,7 +201,24 @@ QCoro::Task<> Registratore::invia(QPointer<Chat> chat, std::shared_ptr<Cattura> 
         co_await AnySignal()
             .on(&c->recorder, &QMediaRecorder::recorderStateChanged)
             .on(&limite, &QTimer::timeout);
-    if (!chat || c->recorder.recorderState() != QMediaRecorder::StoppedState) co_return;
+    co_return c->recorder.recorderState() == QMediaRecorder::StoppedState;
+}
+
+QCoro::Task<> Registratore::smonta(std::shared_ptr<Cattura> c) {
+    if (!c) co_return;
+    QPointer<Registratore> self(this);
+    ++m_smontando;
+    co_await fermato(c);
+    c.reset();
+    if (!self || --self->m_smontando > 0 || !self->m_rinviato) co_return;
+    const QAudioDevice device = *std::exchange(self->m_rinviato, std::nullopt);
+    self->apri(device, std::exchange(self->m_prossimo, 1));
+}
+
+// Once the file is whole it goes as a data URL.
+QCoro::Task<> Registratore::invia(QPointer<Chat> chat, std::shared_ptr<Cattura> c) {
+    const bool whole = co_await fermato(c);
+    if (!chat || !whole) co_return;
     QFile file(c->file);
     if (!file.open(QIODevice::ReadOnly)) co_return;
     const QString audio =

@@ -5,6 +5,7 @@
 //
 // A start is pending from avvia() until the first audio arrives; a second avvia() meanwhile starts
 // nothing, and ferma() ends a pending start as well as a recording.
+#include <QAudioDevice>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Chat;
 
@@ -50,9 +52,12 @@ signals:
 
 private:
     struct Cattura;
+    void apri(const QAudioDevice &device, int tentativo);
     void parti();
     void tick();
-    void fallita();
+    void fallita(const QString &why);
+    static QCoro::Task<bool> fermato(std::shared_ptr<Cattura> cattura);
+    QCoro::Task<> smonta(std::shared_ptr<Cattura> cattura);
     static QCoro::Task<> invia(QPointer<Chat> chat, std::shared_ptr<Cattura> cattura);
 
     Chat &m_chat;
@@ -62,4 +67,8 @@ private:
     qint64 m_inizio = 0;
     QTimer m_tick;
     std::function<qint64()> m_orologio;
+    // Captures still stopping, and a start waiting for them (with the attempt it will be).
+    int m_smontando = 0;
+    std::optional<QAudioDevice> m_rinviato;
+    int m_prossimo = 1;
 };

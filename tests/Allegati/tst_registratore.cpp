@@ -75,6 +75,22 @@ class TstRegistratore : public QObject {
     MicrofonoFinto mic;
     qint64 now = 0;
 
+    // A chat session on a server that takes every send.
+    struct Banco {
+        FakeServer server;
+        Chat chat{server.base()};
+        Banco() { server.setDefault("POST", "/api/send", {200, "{}"}); }
+    };
+
+    // Waits for the recording to begin; a notice instead says why it did not.
+    static bool started(Registratore &rec, const Chat &chat) {
+        QTest::qWaitFor([&] { return rec.on() || !rec.inAvvio(); }, 20000);
+        if (!rec.on())
+            for (const Row &row : chat.rows())
+                if (row.asNotice()) qWarning("no recording: %s", qPrintable(row.asNotice()->text));
+        return rec.on();
+    }
+
     void useClock(Registratore &rec) {
         rec.setOrologio([this] { return now; });
     }
@@ -89,15 +105,15 @@ private slots:
     // Stopped at 0.5 s nothing goes; at 0.7 s the note goes as AAC in MPEG-4 with a voice echo, about as
     // long as it was recorded, and the tone is in it.
     void minimumLengthAndWhatIsPosted() {
-        FakeServer server;
-        server.setDefault("POST", "/api/send", {200, "{}"});
-        Chat chat(server.base());
+        Banco banco;
+        FakeServer &server = banco.server;
+        Chat &chat = banco.chat;
         Registratore rec(chat);
         useClock(rec);
         QSignalSpy mascot(&rec, &Registratore::stato);
 
         rec.avvia();
-        QTRY_VERIFY_WITH_TIMEOUT(rec.on(), 15000);
+        QVERIFY(started(rec, chat));
         QCOMPARE(mascot.takeFirst().at(0).toString(), "ascolta");
         now += 500;
         rec.ferma(true);
@@ -105,7 +121,7 @@ private slots:
         QCOMPARE(mascot.takeFirst().at(0).toString(), "idle");
 
         rec.avvia();
-        QTRY_VERIFY_WITH_TIMEOUT(rec.on(), 15000);
+        QVERIFY(started(rec, chat));
         QElapsedTimer recorded;
         recorded.start();
         QTest::qWait(1500); // a note of some length, recorded in real time
@@ -149,18 +165,27 @@ private slots:
         QTRY_VERIFY(QDir(Registratore::cartella()).entryList(QDir::Files).isEmpty());
     }
 
+    // Recordings live in a folder of this user only, under the session's runtime folder, not in /tmp.
+    void privateFolder() {
+        const QFileInfo folder(Registratore::cartella());
+        QVERIFY(folder.isDir());
+        QVERIFY(folder.absoluteFilePath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/'));
+        QCOMPARE(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
     // A recording left running stops and goes at 60 s; the seconds count whole seconds.
     void stopsItselfAtSixty() {
-        FakeServer server;
-        server.setDefault("POST", "/api/send", {200, "{}"});
-        Chat chat(server.base());
+        Banco banco;
+        FakeServer &server = banco.server;
+        Chat &chat = banco.chat;
         Registratore rec(chat);
         useClock(rec);
         rec.avvia();
-        QTRY_VERIFY_WITH_TIMEOUT(rec.on(), 15000);
+        QVERIFY(started(rec, chat));
         QCOMPARE(rec.secondi(), 0);
         now += 2999;
-        QTRY_COMPARE(rec.secondi(), 2);
+        QTRY_COMPARE(rec.secondi(), 2); // whole seconds: 2.999 s is 2
         now += 57000;
         QTRY_COMPARE(rec.secondi(), 59);
         QVERIFY(rec.on());
@@ -176,9 +201,9 @@ private slots:
     // A second mic click while a start is pending starts nothing; leaving the chat cancels a pending start
     // and a running recording, and nothing is sent.
     void pendingStarts() {
-        FakeServer server;
-        server.setDefault("POST", "/api/send", {200, "{}"});
-        Chat chat(server.base());
+        Banco banco;
+        FakeServer &server = banco.server;
+        Chat &chat = banco.chat;
         ChatScreen screen(chat);
         Registratore &rec = *screen.rec();
         useClock(rec);
@@ -191,7 +216,7 @@ private slots:
         QVERIFY(!rec.on());
 
         screen.micOrSend();
-        QTRY_VERIFY_WITH_TIMEOUT(rec.on(), 15000);
+        QVERIFY(started(rec, chat));
         QVERIFY(!screen.attachEnabled());
         QCOMPARE(screen.sendIcon(), "arrow.up");
         now += 5000;
