@@ -95,8 +95,7 @@ QString Quaderno::esc(const QString &value) {
 }
 
 ErroreQuaderno Quaderno::errore(const QByteArray &body) {
-    const QJsonValue error = QJsonDocument::fromJson(body).object().value("error"_L1);
-    return {error.isString() ? error.toString() : L::qErroreLab(), std::nullopt};
+    return ErroreLab::da(QJsonDocument::fromJson(body).object());
 }
 
 std::optional<QUrl> Quaderno::indirizzo(const QString &path) const {
@@ -107,11 +106,6 @@ std::optional<QUrl> Quaderno::indirizzo(const QString &path) const {
     return url;
 }
 
-// The reason of a transport failure, as the HTTP client names it.
-static QString perche(QNetworkReply::NetworkError failure) {
-    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(failure));
-}
-
 QCoro::Task<EsitoQuaderno<QByteArray>> Quaderno::invia(QNetworkRequest req, QByteArray metodo,
                                                        QByteArray corpo) {
     QNetworkReply *reply = nullptr;
@@ -120,7 +114,7 @@ QCoro::Task<EsitoQuaderno<QByteArray>> Quaderno::invia(QNetworkRequest req, QByt
     else
         reply = Http::manager().sendCustomRequest(req, metodo, corpo);
     const Http::Reply answer = co_await Http::send(reply);
-    if (!answer.status) co_return EsitoQuaderno<QByteArray>::fallito(perche(answer.failure));
+    if (!answer.status) co_return EsitoQuaderno<QByteArray>::fallito(ErroreLab::trasporto(answer.failure).descrizione);
     if (*answer.status >= 400)
         co_return EsitoQuaderno<QByteArray>::fallito(errore(answer.body).descrizione, answer.status);
     co_return EsitoQuaderno<QByteArray>::ok(answer.body);
@@ -128,13 +122,13 @@ QCoro::Task<EsitoQuaderno<QByteArray>> Quaderno::invia(QNetworkRequest req, QByt
 
 QCoro::Task<EsitoQuaderno<QByteArray>> Quaderno::get(QString path) {
     const std::optional<QUrl> url = indirizzo(path);
-    if (!url) co_return EsitoQuaderno<QByteArray>::fallito(L::qErroreLab());
+    if (!url) co_return EsitoQuaderno<QByteArray>::fallito(L::erroreLab());
     co_return co_await invia(Http::request(*url), "GET", QByteArray());
 }
 
 QCoro::Task<EsitoQuaderno<QJsonObject>> Quaderno::post(QString path, QJsonObject body) {
     const std::optional<QUrl> url = indirizzo(path);
-    if (!url) co_return EsitoQuaderno<QJsonObject>::fallito(L::qErroreLab());
+    if (!url) co_return EsitoQuaderno<QJsonObject>::fallito(L::erroreLab());
     QNetworkRequest req = Http::request(*url, 120s);
     req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
     const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
@@ -145,7 +139,7 @@ QCoro::Task<EsitoQuaderno<QJsonObject>> Quaderno::post(QString path, QJsonObject
 
 QCoro::Task<EsitoQuaderno<std::monostate>> Quaderno::put(QString nome, QString contenuto) {
     const std::optional<QUrl> url = indirizzo(u"/api/quaderno"_s);
-    if (!url) co_return EsitoQuaderno<std::monostate>::fallito(L::qErroreLab());
+    if (!url) co_return EsitoQuaderno<std::monostate>::fallito(L::erroreLab());
     QNetworkRequest req = Http::request(*url, 60s);
     req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
     QJsonObject body;

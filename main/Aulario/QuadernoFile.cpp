@@ -144,7 +144,7 @@ QCoro::Task<> Quaderno::elimina() {
     co_await svuotaSalvataggi(nome);
     if (!self) co_return;
     const std::optional<QUrl> url = indirizzo(nomeInQuery(nome));
-    EsitoQuaderno<QByteArray> esito = EsitoQuaderno<QByteArray>::fallito(L::qErroreLab());
+    EsitoQuaderno<QByteArray> esito = EsitoQuaderno<QByteArray>::fallito(L::erroreLab());
     if (url) esito = co_await invia(Http::request(*url, 60s), "DELETE", QByteArray());
     if (!self) co_return;
     if (!esito) {

@@ -239,7 +239,7 @@ class QJSEngine;
     X(english, "English")                                                                                    \
     X(keyEsc, "Esc")                                                                                         \
     /* Lezione: busy texts, notices and progress, Italian in both languages */                               \
-    X(lezErroreLab, "errore del lab")                                                                        \
+    X(erroreLab, "errore del lab")                                                                        \
     X(lezErrore, "errore: ")                                                                                 \
     X(lezPrepara, "prepara la lezione e disegna la prima vignetta…")                                         \
     X(lezStaDisegnando, "lumetto sta disegnando…")                                                           \
@@ -257,7 +257,6 @@ class QJSEngine;
     X(lezNonSalvata, "non salvata: ")                                                                        \
     X(lezDalQuaderno, "dal quaderno")                                                                        \
     /* the notebook: status words, prompts and confirmations, Italian in both languages */                   \
-    X(qErroreLab, "errore del lab")                                                                          \
     X(qInAttesa, "…")                                                                                        \
     X(qSalvato, "salvato")                                                                                   \
     X(qNonSalvato, "non salvato: ")                                                                          \

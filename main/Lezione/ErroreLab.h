@@ -8,17 +8,20 @@
 #include <QNetworkReply>
 #include <QString>
 
+#include <optional>
+
 struct ErroreLab {
     static constexpr const char *dominio = "lab";
     int codice = 0;
     QString descrizione;
+    std::optional<int> status = std::nullopt; // the reply's HTTP status, when one came
 
     // The error a refused answer stands for: its "error" text when that is a string.
     static ErroreLab da(const QJsonObject &risposta) {
         const QJsonValue e = risposta.value(QLatin1String("error"));
-        return {0, e.isString() ? e.toString() : L::lezErroreLab()};
+        return {0, e.isString() ? e.toString() : L::erroreLab()};
     }
-    static ErroreLab generico() { return {0, L::lezErroreLab()}; }
+    static ErroreLab generico() { return {0, L::erroreLab()}; }
     // A request that got no answer: the platform's description of why.
     static ErroreLab trasporto(QNetworkReply::NetworkError failure);
 };

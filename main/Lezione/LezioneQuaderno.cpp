@@ -69,7 +69,7 @@ QCoro::Task<> Lezione::salva() {
     file.insert(QStringLiteral("bolle"), bolle);
     const QByteArray testo = QJsonDocument(file).toJson(QJsonDocument::Compact);
 
-    std::optional<QString> errore = L::lezErroreLab();
+    std::optional<QString> errore = L::erroreLab();
     if (m_taccuino.put) errore = co_await m_taccuino.put(nome, testo);
     if (!self) co_return;
     if (errore) {

@@ -302,7 +302,7 @@ private slots:
         QTest::newRow("deleted") << 200 << "";
         QTest::newRow("refused with 500") << 500 << "errore del lab";
         QTest::newRow("refused with a text") << 403 << "non puoi";
-        QTest::newRow("no answer") << 0 << "RemoteHostClosedError";
+        QTest::newRow("no answer") << 0 << "Remote host closed";
     }
     void elimina() {
         QFETCH(int, status);
