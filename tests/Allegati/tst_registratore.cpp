@@ -82,9 +82,10 @@ class TstRegistratore : public QObject {
         Banco() { server.setDefault("POST", "/api/send", {200, "{}"}); }
     };
 
-    // Waits for the recording to begin; a notice instead says why it did not.
+    // Waits for the recording to begin (a start may wait for the last capture to stop, and try twice);
+    // a notice instead says why it did not.
     static bool started(Registratore &rec, const Chat &chat) {
-        QTest::qWaitFor([&] { return rec.on() || !rec.inAvvio(); }, 20000);
+        QTest::qWaitFor([&] { return rec.on() || !rec.inAvvio(); }, 60000);
         if (!rec.on())
             for (const Row &row : chat.rows())
                 if (row.asNotice()) qWarning("no recording: %s", qPrintable(row.asNotice()->text));
