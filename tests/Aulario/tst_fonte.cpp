@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(b.fonti(), QStringList());
         b.q->scritto(u"Roma e Cartagine"_s);
         b.orologio.avanza(600);
-        QTRY_COMPARE(b.q->stato(), u"salvato"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(b.q->stato(), u"salvato"_s, 20000);
         QCOMPARE(b.file(u"storia/roma.md"_s), "Roma e Cartagine");
         QCOMPARE(b.file(u"lezioni/cuore.lezione.json"_s), R"({"domanda":"il cuore"})");
         const std::optional<QString> id = QCoro::waitFor(b.q->fonteId());

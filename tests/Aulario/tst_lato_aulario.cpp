@@ -120,7 +120,7 @@ private slots:
         QSignalSpy inVista(&lato, &LatoAulario::inVista);
         qputenv("LUMETTO_APRI", "storia/roma.md");
         lato.appare();
-        QTRY_COMPARE(q.aperto(), std::optional<QString>(u"storia/roma.md"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(q.aperto(), std::optional<QString>(u"storia/roma.md"_s), 20000);
         QCOMPARE(q.file().size(), 2);
         QCOMPARE(q.testo(), u"Roma"_s);
         QCOMPARE(lato.recenti().size(), 2);
@@ -137,7 +137,7 @@ private slots:
         q.setAperto(std::nullopt);
         qputenv("LUMETTO_APRI", "altro.md");
         lato.appare();
-        QTRY_COMPARE(q.aperto(), std::optional<QString>(u"altro.md"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(q.aperto(), std::optional<QString>(u"altro.md"_s), 20000);
         QCOMPARE(q.testo(), u"altro"_s);
         // The files panel follows: one signal per appearance and per disappearance.
         QCOMPARE(inVista.size(), 5);

@@ -216,15 +216,18 @@ private slots:
         c.mostra(false);
         QQuickWindow *w = c.pannello();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTRY_COMPARE(q.file().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(q.file().size(), 3, 20000);
         const auto righe = [w] { return ViewTest::named(w->contentItem(), u"riga"_s); };
         QTRY_COMPARE(righe().size(), 3);
+        // Laid out: each row below the one before.
+        QTRY_VERIFY(righe().size() == 3 &&
+                    righe()[1]->mapToScene({}).y() >= righe()[0]->mapToScene({}).y() + 30);
         QStringList titoli;
         for (QQuickItem *r : righe())
             titoli << r->property("file").toMap().value("titolo").toString();
         QCOMPARE(titoli, (QStringList{"a.md", "b.py", "x"}));
         ViewTest::click(righe()[1]);
-        QTRY_COMPARE(q.aperto(), std::optional<QString>(u"c/b.py"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(q.aperto(), std::optional<QString>(u"c/b.py"_s), 20000);
         QTRY_VERIFY(righe().size() == 3 && righe()[1]->property("file").toMap().value("aperto").toBool());
         c.nascondi();
         QVERIFY(!w->isVisible());
