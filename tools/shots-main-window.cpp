@@ -27,6 +27,19 @@ Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using Scatti::wait;
 
+// A small notebook for the study sidebar and the files panel.
+static const QByteArray quaderno =
+    R"([{"nome":"storia/rivoluzione.md","modificato":"2024-05-03T10:00:00Z","byte":120},)"
+    R"({"nome":"lezioni/cuore.lezione.json","modificato":"2024-05-04T09:00:00Z","byte":900},)"
+    R"({"nome":"java/Main.java","modificato":"2024-05-02T08:00:00Z","byte":300},)"
+    R"({"nome":"idee.md","modificato":"2024-05-01T08:00:00Z","byte":10}])";
+static const QByteArray ripasso =
+    R"({"oggi":[{"concetto":"Bastiglia","argomento":"storia","viste":2,"giuste":1},)"
+    R"({"concetto":"Robespierre","argomento":"storia","viste":1,"giuste":0}],)"
+    R"("tutti":[{"concetto":"Bastiglia","argomento":"storia","viste":2,"giuste":1},)"
+    R"({"concetto":"ventricolo","argomento":"biologia","viste":4,"giuste":4},)"
+    R"({"concetto":"Robespierre","argomento":"storia","viste":1,"giuste":0}]})";
+
 // Animations advance a frame at a time and a frame with blurs is slow under software rendering, so a
 // look that moves is taken once it has arrived, not after a fixed time.
 static void waitUntil(const std::function<bool()> &arrived) {
@@ -42,6 +55,9 @@ int main(int argc, char *argv[]) {
     FakeServer server;
     server.setDefault("GET", "/api/state", {200, QByteArray::fromStdString(Scene::stato)});
     server.setDefault("GET", "/lezione", {404});
+    // The study sidebar and the files panel list a small notebook.
+    server.setDefault("GET", "/api/quaderno", {200, quaderno});
+    server.setDefault("GET", "/api/ripasso", {200, ripasso});
     qputenv("LUMETTO_SERVER", server.base().toUtf8());
     qunsetenv("LUMETTO_LAB");
 
@@ -89,6 +105,20 @@ int main(int argc, char *argv[]) {
         server.setDefault("GET", "/lezione", {200});
         Lezione::shared().controlla();
     });
+    // The files panel beside the study tab, light and dark.
+    auto pannello = [&](const char *name) {
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w->objectName() == QLatin1String("finder") && w->isVisible()) {
+                wait(900);
+                if (!Scatti::salva(qobject_cast<QQuickWindow *>(w), out, name)) ++failures;
+                return;
+            }
+        ++failures;
+    };
+    pannello("files-panel-light");
+    shot("study-dark", {1100, 720}, [&] { d.set("aspetto", "scuro"); });
+    pannello("files-panel-dark");
+    d.set("aspetto", "chiaro");
     shot("human-check", {1100, 720}, [&] {
         d.set("scheda", "chat");
         Chat::shared().setNeedsHuman(true);
@@ -106,7 +136,8 @@ int main(int argc, char *argv[]) {
     BenvenutoFinestra::shared().mostra();
     QQuickWindow *onboarding = nullptr;
     for (QWindow *w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && w != window) onboarding = qobject_cast<QQuickWindow *>(w);
+        if (w->isVisible() && w != window && w->objectName() != QLatin1String("finder"))
+            onboarding = qobject_cast<QQuickWindow *>(w);
     grab("onboarding", onboarding);
     return failures;
 }

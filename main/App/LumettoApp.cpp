@@ -3,9 +3,11 @@
 #include "Core/QmlModule.h"
 
 #include "Aggiorna/Aggiorna.h"
+#include "Aulario/LatoAulario.h"
 #include "Aulario/Quaderno.h"
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Buddy/Buddy.h"
+#include "Cartelle/Cartelle.h"
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "Impostazioni/Aspetto.h"
@@ -48,6 +50,32 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
         .chiediNome = chiediNome,
         .accanto = [] { return Quaderno::shared().vista() == QLatin1String("base"); },
     });
+    // The notebook starts lessons, tells the lesson about its source and reads whether one is under way.
+    Quaderno &quaderno = Quaderno::shared();
+    connect(&quaderno, &Quaderno::chiediLezione, &m_lezione, &Lezione::chiedi);
+    connect(&quaderno, &Quaderno::nuovaLezione, &m_lezione, &Lezione::nuova);
+    connect(&quaderno, &Quaderno::avvisoLezione, &m_lezione, [lezione = &m_lezione](const QString &testo) {
+        lezione->bolle()->aggiungi({Battuta(QStringLiteral("sistema"), testo)});
+        emit lezione->bolleChanged();
+    });
+    quaderno.lezioneInCorso = [lezione = &m_lezione] {
+        const QString &attesa = lezione->attesa();
+        return attesa != u"domanda" && attesa != u"conferma" && attesa != u"fine";
+    };
+    // The files panel is on screen while the study sidebar is; its row brings it back after a close.
+    Cartelle &cartelle = Cartelle::shared();
+    cartelle.principale = [this]() -> std::optional<QRect> {
+        if (!m_finestra) return std::nullopt;
+        return m_finestra->frameGeometry();
+    };
+    connect(&LatoAulario::shared(), &LatoAulario::inVista, &cartelle, [&cartelle](bool si) {
+        if (si)
+            cartelle.mostra(false);
+        else
+            cartelle.nascondi();
+    });
+    connect(&LatoAulario::shared(), &LatoAulario::mostraFinder, &cartelle,
+            [&cartelle] { cartelle.mostra(true); });
     // A screen-helper step that meets the human check waits in the chat's one queue.
     Schermo::shared().setUmano([chat = &m_chat] { return chat->chiediUmano(); });
     // The lab's pages are the lesson server's; the code screen follows the notebook's open file.

@@ -118,6 +118,17 @@ public:
     // Deletes the open file after a confirmation; a refused delete alerts and keeps the file open.
     QCoro::Task<> elimina();
 
+    // Leaves the open file for the lesson screen: a question (trimmed) starts a lesson on it, none or a
+    // blank one gets a fresh lesson waiting for a question.
+    Q_INVOKABLE void lezione(const QString &domanda = QString());
+    // Attaches a file as the lesson source: its text is registered at once and the lesson told; a saved
+    // lesson is reopened instead. A failure alerts and changes nothing.
+    QCoro::Task<> allega(QString nome);
+    // Opens a notes file beside a fresh lesson as its source, registered when the lesson starts.
+    QCoro::Task<> base(QString nome);
+    // Whether a lesson is under way (the notice of an attachment says so); App fills it in.
+    std::function<bool()> lezioneInCorso;
+
     // The notes assistant: asks the server for a proposal on the whole text and the selected text.
     QCoro::Task<> aiuta(QString azione, QString selezione);
     // Applying a proposal: the addition at a point of the text (clamped to it), the flash cards at its end.
@@ -158,6 +169,11 @@ signals:
     void fonteChanged();
     // A saved lesson's file to be reopened by the lesson session (App connects it).
     void riapriLezione(const QByteArray &corpo);
+    // What the notebook asks of the lesson session (App connects them): a lesson on a question, a fresh
+    // lesson, a notice line in its conversation.
+    void chiediLezione(const QString &domanda);
+    void nuovaLezione();
+    void avvisoLezione(const QString &testo);
     // A file's writes in flight have all ended.
     void salvataggiFiniti(const QString &nome);
 

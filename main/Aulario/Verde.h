@@ -23,6 +23,8 @@ class Verde : public QObject {
     Q_PROPERTY(QColor codice READ codice CONSTANT)
     Q_PROPERTY(QColor appunti READ appunti CONSTANT)
     Q_PROPERTY(QColor debole READ debole CONSTANT)
+    // The top of the New button's gradient, which ends in `verde`.
+    Q_PROPERTY(QColor viola READ viola CONSTANT)
 
 public:
     static Verde *create(QQmlEngine *, QJSEngine *);
@@ -33,6 +35,7 @@ public:
     static QColor codice() { return Ink::hex(0x1F6FE0); }
     static QColor appunti() { return Ink::hex(0xC9580C); }
     static QColor debole() { return Ink::hex(0xE8590C); }
+    static QColor viola() { return Ink::hex(0x6A5FD0); }
 
     // The badge of a row of kind `tipo` (a file kind or a sidebar row kind): its colour (white on a
     // highlighted first row; `altro`, the palette's secondary ink, for any other kind), its fill and its

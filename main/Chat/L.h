@@ -220,7 +220,23 @@ class QJSEngine;
     X(chipFatto, "done", "fatto")                                                                            \
     X(chipNonTrovo, "can't find it", "non lo trovo")                                                         \
     X(chipNuova, "new", "nuova")                                                                             \
-    X(nuoviAppunti, "New notes", "Nuovi appunti")
+    /* the study sidebar, the files panel and lesson sources */                                              \
+    X(nonSiAllega, "Can't attach: ", "Non si allega: ")                                                      \
+    X(nuovoMenu, "New", "Nuovo")                                                                             \
+    X(nuovaLezione, "Lesson", "Lezione")                                                                     \
+    X(nuoviAppunti, "Notes", "Appunti")                                                                      \
+    X(nuovoCodice, "Code", "Codice")                                                                         \
+    X(recenti, "Recent", "Recenti")                                                                          \
+    X(daRipassare, "Review today", "Da ripassare oggi")                                                      \
+    X(cosaSai, "What you know", "Cosa sai")                                                                  \
+    X(apriFinder, "Open the Finder", "Apri il Finder")                                                       \
+    X(finderVuoto, "nothing yet", "ancora vuoto")                                                            \
+    X(finderTrascina, "drag a file into the lesson to use it as a source",                                   \
+      "trascina un file nella lezione per usarlo come fonte")                                                \
+    X(fonteLezione, "lesson source", "fonte della lezione")                                                  \
+    X(finderApri, "Open", "Apri")                                                                            \
+    X(usaComeBase, "Use as base for a lesson", "Usa come base per una lezione")                              \
+    X(allegaLezione, "Attach to the lesson", "Allega alla lezione")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \
@@ -273,6 +289,10 @@ class QJSEngine;
     X(qAnnulla, "Annulla")                                                                                   \
     X(qLezione, "Lezione")                                                                                   \
     X(qFlashcard, "%1 flashcard")                                                                            \
+    X(qPartaDa, "la lezione parte da «%1»")                                                                  \
+    X(qProssima, "«%1» vale dalla prossima lezione")                                                         \
+    X(qRipassoEsame, "ripasso per l'esame su %1: %2")                                                        \
+    X(qGiuste, "%1 · %2/%3 giuste")                                                                          \
     /* the code screen */                                                                                    \
     X(eseguo, "eseguo…")                                                                                     \
     X(nessunOutput, "(nessun output)")

@@ -71,6 +71,8 @@ const QHash<QString, QString> &Simboli::nomi() {
         {"chevron.left.forwardslash.chevron.right", "code"},
         {"arrow.counterclockwise", "rotate-ccw"},
         {"doc.text", "doc-text"},
+        // the files panel's lesson source
+        {"paperclip", "paperclip"},
     };
     return table;
 }

@@ -117,8 +117,10 @@ private slots:
     void onboardingStoresTheFlag() {
         if (LAUNCH_SEEN) QSKIP("the onboarding was seen before this launch");
         QQuickWindow *onboarding = nullptr;
-        for (QWindow *w : QGuiApplication::topLevelWindows())
-            if (w != window && w->isVisible()) onboarding = qobject_cast<QQuickWindow *>(w);
+        for (QWindow *w :
+             QGuiApplication::topLevelWindows()) // the files panel may float beside the study tab
+            if (w != window && w->isVisible() && w->objectName() != u"finder")
+                onboarding = qobject_cast<QQuickWindow *>(w);
         QVERIFY(onboarding);
         QTest::keyClick(onboarding, Qt::Key_Escape);
         QVERIFY(!BenvenutoFinestra::shared().aperta());

@@ -206,7 +206,7 @@ private slots:
         click(visibleNamed("libreria").value(0));
         QCOMPARE(quaderno.vista(), QString("libreria"));
         QCOMPARE(quaderno.aperto(), std::nullopt);
-        QVERIFY(visibleNamed("libreria").value(0)->property("strong").toBool());
+        QVERIFY(visibleNamed("libreria").value(0)->property("corrente").toBool());
         quaderno.setAperto(QStringLiteral("storia/appunti.md"));
         click(visibleNamed("home").value(0));
         QCOMPARE(quaderno.vista(), QString("benvenuto"));
