@@ -69,45 +69,56 @@ Window {
             // The input bar: the field, the send button, the close button.
             Rectangle {
                 width: colonna.width
-                height: Math.max(38, campo.implicitHeight + 6)
+                height: Math.max(38, campoScorre.height + 6)
                 radius: height / 2
                 color: Ink.vetro(0.28, Ink.scuro)
                 border.width: 1
                 border.color: Ink.edge
 
-                TextArea {
-                    id: campo
-                    objectName: "campo"
+                // The field grows from one line to four, then scrolls.
+                ScrollView {
+                    id: campoScorre
                     x: 14
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 14 - invio.width - chiudi.width - 6 - 16
-                    onTextChanged: p.testo = campo.text
-                    Connections {
-                        target: p
-                        function onTestoChanged() {
-                            if (campo.text !== p.testo)
-                                campo.text = p.testo
+                    height: Math.min(campo.implicitHeight,
+                                     4 * campoRighe.lineSpacing + campo.topPadding + campo.bottomPadding)
+                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                    FontMetrics {
+                        id: campoRighe
+                        font: campo.font
+                    }
+                    TextArea {
+                        id: campo
+                        objectName: "campo"
+                        onTextChanged: p.testo = campo.text
+                        Connections {
+                            target: p
+                            function onTestoChanged() {
+                                if (campo.text !== p.testo)
+                                    campo.text = p.testo
+                            }
                         }
+                        enabled: p.attivo
+                        placeholderText: L.pannelloCampo
+                        placeholderTextColor: Ink.muted
+                        color: Ink.ink
+                        font.pixelSize: 16
+                        wrapMode: TextEdit.Wrap
+                        topPadding: 9
+                        bottomPadding: 9
+                        leftPadding: 0
+                        rightPadding: 0
+                        background: null
+                        Keys.onReturnPressed: event => {
+                            if (event.modifiers & Qt.ShiftModifier)
+                                event.accepted = false
+                            else
+                                p.invia()
+                        }
+                        Keys.onEnterPressed: p.invia()
+                        Keys.onEscapePressed: p.chiudi()
                     }
-                    enabled: p.attivo
-                    placeholderText: L.pannelloCampo
-                    placeholderTextColor: Ink.muted
-                    color: Ink.ink
-                    font.pixelSize: 16
-                    wrapMode: TextEdit.Wrap
-                    topPadding: 9
-                    bottomPadding: 9
-                    leftPadding: 0
-                    rightPadding: 0
-                    background: null
-                    Keys.onReturnPressed: event => {
-                        if (event.modifiers & Qt.ShiftModifier)
-                            event.accepted = false
-                        else
-                            p.invia()
-                    }
-                    Keys.onEnterPressed: p.invia()
-                    Keys.onEscapePressed: p.chiudi()
                 }
                 Rectangle {
                     id: invio
