@@ -3,6 +3,7 @@
 #include "Core/QmlModule.h"
 
 #include "Aggiorna/Aggiorna.h"
+#include "Aulario/Colonna.h"
 #include "Aulario/Quaderno.h"
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Buddy/Buddy.h"
@@ -56,6 +57,15 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     // The code screen shows the open file's text, and its edits go through the notebook's autosave.
     Codice::shared().setTesto([] { return Quaderno::shared().testo(); });
     connect(&Codice::shared(), &Codice::scritto, &Quaderno::shared(), &Quaderno::scritto);
+    // Opening a file forgets the code screen's run, even one that never ended.
+    connect(&Quaderno::shared(), &Quaderno::apertura, &Codice::shared(), &Codice::azzera);
+    // The workspace column's Run button follows the code screen's rule.
+    Colonna::shared().eseguibile = [](const std::optional<QString> &nome) {
+        return Codice::eseguibile(nome);
+    };
+    // The workspace starts lessons through the notebook.
+    connect(&Quaderno::shared(), &Quaderno::chiediLezione, &m_lezione, &Lezione::chiedi);
+    connect(&Quaderno::shared(), &Quaderno::nuovaLezione, &m_lezione, &Lezione::nuova);
     // A saved lesson opened in the notebook goes back on the board.
     connect(&Quaderno::shared(), &Quaderno::riapriLezione, &m_lezione,
             [lezione = &m_lezione](const QByteArray &corpo) { lezione->riapri(corpo); });

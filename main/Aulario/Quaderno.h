@@ -73,9 +73,6 @@ public:
     const QString &testo() const { return m_testo; }
     const QString &stato() const { return m_stato; }
     void setStato(const QString &stato);
-    const QString &output() const { return m_output; }
-    const QString &errore() const { return m_errore; }
-    bool eseguendo() const { return m_eseguendo; }
     const std::optional<Proposta> &proposta() const { return m_proposta; }
     void setProposta(std::optional<Proposta> proposta);
     const QString &azione() const { return m_azione; }
@@ -109,6 +106,9 @@ public:
 
     // Opens a notebook file on the screen its kind selects. The later of two openings in flight wins.
     QCoro::Task<> apri(QString nome);
+    // Leaves the open file for the lesson screen: a lesson on the trimmed question at once, or, with no
+    // question or a blank one, a fresh lesson that waits for one.
+    void lezione(std::optional<QString> domanda);
     // Asks for a new file's name and creates it empty (an existing name is opened as it is).
     QCoro::Task<> nuovo(QString tipo);
     // The open file's new whole text: saved 0.6 s after the last edit, one write at a time per file.
@@ -147,15 +147,17 @@ signals:
     void testoChanged();
     void statoChanged();
     void titoloChanged();
-    void outputChanged();
-    void erroreChanged();
-    void eseguendoChanged();
     void propostaChanged();
     void azioneChanged();
     void pensaChanged();
     void fonteChanged();
     // A saved lesson's file to be reopened by the lesson session (App connects it).
     void riapriLezione(const QByteArray &corpo);
+    // A lesson to start on a question, or a fresh one (App connects them to the lesson session).
+    void chiediLezione(const QString &domanda);
+    void nuovaLezione();
+    // An opening began: the code screen's run, stuck or done, is forgotten (App connects it).
+    void apertura();
     // A file's writes in flight have all ended.
     void salvataggiFiniti(const QString &nome);
 
@@ -165,9 +167,6 @@ private:
     QVariant apertoValue() const;
     void setApertoValue(const QVariant &name);
     void setTesto(const QString &testo);
-    void setOutput(const QString &v);
-    void setErrore(const QString &v);
-    void setEseguendo(bool v);
     void setAzione(const QString &v);
     void setPensa(bool v);
     QString pannello() const;
@@ -190,8 +189,7 @@ private:
     QList<Concetto> m_oggi, m_tutti;
     std::optional<QString> m_aperto;
     QString m_vista = QStringLiteral("benvenuto");
-    QString m_testo, m_stato, m_output, m_errore;
-    bool m_eseguendo = false;
+    QString m_testo, m_stato;
     std::optional<Proposta> m_proposta;
     QString m_azione;
     bool m_pensa = false;

@@ -13,9 +13,7 @@ static QString nomeInQuery(const QString &nome) { return u"/api/quaderno?nome="_
 
 QCoro::Task<> Quaderno::apri(QString nome) {
     setProposta(std::nullopt);
-    setOutput(QString());
-    setErrore(QString());
-    setEseguendo(false);
+    emit apertura();
     const quint64 apertura = ++m_aperture;
     const bool daBase = m_vista == u"base";
     QPointer<Quaderno> self(this);
@@ -37,6 +35,17 @@ QCoro::Task<> Quaderno::apri(QString nome) {
     setTesto(QString::fromUtf8(*esito.valore)); // invalid sequences become U+FFFD
     setStato(QString());
     setVista(tipo);
+}
+
+void Quaderno::lezione(std::optional<QString> domanda) {
+    setAperto(std::nullopt);
+    setProposta(std::nullopt);
+    setVista(u"lezione"_s);
+    const QString testo = domanda.value_or(QString()).trimmed();
+    if (testo.isEmpty())
+        emit nuovaLezione();
+    else
+        emit chiediLezione(testo);
 }
 
 QCoro::Task<> Quaderno::nuovo(QString tipo) {

@@ -212,7 +212,28 @@ class QJSEngine;
       "\"bad\" plugins).",                                                                                   \
       "Qui non riesco a registrare vocali: su questo computer manca il codificatore audio AAC (i plugin "    \
       "\"bad\" di GStreamer).")                                                                              \
-    X(cancelRecording, "Cancel the recording", "Annulla la registrazione")
+    X(cancelRecording, "Cancel the recording", "Annulla la registrazione")                                \
+    /* the study tab: lesson screen and workspace column */                                                  \
+    X(lavagnaVuota, "the board fills up when the lesson starts", "la lavagna si riempie quando inizia la lezione") \
+    X(lezSalva, "save", "salva")                                                                             \
+    X(lezMandaDisegno, "send the drawing", "manda il disegno")                                               \
+    X(lezCancella, "clear", "cancella")                                                                      \
+    X(colEsegui, "run", "esegui")                                                                            \
+    X(colSoloDue, "▶ only Python and JavaScript, for now", "▶ solo Python e JavaScript, per ora")            \
+    X(colTogli, "detach", "togli")                                                                           \
+    X(colParteDa, "the lesson starts from this file", "la lezione parte da questo file")                     \
+    X(colElimina, "delete", "elimina")                                                                       \
+    X(colStudiamo, "What are we studying?", "Cosa studiamo?")                                                \
+    X(colChiedi,                                                                                             \
+      "Ask for a lesson on anything, even an exercise. Notes and code live right here, in folders by "       \
+      "topic.",                                                                                              \
+      "Chiedi una lezione su qualsiasi cosa, anche un esercizio. Appunti e codice stanno qui accanto, in "   \
+      "cartelle per argomento.")                                                                             \
+    X(colEsempio, "e.g. how the heart works, exercise 26…", "es. come funziona il cuore, esercizio 26…")     \
+    X(colSpiega, "explain it", "spiegamelo")                                                                 \
+    X(colLezione, "Lesson", "Lezione")                                                                       \
+    X(colAppunti, "Notes", "Appunti")                                                                        \
+    X(colCodice, "Code", "Codice")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \
@@ -268,7 +289,11 @@ class QJSEngine;
     X(qFlashcard, "%1 flashcard")                                                                            \
     /* the code screen */                                                                                    \
     X(eseguo, "eseguo…")                                                                                     \
-    X(nessunOutput, "(nessun output)")
+    X(nessunOutput, "(nessun output)")                                                                       \
+    /* the lesson screen */                                                                                  \
+    X(lezSalvaTip, "salva nel quaderno")                                                                     \
+    X(lezAnnullaTip, "cancella l'ultimo tratto")                                                             \
+    X(lezIndietro, "↶")
 
 namespace L {
 

@@ -69,6 +69,9 @@ const QHash<QString, QString> &Simboli::nomi() {
         {"chevron.left.forwardslash.chevron.right", "code"},
         {"arrow.counterclockwise", "rotate-ccw"},
         {"doc.text", "doc-text"},
+        // the workspace column's source chip
+        {"paperclip", "paperclip"},
+        {"square.split.2x1", "square-split"},
     };
     return table;
 }

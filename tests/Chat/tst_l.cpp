@@ -85,8 +85,9 @@ private slots:
             (en == it ? same : switching).append(property.name());
         }
         QCOMPARE(same, fixed);
-        QCOMPARE(switching.size(), 134); // 28 chat texts, 52 of the shell and the starters, 7 of the screen helper,
-                                         // 10 of the update, 15 of the lessons, 13 of the notes editor, 8 of attachments
+        QCOMPARE(switching.size(), 150); // 28 chat texts, 52 of the shell and the starters, 7 of the screen helper,
+                                         // 10 of the update, 15 of the lessons, 13 of the notes editor, 8 of attachments,
+                                         // 16 of the study tab
     }
 
     // Texts of the shell that views used to write in place, as they stand.
