@@ -3,6 +3,7 @@
 #include "Core/QmlModule.h"
 
 #include "Aggiorna/Aggiorna.h"
+#include "Aulario/Colonna.h"
 #include "Aulario/LatoAulario.h"
 #include "Aulario/Quaderno.h"
 #include "Benvenuto/BenvenutoFinestra.h"
@@ -86,6 +87,15 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     // The code screen shows the open file's text, and its edits go through the notebook's autosave.
     Codice::shared().setTesto([] { return Quaderno::shared().testo(); });
     connect(&Codice::shared(), &Codice::scritto, &Quaderno::shared(), &Quaderno::scritto);
+    // Opening a file forgets the code screen's run, even one that never ended.
+    connect(&Quaderno::shared(), &Quaderno::apertura, &Codice::shared(), &Codice::azzera);
+    // The workspace column's Run button follows the code screen's rule.
+    Colonna::shared().eseguibile = [](const std::optional<QString> &nome) {
+        return Codice::eseguibile(nome);
+    };
+    // A file name dropped on the workspace column becomes the lesson's source.
+    connect(&Colonna::shared(), &Colonna::allega, &Quaderno::shared(),
+            [](const QString &nome) { Quaderno::shared().allega(nome); });
     // A saved lesson opened in the notebook goes back on the board.
     connect(&Quaderno::shared(), &Quaderno::riapriLezione, &m_lezione,
             [lezione = &m_lezione](const QByteArray &corpo) { lezione->riapri(corpo); });

@@ -45,9 +45,6 @@ static void store(Quaderno *q, T &field, const T &value, Signal changed) {
 
 void Quaderno::setTesto(const QString &v) { store(this, m_testo, v, &Quaderno::testoChanged); }
 void Quaderno::setStato(const QString &v) { store(this, m_stato, v, &Quaderno::statoChanged); }
-void Quaderno::setOutput(const QString &v) { store(this, m_output, v, &Quaderno::outputChanged); }
-void Quaderno::setErrore(const QString &v) { store(this, m_errore, v, &Quaderno::erroreChanged); }
-void Quaderno::setEseguendo(bool v) { store(this, m_eseguendo, v, &Quaderno::eseguendoChanged); }
 void Quaderno::setAzione(const QString &v) { store(this, m_azione, v, &Quaderno::azioneChanged); }
 void Quaderno::setPensa(bool v) {
     if (m_pensa == v) return;

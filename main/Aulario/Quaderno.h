@@ -73,9 +73,6 @@ public:
     const QString &testo() const { return m_testo; }
     const QString &stato() const { return m_stato; }
     void setStato(const QString &stato);
-    const QString &output() const { return m_output; }
-    const QString &errore() const { return m_errore; }
-    bool eseguendo() const { return m_eseguendo; }
     const std::optional<Proposta> &proposta() const { return m_proposta; }
     void setProposta(std::optional<Proposta> proposta);
     const QString &azione() const { return m_azione; }
@@ -160,9 +157,6 @@ signals:
     void testoChanged();
     void statoChanged();
     void titoloChanged();
-    void outputChanged();
-    void erroreChanged();
-    void eseguendoChanged();
     void propostaChanged();
     void azioneChanged();
     void pensaChanged();
@@ -174,6 +168,8 @@ signals:
     void chiediLezione(const QString &domanda);
     void nuovaLezione();
     void avvisoLezione(const QString &testo);
+    // An opening began: the code screen's run, stuck or done, is forgotten (App connects it).
+    void apertura();
     // A file's writes in flight have all ended.
     void salvataggiFiniti(const QString &nome);
 
@@ -183,9 +179,6 @@ private:
     QVariant apertoValue() const;
     void setApertoValue(const QVariant &name);
     void setTesto(const QString &testo);
-    void setOutput(const QString &v);
-    void setErrore(const QString &v);
-    void setEseguendo(bool v);
     void setAzione(const QString &v);
     void setPensa(bool v);
     QString pannello() const;
@@ -208,8 +201,7 @@ private:
     QList<Concetto> m_oggi, m_tutti;
     std::optional<QString> m_aperto;
     QString m_vista = QStringLiteral("benvenuto");
-    QString m_testo, m_stato, m_output, m_errore;
-    bool m_eseguendo = false;
+    QString m_testo, m_stato;
     std::optional<Proposta> m_proposta;
     QString m_azione;
     bool m_pensa = false;

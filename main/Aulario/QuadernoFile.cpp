@@ -13,9 +13,7 @@ static QString nomeInQuery(const QString &nome) { return u"/api/quaderno?nome="_
 
 QCoro::Task<> Quaderno::apri(QString nome) {
     setProposta(std::nullopt);
-    setOutput(QString());
-    setErrore(QString());
-    setEseguendo(false);
+    emit apertura();
     const quint64 apertura = ++m_aperture;
     const bool daBase = m_vista == u"base";
     QPointer<Quaderno> self(this);

@@ -6,6 +6,7 @@ list(APPEND CORE_SOURCES
   Aulario/Dialoghi.h Aulario/Dialoghi.cpp
   Aulario/Quaderno.h Aulario/Quaderno.cpp Aulario/QuadernoFile.cpp Aulario/QuadernoAiuta.cpp
   Aulario/QuadernoFonte.cpp Aulario/LatoAulario.h Aulario/LatoAulario.cpp
+  Aulario/Colonna.h Aulario/Colonna.cpp
   Aulario/Ortografia.h Aulario/Ortografia.cpp
   Aulario/AppuntiTesto.h Aulario/AppuntiTesto.cpp)
 list(APPEND CORE_QML Aulario/AularioView.qml Aulario/AularioLato.qml Aulario/AularioIcona.qml

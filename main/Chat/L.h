@@ -236,7 +236,28 @@ class QJSEngine;
     X(fonteLezione, "lesson source", "fonte della lezione")                                                  \
     X(finderApri, "Open", "Apri")                                                                            \
     X(usaComeBase, "Use as base for a lesson", "Usa come base per una lezione")                              \
-    X(allegaLezione, "Attach to the lesson", "Allega alla lezione")
+    X(allegaLezione, "Attach to the lesson", "Allega alla lezione")                                          \
+    /* the study tab: lesson screen and workspace column */                                                  \
+    X(lavagnaVuota, "the board fills up when the lesson starts", "la lavagna si riempie quando inizia la lezione") \
+    X(lezSalva, "save", "salva")                                                                             \
+    X(lezMandaDisegno, "send the drawing", "manda il disegno")                                               \
+    X(lezCancella, "clear", "cancella")                                                                      \
+    X(colEsegui, "run", "esegui")                                                                            \
+    X(colSoloDue, "▶ only Python and JavaScript, for now", "▶ solo Python e JavaScript, per ora")            \
+    X(colTogli, "detach", "togli")                                                                           \
+    X(colParteDa, "the lesson starts from this file", "la lezione parte da questo file")                     \
+    X(colElimina, "delete", "elimina")                                                                       \
+    X(colStudiamo, "What are we studying?", "Cosa studiamo?")                                                \
+    X(colChiedi,                                                                                             \
+      "Ask for a lesson on anything, even an exercise. Notes and code live right here, in folders by "       \
+      "topic.",                                                                                              \
+      "Chiedi una lezione su qualsiasi cosa, anche un esercizio. Appunti e codice stanno qui accanto, in "   \
+      "cartelle per argomento.")                                                                             \
+    X(colEsempio, "e.g. how the heart works, exercise 26…", "es. come funziona il cuore, esercizio 26…")     \
+    X(colSpiega, "explain it", "spiegamelo")                                                                 \
+    X(colLezione, "Lesson", "Lezione")                                                                       \
+    X(colAppunti, "Notes", "Appunti")                                                                        \
+    X(colCodice, "Code", "Codice")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \
@@ -295,7 +316,11 @@ class QJSEngine;
     X(qGiuste, "%1 · %2/%3 giuste")                                                                          \
     /* the code screen */                                                                                    \
     X(eseguo, "eseguo…")                                                                                     \
-    X(nessunOutput, "(nessun output)")
+    X(nessunOutput, "(nessun output)")                                                                       \
+    /* the lesson screen */                                                                                  \
+    X(lezSalvaTip, "salva nel quaderno")                                                                     \
+    X(lezAnnullaTip, "cancella l'ultimo tratto")                                                             \
+    X(lezIndietro, "↶")
 
 namespace L {
 

@@ -97,6 +97,9 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor frase READ frase CONSTANT)
     Q_PROPERTY(QColor fraseInk READ fraseInk CONSTANT)
     Q_PROPERTY(QColor refuso READ refuso CONSTANT)
+    // The lesson screen: the board's ground and a notice line's text.
+    Q_PROPERTY(QColor lavagna READ lavagna CONSTANT)
+    Q_PROPERTY(QColor notaSistema READ notaSistema CONSTANT)
 
 public:
     // The dark flag; starts light.
@@ -192,6 +195,8 @@ public:
     static QColor frase() { return hex(0xFFE8A3); }
     static QColor fraseInk() { return hex(0x14181F); }
     static QColor refuso() { return hex(0xE03131); }
+    static QColor lavagna() { return hex(0xF8F9FA); }
+    static QColor notaSistema() { return hex(0xC92A2A); }
 
 signals:
     void changed();

@@ -71,8 +71,9 @@ const QHash<QString, QString> &Simboli::nomi() {
         {"chevron.left.forwardslash.chevron.right", "code"},
         {"arrow.counterclockwise", "rotate-ccw"},
         {"doc.text", "doc-text"},
-        // the files panel's lesson source
+        // the lesson source (files panel, workspace column's chip) and the notes beside a lesson
         {"paperclip", "paperclip"},
+        {"square.split.2x1", "square-split"},
     };
     return table;
 }

@@ -12,12 +12,18 @@ QVariant Bolle::data(const QModelIndex &index, int role) const {
         return b.chi;
     case Testo:
         return b.testo;
+    case Studente:
+        return b.chi == u"u";
+    case Avviso:
+        return b.chi == u"sistema";
     default:
         return {};
     }
 }
 
-QHash<int, QByteArray> Bolle::roleNames() const { return {{Id, "id"}, {Chi, "chi"}, {Testo, "testo"}}; }
+QHash<int, QByteArray> Bolle::roleNames() const {
+    return {{Id, "id"}, {Chi, "chi"}, {Testo, "testo"}, {Studente, "studente"}, {Avviso, "avviso"}};
+}
 
 void Bolle::aggiungi(const QList<Battuta> &nuove) {
     if (nuove.isEmpty()) return;

@@ -23,7 +23,8 @@ class Bolle : public QAbstractListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Ruolo { Id = Qt::UserRole + 1, Chi, Testo };
+    // `studente`: the student's own line (right, blue); `avviso`: a notice (red text).
+    enum Ruolo { Id = Qt::UserRole + 1, Chi, Testo, Studente, Avviso };
     Q_ENUM(Ruolo)
 
     using QAbstractListModel::QAbstractListModel;

@@ -43,6 +43,8 @@ class Lezione : public QObject, public Singleton<Lezione> {
     Q_PROPERTY(QJsonArray elementi READ elementiJson NOTIFY elementiChanged)
     // The board's panels: the laid-out panels followed by the memory sheets, with `vistiFino` and `punta`.
     Q_PROPERTY(Vignette *tavola READ tavola CONSTANT)
+    // No panels yet (memory sheets do not count): the board shows its placeholder.
+    Q_PROPERTY(bool lavagnaVuota READ lavagnaVuota NOTIFY vignetteChanged)
     Q_PROPERTY(int vistiFino READ vistiFino NOTIFY vistiFinoChanged)
     Q_PROPERTY(QStringList punta READ punta NOTIFY puntaChanged)
     Q_PROPERTY(QString attesa READ attesa NOTIFY attesaChanged)
@@ -101,6 +103,7 @@ public:
     const std::vector<Vignetta> &vignette() const { return m_vignette; }
     const std::vector<Vignetta> &fogli() const { return m_fogli; }
     Vignette *tavola() { return &m_tavola; }
+    bool lavagnaVuota() const { return m_vignette.empty(); }
     int vistiFino() const { return m_vistiFino; }
     const QStringList &punta() const { return m_punta; }
     const QString &attesa() const { return m_attesa; }

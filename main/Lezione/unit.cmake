@@ -3,3 +3,4 @@ list(APPEND CORE_SOURCES
   Lezione/LezioneDisegno.cpp Lezione/LezioneQuaderno.cpp
   Lezione/Bolle.h Lezione/Bolle.cpp Lezione/Risposta.h Lezione/Risposta.cpp
   Lezione/ErroreLab.h Lezione/Taccuino.h)
+list(APPEND CORE_QML Lezione/LezioneView.qml)

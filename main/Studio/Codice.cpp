@@ -50,9 +50,13 @@ QVariant Codice::apertoValue() const { return m_aperto ? QVariant(*m_aperto) : Q
 void Codice::setAperto(std::optional<QString> nome) {
     if (nome == m_aperto) return;
     m_aperto = std::move(nome);
+    azzera();
+    emit apertoChanged();
+}
+
+void Codice::azzera() {
     setEseguendo(false);
     setEsito({}, {});
-    emit apertoChanged();
 }
 
 void Codice::setEseguendo(bool eseguendo) {

@@ -67,6 +67,8 @@ public:
     void eseguito(const QString &output, const QString &errore);
     // The page the run was started in is gone or starts again: no answer will come.
     void interrotto();
+    // A file is being opened: the run, stuck or done, and its output are forgotten.
+    void azzera();
 
     // The editor page on screen now, if any.
     IDEBridge *ide() const { return m_ide; }

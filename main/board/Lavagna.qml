@@ -20,6 +20,13 @@ Column {
         return pannello ? pannello.y : -1
     }
 
+    // The y of the last panel inside the board, or -1 when there is none.
+    function ultima() {
+        root.forceLayout()
+        const pannello = pannelli.count > 0 ? pannelli.itemAt(pannelli.count - 1) : null
+        return pannello ? pannello.y : -1
+    }
+
     spacing: 18
 
     // Delegates and loaded components read this file's ids (Qt 6.4 cannot bind such components to a file

@@ -85,8 +85,9 @@ private slots:
             (en == it ? same : switching).append(property.name());
         }
         QCOMPARE(same, fixed);
-        QCOMPARE(switching.size(), 154); // 28 chat texts, 52 of the shell and the starters, 12 of the screen helper,
-                                         // 10 of the update, 15 of the lessons, 29 of the notebook and study sidebar, 8 of attachments
+        QCOMPARE(switching.size(), 170); // 28 chat texts, 52 of the shell and the starters, 12 of the screen helper,
+                                         // 10 of the update, 15 of the lessons, 29 of the notebook and study sidebar, 8 of attachments,
+                                         // 16 of the study tab
     }
 
     // Texts of the shell that views used to write in place, as they stand.

@@ -1,0 +1,352 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Lumetto
+
+// The lesson screen: the chalk board on the left, the side panel with the conversation, the chips, the
+// drawing bar and the input field on the right. It keeps only the text being typed; everything else is
+// the lesson session's.
+RowLayout {
+    id: schermo
+    objectName: "lezioneView"
+    // Embedded in the workspace column, which gives the margins.
+    property bool inAulario: true
+
+    function manda() {
+        const testo = campo.text
+        campo.text = ""
+        Lezione.manda(testo)
+    }
+
+    anchors.margins: inAulario ? 0 : 16
+    anchors.topMargin: inAulario ? 0 : 46
+    spacing: 16
+
+    Item {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 22
+            antialiasing: true
+            color: Ink.lavagna
+        }
+        Flickable {
+            id: tavola
+            objectName: "tavola"
+            anchors.fill: parent
+            anchors.topMargin: 4
+            anchors.bottomMargin: 4
+            clip: true
+            contentWidth: width
+            contentHeight: contenuto.height
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            // A new panel or memory sheet: its top comes to the top of the view.
+            function versoUltima() {
+                const ultima = lavagna.ultima()
+                if (ultima < 0) return
+                scorri.to = Math.max(0, Math.min(lavagna.y + ultima, contentHeight - height))
+                scorri.restart()
+            }
+            // The board's panels plus memory sheets: a new one is scrolled to once it is laid out.
+            readonly property int quante: Lezione.tavola.count
+            onQuanteChanged: dopoPannello.restart()
+            Timer {
+                id: dopoPannello
+                interval: 0
+                onTriggered: tavola.versoUltima()
+            }
+            NumberAnimation {
+                id: scorri
+                target: tavola
+                property: "contentY"
+                duration: 250
+                easing.type: Easing.InOutQuad
+            }
+
+            Column {
+                id: contenuto
+                width: tavola.width
+
+                Text {
+                    objectName: "segnapostoLavagna"
+                    visible: Lezione.lavagnaVuota
+                    width: parent.width
+                    height: 300
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.Wrap
+                    text: L.lavagnaVuota
+                    font: Lettere.mano(22, false)
+                    color: Ink.gessoMuted
+                }
+                Item {
+                    width: parent.width
+                    height: lavagna.height + 40
+                    Lavagna {
+                        id: lavagna
+                        objectName: "lavagna"
+                        x: 20
+                        y: 20
+                        width: parent.width - 40
+                        vignette: Lezione.tavola
+                        mano: Lezione
+                    }
+                }
+                Item {
+                    objectName: "fine"
+                    width: parent.width
+                    height: 1
+                }
+            }
+        }
+    }
+
+    Glass {
+        Layout.preferredWidth: 330
+        Layout.fillHeight: true
+        radius: 22
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 12
+                Layout.bottomMargin: 12
+
+                Text {
+                    text: L.lumetto
+                    font: Ink.mark(17)
+                    color: Ink.ink
+                }
+                Item { Layout.fillWidth: true }
+                Text {
+                    objectName: "avanzamento"
+                    text: Lezione.avanzamento
+                    textFormat: Text.PlainText
+                    font: Ink.mono(11)
+                    color: Ink.muted
+                }
+                Pillola {
+                    objectName: "salva"
+                    visible: Lezione.salvabile
+                    enabled: !Lezione.impegnata
+                    text: L.lezSalva
+                    ToolTip.visible: hovered
+                    ToolTip.text: L.lezSalvaTip
+                    onClicked: Lezione.salvaNelQuaderno()
+                }
+            }
+
+            ListView {
+                id: conversazione
+                objectName: "conversazione"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                spacing: 6
+                model: Lezione.bolle
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                // Brings the end of the conversation into view.
+                function allaFine() {
+                    const fondo = Math.max(originY, originY + contentHeight - height)
+                    if (contentY === fondo) return
+                    giu.to = fondo
+                    giu.restart()
+                }
+                NumberAnimation {
+                    id: giu
+                    target: conversazione
+                    property: "contentY"
+                    duration: 250
+                    easing.type: Easing.OutQuad
+                }
+                // A line more or a busy text set, changed or cleared: the end comes into view.
+                readonly property int righe: Lezione.bolle.count
+                readonly property string occupato: Lezione.occupato
+                onRigheChanged: dopoRiga.restart()
+                onOccupatoChanged: dopoRiga.restart()
+                Timer {
+                    id: dopoRiga
+                    interval: 0
+                    onTriggered: conversazione.allaFine()
+                }
+                add: Transition {
+                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }
+                }
+
+                delegate: Item {
+                    id: battuta
+                    required property string testo
+                    required property bool studente
+                    required property bool avviso
+                    objectName: "battuta"
+                    width: conversazione.width
+                    height: bolla.height
+
+                    Rectangle {
+                        id: bolla
+                        x: battuta.studente ? battuta.width - 12 - width : 12
+                        width: testoRiga.width + 24
+                        height: testoRiga.height + 16
+                        radius: 16
+                        antialiasing: true
+                        color: battuta.studente ? Ink.blue : Ink.glassStrong
+
+                        TextEdit {
+                            id: testoRiga
+                            x: 12
+                            y: 8
+                            width: Math.min(implicitWidth, conversazione.width - 48)
+                            text: battuta.testo
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            font.pixelSize: 14
+                            color: battuta.studente ? Ink.onAccent : (battuta.avviso ? Ink.notaSistema : Ink.ink)
+                        }
+                    }
+                }
+
+                footer: Column {
+                    width: conversazione.width
+                    topPadding: 6
+                    spacing: 6
+
+                    Text {
+                        objectName: "occupato"
+                        visible: Lezione.impegnata
+                        x: 18
+                        width: parent.width - 24
+                        text: Lezione.occupato
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 13
+                        font.italic: true
+                        color: Ink.muted
+                    }
+                    Flow {
+                        objectName: "chips"
+                        visible: Lezione.azioni.length > 0
+                        enabled: !Lezione.impegnata
+                        x: 12
+                        width: parent.width - 24
+                        spacing: 6
+
+                        Repeater {
+                            model: Lezione.azioni
+                            delegate: Chip {
+                                required property string modelData
+                                required property int index
+                                objectName: "chip"
+                                text: modelData
+                                onTap: Lezione.azione(index)
+                            }
+                        }
+                    }
+                    Item {
+                        objectName: "fineConversazione"
+                        width: parent.width
+                        height: 1
+                    }
+                }
+            }
+
+            Row {
+                objectName: "barraDisegno"
+                visible: Lezione.nuovi
+                enabled: !Lezione.impegnata
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 6
+                spacing: 6
+
+                Chip {
+                    objectName: "mandaDisegno"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: L.lezMandaDisegno
+                    onTap: {
+                        const nota = campo.text
+                        campo.text = ""
+                        Lezione.disegno(nota)
+                    }
+                }
+                ToolButton {
+                    objectName: "annullaTratto"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: L.lezIndietro
+                    font.pixelSize: 17
+                    ToolTip.visible: hovered
+                    ToolTip.text: L.lezAnnullaTip
+                    onClicked: Lezione.annulla()
+                }
+                ToolButton {
+                    objectName: "cancellaFoglio"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: L.lezCancella
+                    font.pixelSize: 13
+                    palette.buttonText: Ink.muted
+                    onClicked: Lezione.cancella()
+                }
+            }
+
+            Glass {
+                Layout.fillWidth: true
+                Layout.margins: 10
+                Layout.preferredHeight: riga.implicitHeight + 8
+                radius: 22
+
+                RowLayout {
+                    id: riga
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    spacing: 6
+
+                    TextField {
+                        id: campo
+                        objectName: "campoLezione"
+                        Layout.fillWidth: true
+                        enabled: !Lezione.impegnata
+                        placeholderText: Lezione.segnaposto
+                        placeholderTextColor: Ink.muted
+                        color: Ink.ink
+                        font.pixelSize: 15
+                        leftPadding: 12
+                        topPadding: 10
+                        bottomPadding: 10
+                        background: null
+                        onAccepted: schermo.manda()
+                    }
+                    AbstractButton {
+                        objectName: "mandaLezione"
+                        enabled: !Lezione.impegnata
+                        implicitWidth: 34
+                        implicitHeight: 34
+                        onClicked: schermo.manda()
+                        contentItem: Item {}
+                        background: Rectangle {
+                            radius: 17
+                            color: Ink.blue
+                            Icona {
+                                anchors.centerIn: parent
+                                name: "arrow.up"
+                                size: 16
+                                tint: Ink.onAccent
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
