@@ -23,8 +23,12 @@ namespace {
 
 constexpr qint64 MINIMO_MS = 700;
 constexpr int MASSIMO_S = 60;
-// A start whose first audio has not come by then is a device that does not deliver.
-constexpr auto ATTESA_AVVIO = 10s;
+// Qt 6.4's GStreamer recorder now and then starts its audio source before the encoder's branch is
+// running, and that source then flushes and delivers nothing; a fresh pipeline usually does not. So a
+// start that brings no audio in time is tried again, a few times; after 20 s in all the device counts
+// as one that does not deliver.
+constexpr auto ATTESA_AVVIO = 5s;
+constexpr int TENTATIVI = 4;
 
 qint64 steadyMs() {
     static QElapsedTimer clock;
@@ -92,8 +96,7 @@ void Registratore::avvia() {
         apri(device, 1);
 }
 
-// One attempt at a start; a second one follows when the first brings no audio in time, since the media
-// stack now and then leaves a pipeline without data.
+// One attempt at a start; another follows when it brings no audio in time (see TENTATIVI).
 void Registratore::apri(const QAudioDevice &device, int tentativo) {
     auto c = std::make_shared<Cattura>();
     static int numero = 0;
@@ -121,7 +124,7 @@ void Registratore::apri(const QAudioDevice &device, int tentativo) {
     c->attesa.setSingleShot(true);
     c->attesa.setInterval(ATTESA_AVVIO);
     connect(&c->attesa, &QTimer::timeout, this, [this, device, tentativo] {
-        if (tentativo > 1) return fallita(QStringLiteral("no audio came"));
+        if (tentativo >= TENTATIVI) return fallita(QStringLiteral("no audio came"));
         m_rinviato = device;
         m_prossimo = tentativo + 1;
         smonta(std::exchange(m_cattura, nullptr));
