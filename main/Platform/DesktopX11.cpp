@@ -154,7 +154,7 @@ private:
     xcb_atom_t intern(const char *name) {
         auto r =
             own(xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr));
-        return r ? r->atom : XCB_ATOM_NONE;
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     // A property of 32-bit items (windows, atoms, cardinals), at most 4096 of them.

@@ -63,7 +63,8 @@ Decoded decode(const QString &file) {
     QSignalSpy finished(&decoder, &QAudioDecoder::finished);
     QSignalSpy failed(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error));
     decoder.start();
-    QTest::qWaitFor([&] { return !finished.isEmpty() || !failed.isEmpty(); }, 30000);
+    if (!QTest::qWaitFor([&] { return !finished.isEmpty() || !failed.isEmpty(); }, 30000))
+        qWarning("the decoder neither finished nor failed in 30 s");
     if (frames == 0) return {};
     return {double(frames) / 44100, std::sqrt(sum / double(frames))};
 }
@@ -82,10 +83,11 @@ class TstRegistratore : public QObject {
         Banco() { server.setDefault("POST", "/api/send", {200, "{}"}); }
     };
 
-    // Waits for the recording to begin (a start may wait for the last capture to stop, and try twice);
+    // Waits for the recording to begin (a start may wait for the last capture to stop, and try again);
     // a notice instead says why it did not.
     static bool started(Registratore &rec, const Chat &chat) {
-        QTest::qWaitFor([&] { return rec.on() || !rec.inAvvio(); }, 60000);
+        if (!QTest::qWaitFor([&] { return rec.on() || !rec.inAvvio(); }, 60000))
+            qWarning("the start is still pending after 60 s");
         if (!rec.on())
             for (const Row &row : chat.rows())
                 if (row.asNotice()) qWarning("no recording: %s", qPrintable(row.asNotice()->text));

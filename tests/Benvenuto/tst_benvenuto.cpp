@@ -187,7 +187,9 @@ private slots:
         QPointer<QQuickWindow> window(w);
         if (way == u"Return") {
             QQuickItem *scena = w->findChild<QQuickItem *>("scena");
-            QVERIFY(scena && scena->hasActiveFocus());
+            QVERIFY(scena);
+            // The window is activated after it is exposed; the keys go to the scene once it has focus.
+            QTRY_VERIFY_WITH_TIMEOUT(scena->hasActiveFocus(), 15000);
             QTest::keyClick(w, Qt::Key_Return);
             QCOMPARE(s->pagina(), 1);
             QCOMPARE(s->testoAiuto(),

@@ -64,13 +64,13 @@ xcb_atom_t atom(const char *name) {
 }
 
 // Sets a property of 32-bit items, as a window manager does.
-void setX11Property(quint32 window, const char *property, xcb_atom_t type, const QList<quint32> &items) {
+[[maybe_unused]] void setX11Property(quint32 window, const char *property, xcb_atom_t type, const QList<quint32> &items) {
     xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, window, atom(property), type, 32,
                         uint32_t(items.size()), items.constData());
     xcb_flush(connection());
 }
 
-quint32 root() { return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root; }
+[[maybe_unused]] quint32 root() { return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root; }
 
 const Parola *find(const QList<Parola> &words, const QString &t) {
     for (const Parola &p : words)
@@ -79,7 +79,7 @@ const Parola *find(const QList<Parola> &words, const QString &t) {
 }
 
 // Reads until the fixture's controls have shown up on the accessibility bus.
-QList<Parola> readWhenThere(AccessibleWords &words, qint64 pid, QRect f, std::optional<qint64> panel,
+[[maybe_unused]] QList<Parola> readWhenThere(AccessibleWords &words, qint64 pid, QRect f, std::optional<qint64> panel,
                             const QString &expected) {
     QList<Parola> out;
     for (int attempt = 0; attempt < 60; ++attempt) {
