@@ -1,7 +1,8 @@
 // A whole scripted lesson against the real stand-in: the probe, a question and its confirmation, the
 // start with its redone first panel, a screen request, "avanti", an answer, a code answer, a drawing from
-// memory with the tutor's marks, "fine", save and reopen; then the stand-in's request log, request by
+// memory with the tutor's marks, "fine", save into the stand-in's notebook and reopen from it; then the stand-in's request log, request by
 // request. Also the stand-in's refusals.
+#include "Aulario/Quaderno.h"
 #include "Banco.h"
 #include "Chat/L.h"
 #include "Core/Defaults.h"
@@ -45,7 +46,12 @@ private slots:
         t.chiediNome = [](QString, QString, QString iniziale) -> QCoro::Task<std::optional<QString>> {
             co_return std::optional<QString>(iniziale);
         };
-        t.put = [&quaderno](QString nome, QByteArray testo) -> QCoro::Task<std::optional<QString>> {
+        // The lesson is saved into the stand-in's notebook and read back from it.
+        Quaderno notebook(standin.base());
+        t.put = [&quaderno, &notebook](QString nome,
+                                       QByteArray testo) -> QCoro::Task<std::optional<QString>> {
+            const auto esito = co_await notebook.put(nome, QString::fromUtf8(testo));
+            if (!esito) co_return esito.errore.descrizione;
             quaderno.insert(nome, testo);
             co_return std::nullopt;
         };
@@ -130,8 +136,12 @@ private slots:
         QCOMPARE(quaderno.keys(), QStringList{"lezioni/Perché piove.lezione.json"});
         QCOMPARE(banco.righe().last(),
                  QString("sistema:salvata nel quaderno: lezioni/Perché piove.lezione.json"));
+        const EsitoQuaderno<QByteArray> file =
+            QCoro::waitFor(notebook.get("/api/quaderno?nome=" + Quaderno::esc(quaderno.firstKey())));
+        QVERIFY(file);
+        QCOMPARE(*file.valore, quaderno.first());
         Banco riaperta(standin.base());
-        auto riapri = riaperta->riapri(quaderno.first());
+        auto riapri = riaperta->riapri(*file.valore);
         QTRY_VERIFY_WITH_TIMEOUT(riapri.isReady(), 30000);
         QCOMPARE(riaperta->domanda(), QString("Perché piove?"));
         QCOMPARE(riaperta->elementiJson(), banco->elementiJson());
