@@ -107,7 +107,7 @@ Item {
         visible: opacity > 0
         Behavior on opacity {
             enabled: frame.animato
-            NumberAnimation { duration: 350; easing.type: Easing.OutCubic }
+            Molla { risposta: 0.35; smorzamento: 0.9 }
         }
         MouseArea {
             anchors.fill: parent
@@ -126,7 +126,7 @@ Item {
         visible: x > frame.slideOverOutX
         Behavior on x {
             enabled: frame.animato
-            NumberAnimation { duration: 350; easing.type: Easing.OutCubic }
+            Molla { risposta: 0.35; smorzamento: 0.9 }
         }
 
         // The material: what lies behind the panel, blurred, in the panel's rounded shape.

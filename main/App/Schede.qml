@@ -73,7 +73,7 @@ Glass {
         radius: height / 2
         color: Ink.vetro(0.85, Ink.scuro)
         Behavior on x {
-            NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
+            Molla { risposta: 0.3; smorzamento: 0.85 }
         }
     }
     RowLayout {

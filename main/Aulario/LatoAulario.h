@@ -77,7 +77,7 @@ signals:
     void sapereChanged();
     // The sidebar is on screen (true) or gone (false): the files panel follows it.
     void inVista(bool si);
-    // The "Open the Finder" row: the files panel comes back even after the user closed it.
+    // The "Show the files panel" row: the files panel comes back even after the user closed it.
     void mostraFinder();
 
 private:

@@ -195,7 +195,7 @@ Window {
                     Layout.fillWidth: true
                     implicitHeight: Math.max(uno.implicitHeight, due.implicitHeight, tre.implicitHeight)
 
-                    NumberAnimation on x { id: cambioPagina; from: 30; to: 0; duration: 350; easing.type: Easing.OutQuad; running: false }
+                    Molla on x { id: cambioPagina; from: 30; to: 0; risposta: 0.45; smorzamento: 0.85; running: false }
 
                     ColumnLayout {
                         id: uno
@@ -394,7 +394,7 @@ Window {
                             height: 7
                             radius: 3.5
                             color: corrente ? Ink.blue : Ink.fade(Ink.muted, 0.3)
-                            Behavior on width { SpringAnimation { spring: 4; damping: 0.4 } }
+                            Behavior on width { Molla { risposta: 0.35; smorzamento: 0.8 } }
                         }
                     }
                 }

@@ -229,7 +229,7 @@ class QJSEngine;
     X(recenti, "Recent", "Recenti")                                                                          \
     X(daRipassare, "Review today", "Da ripassare oggi")                                                      \
     X(cosaSai, "What you know", "Cosa sai")                                                                  \
-    X(apriFinder, "Open the Finder", "Apri il Finder")                                                       \
+    X(apriFinder, "Show the files panel", "Mostra il pannello dei file")                                     \
     X(finderVuoto, "nothing yet", "ancora vuoto")                                                            \
     X(finderTrascina, "drag a file into the lesson to use it as a source",                                   \
       "trascina un file nella lezione per usarlo come fonte")                                                \

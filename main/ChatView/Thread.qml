@@ -26,11 +26,18 @@ ListView {
     cacheBuffer: 600
     ScrollBar.vertical: ScrollBar {}
     delegate: Riga {}
-    // A new row grows from its bottom corner, fades in and rises into place. A row whose content changes
-    // in place (an echo confirmed) is no insertion, so nothing replays.
+    // Every change of the rows moves on one spring: a new row grows from its bottom corner and fades in, a
+    // removed one fades out, and the rows around them slide to their places. A row whose content changes in
+    // place (an echo confirmed) is no insertion, so nothing replays.
     add: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220 }
-        NumberAnimation { property: "scale"; from: 0.97; to: 1; duration: 220; easing.type: Easing.OutCubic }
+        Molla { property: "opacity"; from: 0; to: 1; risposta: 0.3; smorzamento: 0.75 }
+        Molla { property: "scale"; from: 0.97; to: 1; risposta: 0.3; smorzamento: 0.75 }
+    }
+    remove: Transition {
+        Molla { property: "opacity"; to: 0; risposta: 0.3; smorzamento: 0.75 }
+    }
+    displaced: Transition {
+        Molla { property: "y"; risposta: 0.3; smorzamento: 0.75 }
     }
 
     // Scrolls once the new rows have their heights.

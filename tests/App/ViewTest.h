@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace ViewTest {
 
@@ -34,6 +35,9 @@ inline bool shown(const QQuickItem *item) {
 
 inline void click(QQuickItem *item, QPointF at = {-1, -1}) {
     QVERIFY(item);
+    // A view that just changed lays itself out before its next frame, which a busy machine may not have
+    // drawn yet: wait for it, so the click lands where the user sees the item.
+    QVERIFY(QQuickTest::qWaitForPolish(item->window()));
     const QPointF local = at.x() < 0 ? QPointF(item->width() / 2, item->height() / 2) : at;
     QTest::mouseClick(item->window(), Qt::LeftButton, {}, item->mapToScene(local).toPoint());
 }

@@ -9,15 +9,22 @@
 #include "Kit/GlassEdge.h"
 #include "Kit/Simboli.h"
 #include "Kit/Ink.h"
+#include "Kit/Molle.h"
 #include "Kit/Pixel.h"
 #include "Platform/Portale.h"
 
+#include <QEasingCurve>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using Schema = Aspetto::Schema;
 Q_DECLARE_METATYPE(std::optional<Schema>)
@@ -291,6 +298,61 @@ private slots:
         }
         QVERIFY(Simboli::immagine("no.such.symbol", Qt::black, {24, 24}).isNull());
         QCOMPARE(Simboli::sorgente("xmark", QColor(0x11, 0x22, 0x33)), QUrl("image://icone/xmark/ff112233"));
+    }
+
+    // A spring: how long it runs, how far it overshoots, and an easing curve that follows the oscillator.
+    void springs_data() {
+        QTest::addColumn<double>("risposta");
+        QTest::addColumn<double>("smorzamento");
+        QTest::addColumn<int>("minimo");     // ms
+        QTest::addColumn<int>("massimo");    // ms
+        QTest::addColumn<double>("picco");   // the highest point, at least
+        QTest::addColumn<double>("piccoMax"); // and at most
+        QTest::newRow("window 0.35/0.9") << 0.35 << 0.9 << 300 << 600 << 0.99 << 1.003;
+        QTest::newRow("thread 0.3/0.75") << 0.3 << 0.75 << 250 << 700 << 1.02 << 1.04;
+        QTest::newRow("critical 0.4/1") << 0.4 << 1.0 << 300 << 800 << 0.99 << 1.0;
+    }
+    void springs() {
+        QFETCH(double, risposta);
+        QFETCH(double, smorzamento);
+        QFETCH(int, minimo);
+        QFETCH(int, massimo);
+        QFETCH(double, picco);
+        QFETCH(double, piccoMax);
+        const int durata = Molle::durata(risposta, smorzamento);
+        QVERIFY2(durata >= minimo && durata <= massimo, qPrintable(QString::number(durata)));
+
+        QList<qreal> punti;
+        for (const QVariant &punto : Molle::curva(risposta, smorzamento)) punti << punto.toDouble();
+        QCOMPARE(punti.size() % 6, 0);
+        QCOMPARE(punti.last(), 1.0);
+        QCOMPARE(punti[punti.size() - 2], 1.0);
+        QEasingCurve curva(QEasingCurve::BezierSpline);
+        for (qsizetype i = 0; i < punti.size(); i += 6)
+            curva.addCubicBezierSegment({punti[i], punti[i + 1]}, {punti[i + 2], punti[i + 3]},
+                                        {punti[i + 4], punti[i + 5]});
+        double alto = 0;
+        for (int ms = 0; ms <= durata; ms += 5) {
+            const double atteso = Molle::posizione(risposta, smorzamento, ms / 1000.0);
+            const double disegnato = curva.valueForProgress(double(ms) / durata);
+            QVERIFY2(std::abs(atteso - disegnato) < 0.01, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+            alto = std::max(alto, disegnato);
+        }
+        QVERIFY2(alto >= picco && alto <= piccoMax, qPrintable(QString::number(alto)));
+        QCOMPARE(curva.valueForProgress(1), 1.0);
+    }
+
+    // The same spring reaches a view as Molla: a NumberAnimation carrying that length and curve.
+    void springInQml() {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Lumetto\nMolla { risposta: 0.3; smorzamento: 0.75 }", QUrl());
+        std::unique_ptr<QObject> molla(component.create());
+        QVERIFY2(molla, qPrintable(component.errorString()));
+        QCOMPARE(molla->property("duration").toInt(), Molle::durata(0.3, 0.75));
+        const auto curva = molla->property("easing").value<QEasingCurve>();
+        QCOMPARE(curva.type(), QEasingCurve::BezierSpline);
+        QVERIFY(std::abs(curva.valueForProgress(0.3) - Molle::posizione(0.3, 0.75, 0.3 * Molle::durata(0.3, 0.75) / 1000.0)) < 0.01);
     }
 
     // While the application runs, the desktop switching its preference switches the flag.

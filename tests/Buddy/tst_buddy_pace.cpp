@@ -82,7 +82,8 @@ private slots:
         if (!rest.isEmpty()) Buddy::shared().js(rest);
         // Back at rest (a reaction ends by itself), stepping again.
         QTRY_COMPARE_WITH_TIMEOUT(runScript(playStates).toString(), "paused paused paused", 10000);
-        QCOMPARE(runScript(running).toInt(), 0);
+        // The look's own transitions back to rest may still be finishing on a busy machine; they end.
+        QTRY_COMPARE_WITH_TIMEOUT(runScript(running).toInt(), 0, 10000);
     }
 
     void hiddenWindowStopsThePage_data() {

@@ -161,7 +161,7 @@ private slots:
         auto dopo = nuove(); // a relaunch
         dopo->mostra(false);
         QVERIFY(!dopo->pannello());
-        c->mostra(true); // "Open the Finder"
+        c->mostra(true); // "Show the files panel"
         QCOMPARE(Defaults::shared().boolean(Cartelle::chiaveChiuso), std::optional(false));
         QTRY_VERIFY(w->isVisible());
         QVERIFY(!w->isActive());
