@@ -66,6 +66,11 @@ class TstStudioWebE2e : public QObject {
     QQuickItem *lato() const { return item("aularioLato"); }
     // The sidebar's row for a file title, Home or Library.
     QQuickItem *row(const QString &text) const { return buttons(lato(), text).value(0); }
+    // The row stands for the screen on show or the open file (rows are made again as the lists change).
+    bool current(const QString &text) const {
+        QQuickItem *r = row(text);
+        return r && r->property("corrente").toBool();
+    }
     QQuickItem *editor() const {
         QQuickItem *ide = item("ide");
         return ide ? named(ide, u"view"_s).value(0) : nullptr;
@@ -95,9 +100,10 @@ private slots:
     void initTestCase() {
         standin.writeData(u"quaderno/calcoli/conti.js"_s, "console.log(6 * 7)\n");
         // Its concepts make the stand-in's review lists.
-        standin.writeData(u"quaderno/storia/roma.md"_s,
-                          "# Roma\n\n- **Romolo** la fonda nel 753 a.C.\n- **Senato** consiglio degli anziani\n"
-                          "- **consoli** due magistrati all'anno\n- **Repubblica** dal 509 a.C.\n");
+        standin.writeData(
+            u"quaderno/storia/roma.md"_s,
+            "# Roma\n\n- **Romolo** la fonda nel 753 a.C.\n- **Senato** consiglio degli anziani\n"
+            "- **consoli** due magistrati all'anno\n- **Repubblica** dal 509 a.C.\n");
         standin.writeData(u"quaderno/CALC.PY"_s, "print(1)\n");
         standin.writeData(u"quaderno/idee.md"_s, "idee\n");
         QVERIFY(standin.start());
@@ -118,7 +124,7 @@ private slots:
     void theSidebarListsTheNotebook() {
         for (const QString &title : {u"conti.js"_s, u"roma.md"_s, u"CALC.PY"_s, u"idee.md"_s})
             QTRY_VERIFY2_WITH_TIMEOUT(row(title), qPrintable(title), 20000);
-        QVERIFY(row(u"Home"_s)->property("corrente").toBool());
+        QVERIFY(current(u"Home"_s));
         shot(u"sidebar"_s);
     }
 
@@ -128,9 +134,10 @@ private slots:
         click(row(u"conti.js"_s));
         QTRY_COMPARE_WITH_TIMEOUT(Quaderno::shared().vista(), u"codice"_s, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(editor() && shown(editor()), 15000);
-        QTRY_VERIFY(row(u"conti.js"_s)->property("corrente").toBool());
-        QTRY_COMPARE_WITH_TIMEOUT(runScript(editor(), "(document.getElementById('testo') || {}).value").toString(),
-                                  u"console.log(6 * 7)\n"_s, 30000);
+        QTRY_VERIFY(current(u"conti.js"_s) && !current(u"Home"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            runScript(editor(), "(document.getElementById('testo') || {}).value").toString(),
+            u"console.log(6 * 7)\n"_s, 30000);
         QCOMPARE(runScript(editor(), "document.getElementById('lingua').textContent").toString(),
                  u"javascript"_s);
 
@@ -175,7 +182,7 @@ private slots:
                                  30000);
         const QString cookies = runScript(web, "document.getElementById('cookie').textContent").toString();
         QVERIFY2(cookies.startsWith(u"lab="_s), qPrintable(cookies));
-        QVERIFY(row(u"Library"_s)->property("corrente").toBool());
+        QTRY_VERIFY(current(u"Library"_s));
         shot(u"library"_s);
     }
 
@@ -186,16 +193,24 @@ private slots:
         QVERIFY(panel);
         QTRY_VERIFY(panel->isVisible());
         QVERIFY(QGuiApplication::focusWindow() != panel); // shown without taking the keyboard
-        QStringList headers;
-        for (QQuickItem *h : named(panel->contentItem(), u"cartella"_s))
-            if (shown(h)) headers << h->childItems().value(1)->property("text").toString();
-        QCOMPARE(headers, (QStringList{"calcoli", "storia"}));
-        QStringList rows;
-        for (QQuickItem *r : named(panel->contentItem(), u"riga"_s))
-            rows << r->property("file").toMap().value("nome").toString();
-        QCOMPARE(rows.size(), 4);
-        QCOMPARE(QSet<QString>(rows.begin(), rows.begin() + 2), (QSet<QString>{"CALC.PY", "idee.md"}));
-        QCOMPARE(rows.mid(2), (QStringList{"calcoli/conti.js", "storia/roma.md"}));
+        // Folder headers in key order, the top level (no header) first, each folder's files under it.
+        const auto headers = [panel] {
+            QStringList out;
+            for (QQuickItem *h : named(panel->contentItem(), u"cartella"_s))
+                if (shown(h)) out << h->childItems().value(1)->property("text").toString();
+            return out;
+        };
+        const auto rows = [panel] {
+            QStringList out;
+            for (QQuickItem *r : named(panel->contentItem(), u"riga"_s))
+                out << r->property("file").toMap().value("nome").toString();
+            return out;
+        };
+        QTRY_COMPARE(headers(), (QStringList{"calcoli", "storia"}));
+        QTRY_COMPARE(rows().size(), 4);
+        const QStringList listed = rows();
+        QCOMPARE(QSet<QString>(listed.begin(), listed.begin() + 2), (QSet<QString>{"CALC.PY", "idee.md"}));
+        QCOMPARE(listed.mid(2), (QStringList{"calcoli/conti.js", "storia/roma.md"}));
 
         // Dropped on the notes editor, which takes no drops itself.
         click(row(u"idee.md"_s));
@@ -219,6 +234,30 @@ private slots:
             return false;
         }());
         shot(u"source"_s);
+    }
+
+    // The panel follows the sidebar: gone with the chat tab and back with the study tab; once the user has
+    // closed it, it stays closed until the sidebar's "Open the Finder" row.
+    void thePanelFollowsTheSidebar() {
+        QQuickWindow *panel = finder();
+        QVERIFY(panel && panel->isVisible());
+        Defaults::shared().set("scheda", "chat");
+        QTRY_VERIFY(!panel->isVisible());
+        Defaults::shared().set("scheda", "aulario");
+        QTRY_VERIFY(panel->isVisible());
+
+        panel->close();
+        QTRY_VERIFY(!panel->isVisible());
+        Defaults::shared().set("scheda", "chat");
+        QTRY_VERIFY(!shown(lato()));
+        Defaults::shared().set("scheda", "aulario");
+        QTRY_VERIFY(shown(lato()) && row(u"Open the Finder"_s));
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(Defaults::shared().boolean(Cartelle::chiaveChiuso), std::optional(true));
+        click(row(u"Open the Finder"_s));
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(Defaults::shared().boolean(Cartelle::chiaveChiuso), std::optional(false));
+        QVERIFY(QGuiApplication::focusWindow() != panel);
     }
 };
 
