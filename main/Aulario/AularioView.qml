@@ -271,19 +271,19 @@ Item {
                         objectName: "iniziaLezione"
                         primo: true
                         simbolo: "book"
-                        text: L.colLezione
+                        text: L.nuovaLezione
                         onClicked: Colonna.nuovaLezione()
                     }
                     Pillola {
                         objectName: "nuoviAppunti"
                         simbolo: "pencil.line"
-                        text: L.colAppunti
+                        text: L.nuoviAppunti
                         onClicked: Colonna.nuovo("appunti")
                     }
                     Pillola {
                         objectName: "nuovoCodice"
                         simbolo: "chevron.left.forwardslash.chevron.right"
-                        text: L.colCodice
+                        text: L.nuovoCodice
                         onClicked: Colonna.nuovo("codice")
                     }
                 }

@@ -46,7 +46,9 @@ QList<LatoAulario::Sapere> LatoAulario::righeSapere(const QList<Concetto> &tutti
     const QList<Concetto> deboli = Ordina::perQuota(tutti);
     for (const Concetto &c : deboli.first(std::min<qsizetype>(deboli.size(), maxSapere))) {
         const double quota = c.quota();
-        out.append({c.id(), c.concetto, std::max(quota * barra, barraMinima), quota < 0.5,
+        // A server that counts more right answers than views would draw a bar longer than its track.
+        const double piena = std::clamp(quota, 0.0, 1.0) * barra;
+        out.append({c.id(), c.concetto, std::max(piena, barraMinima), quota < 0.5,
                     L::qGiuste().arg(c.argomento, QString::number(c.giuste), QString::number(c.viste))});
     }
     return out;

@@ -254,10 +254,7 @@ class QJSEngine;
       "Chiedi una lezione su qualsiasi cosa, anche un esercizio. Appunti e codice stanno qui accanto, in "   \
       "cartelle per argomento.")                                                                             \
     X(colEsempio, "e.g. how the heart works, exercise 26…", "es. come funziona il cuore, esercizio 26…")     \
-    X(colSpiega, "explain it", "spiegamelo")                                                                 \
-    X(colLezione, "Lesson", "Lezione")                                                                       \
-    X(colAppunti, "Notes", "Appunti")                                                                        \
-    X(colCodice, "Code", "Codice")
+    X(colSpiega, "explain it", "spiegamelo")
 
 // name, the one text of both languages: names, marks and words that are not translated
 #define LUMETTO_FIXED_TEXTS(X)                                                                               \

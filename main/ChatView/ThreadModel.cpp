@@ -188,12 +188,14 @@ QList<ThreadModel::Entry> ThreadModel::build() {
     const bool noItems = std::none_of(rows.cbegin(), rows.cend(), [](const Row &r) { return r.asItem(); });
     if (m_chat.loaded() && noItems) {
         out.append({.key = "gd", .kind = Kind::Day, .text = dayOf(QDateTime::currentMSecsSinceEpoch())});
-        Item hello{.at = 0, .from = QStringLiteral("ai")};
+        Item hello;
+        hello.from = QStringLiteral("ai");
         if (const auto &branch = m_chat.branch()) {
-            hello.ev = Ev{QStringLiteral("bubble"), L::deepHello(branch->title.left(80))};
+            hello.ev = Ev{QStringLiteral("bubble"), L::deepHello(branch->title.left(80)), std::nullopt,
+                          std::nullopt};
             out.append({.key = "gb", .kind = Kind::Bubble, .item = hello, .deep = deep});
         } else {
-            hello.ev = Ev{QStringLiteral("question"), L::hello()};
+            hello.ev = Ev{QStringLiteral("question"), L::hello(), std::nullopt, std::nullopt};
             out.append({.key = "gb", .kind = Kind::Bubble, .item = hello, .deep = deep});
             out.append({.key = "gc", .kind = Kind::Chips, .options = L::starters()});
         }

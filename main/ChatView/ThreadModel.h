@@ -45,17 +45,17 @@ public:
 
     // One display entry. `ident` names the session row it belongs to (-1: the greeting, or nothing).
     struct Entry {
-        QString key;
+        QString key{};
         Kind kind = Kind::Day;
         qint64 ident = -1;
-        QString text;        // the day label, notice or filler text
-        QStringList options; // the chips of a question or of the starters
-        Item item;           // bubbles and the tail
+        QString text{};        // the day label, notice or filler text
+        QStringList options{}; // the chips of a question or of the starters
+        Item item{};           // bubbles and the tail
         bool joinedAbove = false;
         bool deep = false;      // a deep dive is open
         bool more = false;      // the offer row's "tell me more"
         bool deepOffer = false; // the offer row's "go deeper"
-        QString badgeTitle;     // the deep dive this message opened: its title and time
+        QString badgeTitle{};   // the deep dive this message opened: its title and time
         qint64 badgeAt = 0;
         bool operator==(const Entry &) const = default;
     };

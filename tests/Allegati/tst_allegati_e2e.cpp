@@ -2,18 +2,16 @@
 // Word and a PowerPoint file and a .py file each end in their bubble and the stand-in's answer (through
 // the picker and dropped on the chat); a voice note recorded from a private microphone is sent and its
 // voice row plays it back. With LUMETTO_SHOTS set, pictures of the window go to that folder.
-#include "App/LumettoApp.h"
 #include "Chat/Chat.h"
 #include "ChatView/ChatScreen.h"
-#include "Core/Defaults.h"
 #include "Fixtures.h"
 #include "Kit/Ink.h"
+#include "MainWindowTest.h"
 #include "MicrofonoFinto.h"
 #include "StandinFixture.h"
 #include "ViewTest.h"
 
 #include <QMimeData>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -30,7 +28,7 @@ class TstAllegatiE2e : public QObject {
     MicrofonoFinto mic;
     Standin standin;
     QTemporaryDir dir;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    MainWindowTest mainWindow;
     QQuickWindow *window = nullptr;
 
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -93,16 +91,8 @@ private slots:
     void initTestCase() {
         QVERIFY2(mic.start(), qPrintable(mic.errore));
         QVERIFY(standin.start());
-        qputenv("LUMETTO_SERVER", standin.base().toUtf8());
-        Defaults::shared().set("benvenuto-visto", true);
-        Defaults::shared().set("lingua", "en");
-        Defaults::shared().set("latoChiuso", true);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        window = LumettoApp::shared().mostra(*engine);
-        QVERIFY(window);
-        window->resize(1000, 760);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY(Chat::shared().loaded());
+        QVERIFY(mainWindow.open(standin.base()));
+        window = mainWindow.window;
 
         QImage photo(4000, 3000, QImage::Format_RGB32);
         photo.fill(QColor(0x4C, 0xAF, 0x50));
@@ -116,7 +106,7 @@ private slots:
                                                     {"ppt/slides/slide2.xml", fixture::slideXml("Atoms")}}));
         QVERIFY(fixture::write(path("hello.py"), "print('hello')\n"));
     }
-    void cleanupTestCase() { engine.reset(); }
+    void cleanupTestCase() { mainWindow.close(); }
 
     void attachments_data() {
         QTest::addColumn<QString>("name");

@@ -81,6 +81,9 @@ private slots:
         QTest::newRow("just below half") << qint64(5) << qint64(2) << 46.0 * 0.4 << true;
         QTest::newRow("all right") << qint64(3) << qint64(3) << 46.0 << false;
         QTest::newRow("tiny but shown") << qint64(100) << qint64(1) << 4.0 << true;
+        // More right answers than views (quota 1.5): a full bar, no longer than its track.
+        QTest::newRow("above one") << qint64(2) << qint64(3) << 46.0 << false;
+        QTest::newRow("right but never seen") << qint64(0) << qint64(2) << 46.0 << false;
     }
     void sapere() {
         QFETCH(qint64, viste);

@@ -1,15 +1,13 @@
 // A conversation in the real main window against the real stand-in, with the keyboard and the mouse:
 // Return sends and the echo becomes the server's bubble, a question's chips appear and a tap sends the
 // chip's text, a rating reaches the server, and a reply shows its quote and goes out with "reply".
-#include "App/LumettoApp.h"
 #include "Chat/Chat.h"
-#include "Core/Defaults.h"
+#include "MainWindowTest.h"
 #include "StandinFixture.h"
 #include "ViewTest.h"
 #include "WebTest.h"
 
 #include <QCoro/QCoroTask>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
@@ -22,7 +20,7 @@ class TstChatViewE2e : public QObject {
     Q_OBJECT
 
     Standin standin;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    MainWindowTest mainWindow;
     QQuickWindow *window = nullptr;
 
     QQuickItem *thread() const { return window->findChild<QQuickItem *>("thread"); }
@@ -59,19 +57,11 @@ class TstChatViewE2e : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(standin.start());
-        qputenv("LUMETTO_SERVER", standin.base().toUtf8());
-        Defaults::shared().set("benvenuto-visto", true);
-        Defaults::shared().set("lingua", "en");
-        Defaults::shared().set("latoChiuso", true);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        window = LumettoApp::shared().mostra(*engine);
-        QVERIFY(window);
-        window->resize(1000, 760);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY(Chat::shared().loaded());
+        QVERIFY(mainWindow.open(standin.base()));
+        window = mainWindow.window;
     }
     void init() { failOnUnexpectedWarnings(); }
-    void cleanupTestCase() { engine.reset(); }
+    void cleanupTestCase() { mainWindow.close(); }
 
     // Return sends; Shift+Return would have made a new line instead. The echo becomes the server's
     // bubble in place and the question's chips hang under the answer.

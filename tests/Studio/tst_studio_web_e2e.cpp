@@ -1,0 +1,265 @@
+// The study workspace in the real main window against the real stand-in, with the mouse: the sidebar
+// lists the notebook; a code file opens in the lab's editor page, an edit in the page reaches the stand-in
+// through the autosave and a run shows the page's output; a .PY file opens in the notes editor; the
+// library page shows with the application's cookies; the files panel groups the files and a name dropped
+// on the column becomes the lesson's source. With LUMETTO_SHOTS set to a folder, the window and the panel
+// are saved there, light and dark, at each of those moments.
+#include "Aulario/Quaderno.h"
+#include "Cartelle/Cartelle.h"
+#include "Core/Defaults.h"
+#include "Lezione/Lezione.h"
+#include "MainWindowTest.h"
+#include "StandinFixture.h"
+#include "Studio/Codice.h"
+#include "Studio/LabWeb.h"
+#include "ViewTest.h"
+#include "WebTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
+
+using namespace Qt::StringLiterals;
+using ViewTest::click;
+using ViewTest::named;
+using ViewTest::shown;
+
+namespace {
+
+// The buttons under `root` whose text is `text`, on screen.
+QList<QQuickItem *> buttons(QQuickItem *root, const QString &text) {
+    QList<QQuickItem *> out;
+    if (!root) return out;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->inherits("QQuickAbstractButton") && child->property("text").toString() == text &&
+            shown(child))
+            out << child;
+        out << buttons(child, text);
+    }
+    return out;
+}
+
+QQuickWindow *finder() {
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->objectName() == u"finder") return qobject_cast<QQuickWindow *>(w);
+    return nullptr;
+}
+
+} // namespace
+
+class TstStudioWebE2e : public QObject {
+    Q_OBJECT
+
+    Standin standin;
+    MainWindowTest mainWindow;
+    QQuickWindow *window = nullptr;
+
+    QQuickItem *item(const char *name) const {
+        return named(window->contentItem(), QString::fromLatin1(name)).value(0);
+    }
+    QQuickItem *lato() const { return item("aularioLato"); }
+    // The sidebar's row for a file title, Home or Library.
+    QQuickItem *row(const QString &text) const { return buttons(lato(), text).value(0); }
+    // The row stands for the screen on show or the open file (rows are made again as the lists change).
+    bool current(const QString &text) const {
+        QQuickItem *r = row(text);
+        return r && r->property("corrente").toBool();
+    }
+    QQuickItem *editor() const {
+        QQuickItem *ide = item("ide");
+        return ide ? named(ide, u"view"_s).value(0) : nullptr;
+    }
+    QString stored(const QString &name) const {
+        QFile file(QDir(standin.dataFolder()).filePath(u"quaderno/"_s + name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The window, and the files panel when it is on screen, light and dark.
+    void shot(const QString &name) {
+        const QString folder = qEnvironmentVariable("LUMETTO_SHOTS");
+        if (folder.isEmpty()) return;
+        QDir().mkpath(folder);
+        for (const bool scuro : {false, true}) {
+            Defaults::shared().set("aspetto", scuro ? "scuro" : "chiaro");
+            QTest::qWait(600); // the look redrawn and the sky's blur settled, for the picture only
+            const QString look = scuro ? u"dark"_s : u"light"_s;
+            window->grabWindow().save(QDir(folder).filePath(u"%1-%2.png"_s.arg(name, look)));
+            if (QQuickWindow *panel = finder(); panel && panel->isVisible())
+                panel->grabWindow().save(QDir(folder).filePath(u"%1-panel-%2.png"_s.arg(name, look)));
+        }
+        Defaults::shared().set("aspetto", "chiaro");
+    }
+
+private slots:
+    void initTestCase() {
+        standin.writeData(u"quaderno/calcoli/conti.js"_s, "console.log(6 * 7)\n");
+        // Its concepts make the stand-in's review lists.
+        standin.writeData(
+            u"quaderno/storia/roma.md"_s,
+            "# Roma\n\n- **Romolo** la fonda nel 753 a.C.\n- **Senato** consiglio degli anziani\n"
+            "- **consoli** due magistrati all'anno\n- **Repubblica** dal 509 a.C.\n");
+        standin.writeData(u"quaderno/CALC.PY"_s, "print(1)\n");
+        standin.writeData(u"quaderno/idee.md"_s, "idee\n");
+        QVERIFY(standin.start());
+        qputenv("LUMETTO_LAB", standin.base().toUtf8());
+        qputenv("LUMETTO_ICONE", standin.base().toUtf8());
+        Defaults::shared().set("scheda", "aulario");
+        Defaults::shared().remove(Cartelle::chiaveChiuso);
+        QVERIFY(mainWindow.open(standin.base(), {1200, 800}, true));
+        window = mainWindow.window;
+        Lezione::shared().controlla();
+        QTRY_VERIFY_WITH_TIMEOUT(Lezione::shared().acceso(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(lato()), 15000);
+    }
+    void init() { failOnUnexpectedWarnings(); }
+    void cleanupTestCase() { mainWindow.close(); }
+
+    // The sidebar came on screen and refreshed the notebook: every file is a Recent row.
+    void theSidebarListsTheNotebook() {
+        for (const QString &title : {u"conti.js"_s, u"roma.md"_s, u"CALC.PY"_s, u"idee.md"_s})
+            QTRY_VERIFY2_WITH_TIMEOUT(row(title), qPrintable(title), 20000);
+        QVERIFY(current(u"Home"_s));
+        shot(u"sidebar"_s);
+    }
+
+    // A tap on a code file opens it in the editor page; an edit in the page is saved to the stand-in by the
+    // autosave; the bar's run button runs what the page shows and the pane shows its output.
+    void aCodeFileOpensSavesAndRuns() {
+        click(row(u"conti.js"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(Quaderno::shared().vista(), u"codice"_s, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(editor() && shown(editor()), 15000);
+        QTRY_VERIFY(current(u"conti.js"_s) && !current(u"Home"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            runScript(editor(), "(document.getElementById('testo') || {}).value").toString(),
+            u"console.log(6 * 7)\n"_s, 30000);
+        QCOMPARE(runScript(editor(), "document.getElementById('lingua').textContent").toString(),
+                 u"javascript"_s);
+
+        const QString edited = u"console.log('sei per sette', 6 * 7)\n"_s;
+        runScript(editor(), u"var t = document.getElementById('testo'); t.value = %1;"
+                            "t.dispatchEvent(new Event('input'));"_s.arg(
+                                u"'console.log(\\'sei per sette\\', 6 * 7)\\n'"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(u"calcoli/conti.js"_s), edited, 20000);
+        QCOMPARE(Quaderno::shared().testo(), edited);
+
+        QQuickItem *run = item("esegui");
+        QVERIFY(shown(run));
+        click(run);
+        QTRY_VERIFY_WITH_TIMEOUT(!Codice::shared().eseguendo() && Codice::shared().output() != u"eseguo…",
+                                 15000);
+        QCOMPARE(Codice::shared().output(), u"sei per sette 42"_s);
+        QCOMPARE(Codice::shared().errore(), QString());
+        QTRY_VERIFY(shown(item("pannello")));
+        QCOMPARE(item("output")->property("text").toString(), u"sei per sette 42"_s);
+        shot(u"code"_s);
+    }
+
+    // An extension in capitals is no code file: it opens in the notes editor, with no run button.
+    void upperCasePyOpensAsNotes() {
+        click(row(u"CALC.PY"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(Quaderno::shared().vista(), u"appunti"_s, 20000);
+        QTRY_VERIFY(!editor());
+        QVERIFY(!shown(item("esegui")));
+        QCOMPARE(Quaderno::shared().testo(), u"print(1)\n"_s);
+    }
+
+    // The Library row shows the lab's library page, which received the lab's session cookie that the
+    // application's own requests hold.
+    void theLibraryShows() {
+        click(row(u"Library"_s));
+        QTRY_COMPARE(Quaderno::shared().vista(), u"libreria"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(LabWeb::shared().madeWeb() && shown(LabWeb::shared().madeWeb()), 15000);
+        QQuickItem *web = LabWeb::shared().madeWeb();
+        QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool() &&
+                                     runScript(web, "document.readyState").toString() == u"complete" &&
+                                     runScript(web, "location.pathname").toString() == u"/libreria",
+                                 30000);
+        const QString cookies = runScript(web, "document.getElementById('cookie').textContent").toString();
+        QVERIFY2(cookies.startsWith(u"lab="_s), qPrintable(cookies));
+        QTRY_VERIFY(current(u"Library"_s));
+        shot(u"library"_s);
+    }
+
+    // The files panel floats beside the window with the files grouped by folder, the top level first; a
+    // name dragged onto the column becomes the lesson's source, and the panel marks it.
+    void theFilesPanelGroupsAndADropAttaches() {
+        QQuickWindow *panel = finder();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(QGuiApplication::focusWindow() != panel); // shown without taking the keyboard
+        // Folder headers in key order, the top level (no header) first, each folder's files under it.
+        const auto headers = [panel] {
+            QStringList out;
+            for (QQuickItem *h : named(panel->contentItem(), u"cartella"_s))
+                if (shown(h)) out << h->childItems().value(1)->property("text").toString();
+            return out;
+        };
+        const auto rows = [panel] {
+            QStringList out;
+            for (QQuickItem *r : named(panel->contentItem(), u"riga"_s))
+                out << r->property("file").toMap().value("nome").toString();
+            return out;
+        };
+        QTRY_COMPARE(headers(), (QStringList{"calcoli", "storia"}));
+        QTRY_COMPARE(rows().size(), 4);
+        const QStringList listed = rows();
+        QCOMPARE(QSet<QString>(listed.begin(), listed.begin() + 2), (QSet<QString>{"CALC.PY", "idee.md"}));
+        QCOMPARE(listed.mid(2), (QStringList{"calcoli/conti.js", "storia/roma.md"}));
+
+        // Dropped on the notes editor, which takes no drops itself.
+        click(row(u"idee.md"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(Quaderno::shared().vista(), u"appunti"_s, 20000);
+        QQuickItem *column = item("aularioView");
+        QMimeData data;
+        data.setText(u"storia/roma.md"_s);
+        const QPoint at = column->mapToScene({column->width() / 2, column->height() / 2}).toPoint();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Quaderno::shared().fonte() && Quaderno::shared().fonte()->nome == u"storia/roma.md"_s, 20000);
+        QCOMPARE(Quaderno::shared().vista(), u"appunti"_s);
+        QTRY_VERIFY([&] {
+            for (QQuickItem *clip : named(panel->contentItem(), u"fonte"_s))
+                if (shown(clip)) return true;
+            return false;
+        }());
+        shot(u"source"_s);
+    }
+
+    // The panel follows the sidebar: gone with the chat tab and back with the study tab; once the user has
+    // closed it, it stays closed until the sidebar's "Open the Finder" row.
+    void thePanelFollowsTheSidebar() {
+        QQuickWindow *panel = finder();
+        QVERIFY(panel && panel->isVisible());
+        Defaults::shared().set("scheda", "chat");
+        QTRY_VERIFY(!panel->isVisible());
+        Defaults::shared().set("scheda", "aulario");
+        QTRY_VERIFY(panel->isVisible());
+
+        panel->close();
+        QTRY_VERIFY(!panel->isVisible());
+        Defaults::shared().set("scheda", "chat");
+        QTRY_VERIFY(!shown(lato()));
+        Defaults::shared().set("scheda", "aulario");
+        QTRY_VERIFY(shown(lato()) && row(u"Open the Finder"_s));
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(Defaults::shared().boolean(Cartelle::chiaveChiuso), std::optional(true));
+        click(row(u"Open the Finder"_s));
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(Defaults::shared().boolean(Cartelle::chiaveChiuso), std::optional(false));
+        QVERIFY(QGuiApplication::focusWindow() != panel);
+    }
+};
+
+LUMETTO_WEB_TEST_MAIN(TstStudioWebE2e)
+#include "tst_studio_web_e2e.moc"

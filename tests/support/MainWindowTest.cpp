@@ -1,0 +1,20 @@
+#include "MainWindowTest.h"
+
+#include "App/LumettoApp.h"
+#include "Chat/Chat.h"
+#include "Core/Defaults.h"
+
+#include <QTest>
+
+bool MainWindowTest::open(const QString &server, QSize size, bool sidebar) {
+    qputenv("LUMETTO_SERVER", server.toUtf8());
+    Defaults::shared().set("benvenuto-visto", true);
+    Defaults::shared().set("lingua", "en");
+    Defaults::shared().set("latoChiuso", !sidebar);
+    engine = std::make_unique<QQmlApplicationEngine>();
+    window = LumettoApp::shared().mostra(*engine);
+    if (!window) return false;
+    window->resize(size);
+    return QTest::qWaitForWindowExposed(window) &&
+           QTest::qWaitFor([] { return Chat::shared().loaded(); }, 5000);
+}

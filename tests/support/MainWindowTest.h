@@ -1,0 +1,21 @@
+#pragma once
+// The real main window for end-to-end tests: the application pointed at a server, the onboarding already
+// seen, English texts, the window shown at a size and the chat loaded.
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+struct MainWindowTest {
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    // False when the window does not come up or the chat does not load.
+    bool open(const QString &server, QSize size = {1000, 760}, bool sidebar = false);
+    void close() {
+        engine.reset();
+        window = nullptr;
+    }
+};
