@@ -94,6 +94,7 @@ class TstStudioE2e : public QObject {
     static bool inVista(QQuickItem *item, QPointF punto) {
         if (!shown(item)) return false;
         const QPointF scena = item->mapToScene(punto);
+        if (!QRectF(QPointF(), item->window()->size()).contains(scena)) return false;
         for (QQuickItem *i = item->parentItem(); i; i = i->parentItem())
             if (i->clip() && !i->mapRectToScene(i->boundingRect()).contains(scena)) return false;
         return true;
@@ -131,6 +132,10 @@ class TstStudioE2e : public QObject {
         const QString folder = qEnvironmentVariable("LUMETTO_SHOTS");
         if (folder.isEmpty()) return;
         const QSize prima = window->size();
+        // The board's scroll position comes back with the size, so that the next steps find what they
+        // left there (the conversation keeps to its end by itself).
+        QQuickItem *tavola = item("tavola");
+        const QVariant y = tavola ? tavola->property("contentY") : QVariant();
         for (const QSize size : {QSize(380, 560), QSize(1400, 860)}) {
             window->resize(size);
             for (const bool scuro : {false, true}) {
@@ -142,6 +147,9 @@ class TstStudioE2e : public QObject {
         }
         Ink::shared().setScuro(false);
         window->resize(prima);
+        QTRY_COMPARE(window->contentItem()->size(), QSizeF(prima));
+        QTest::qWait(400); // laid out again before the next click
+        if (tavola) tavola->setProperty("contentY", y);
     }
 
 private slots:
@@ -272,10 +280,12 @@ private slots:
         const QPointF a(strato->width() * 0.3, strato->height() * 0.5);
         QTRY_VERIFY(inVista(strato, a) && inVista(strato, a + QPointF(200, 0)));
         QQuickItem *tavola = item("tavola");
-        const QRect rettangolo = (strato->mapRectToScene(strato->boundingRect()) &
-                                  tavola->mapRectToScene(tavola->boundingRect()))
-                                     .toRect();
-        QCOMPARE(arancioni(window->grabWindow(), rettangolo), 0);
+        // The part of the sheet in sight.
+        const auto rettangolo = [&] {
+            return (strato->mapRectToScene(strato->boundingRect()) & tavola->mapRectToScene(tavola->boundingRect()))
+                .toRect();
+        };
+        QCOMPARE(arancioni(window->grabWindow(), rettangolo()), 0);
 
         // Mostly sideways, as the board scrolls on an up or down drag.
         const auto tratto = [&](QPointF da) {
@@ -315,7 +325,7 @@ private slots:
         QTRY_VERIFY(lezione->linee(foglio).front().visto);
         QTRY_VERIFY(!shown(item("barraDisegno")));
         // The marks are on screen: the tick, the arrow, the word and the ring in the tutor's orange.
-        QTRY_VERIFY(arancioni(window->grabWindow(), rettangolo) > 200);
+        QTRY_VERIFY(arancioni(window->grabWindow(), rettangolo()) > 200);
         shot("segni");
         QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == u"avanti", 90000);
         QVERIFY(righe(*lezione).contains(u"v:Bel disegno! Hai chiesto: ecco"_s));
@@ -413,6 +423,9 @@ private slots:
             QVERIFY(!v->property("nuova").toBool());
             QCOMPARE(v->opacity(), 1.0);
         }
+        // The board has scrolled to the last panel.
+        QQuickItem *ultima = tutti(u"vignetta"_s).constLast();
+        QTRY_VERIFY(inVista(ultima, QPointF(ultima->width() / 2, 2)));
         QCOMPARE(item("avanzamento")->property("text").toString(), L::lezDalQuaderno());
         QVERIFY(!shown(item("salva")));
         QVERIFY(!shown(item("segnapostoLavagna")));
