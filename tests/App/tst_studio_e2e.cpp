@@ -4,10 +4,10 @@
 // typing; while the lesson is busy (the stand-in held still, so the busy state lasts) the field, the
 // chips, the save button, the send button and the drawing bar do nothing and the typed text stays; a
 // drawing made with the mouse on the memory sheet goes out and the tutor's marks come back on it; the
-// lesson is saved through the name prompt; a question typed in the lesson screen asks first; the saved
-// lesson reopens from the sidebar with every panel at once. Any warning fails the test. With
-// LUMETTO_SHOTS set to a folder, the window is saved there as PNG at the main moments, light and dark,
-// at the smallest and at a wide size.
+// lesson is saved through the name prompt; a question typed in the lesson screen asks first (in Italian,
+// the interface switched meanwhile); the saved lesson reopens from the sidebar with every panel at once.
+// Any warning fails the test. With LUMETTO_SHOTS set to a folder, the window is saved there as PNG at the
+// main moments, light and dark, at the smallest and at a wide size.
 #include "App/LumettoApp.h"
 #include "Aulario/Quaderno.h"
 #include "Chat/L.h"
@@ -107,12 +107,13 @@ class TstStudioE2e : public QObject {
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(centro).toPoint());
         return true;
     }
-    // Clicks into a field and types, as a user does; Return when asked.
-    void scrivi(QQuickItem *campo, const QString &testo, bool invio) {
-        QVERIFY(premi(campo));
-        QTRY_VERIFY(campo->hasActiveFocus());
+    // Clicks into a field and types, as a user does; Return when asked. False when the field did not take
+    // the keyboard.
+    bool scrivi(QQuickItem *campo, const QString &testo, bool invio) {
+        if (!premi(campo) || !QTest::qWaitFor([campo] { return campo->hasActiveFocus(); }, 10000)) return false;
         tasti(window, testo);
         if (invio) QTest::keyClick(window, Qt::Key_Return);
+        return true;
     }
     // The name prompt's window, once it shows.
     QQuickWindow *prompt() const {
@@ -121,10 +122,14 @@ class TstStudioE2e : public QObject {
                 if (ViewTest::named(q->contentItem(), u"campo"_s).value(0)) return q;
         return nullptr;
     }
+    static void italiano(bool si) {
+        Defaults::shared().set("lingua", si ? "it" : "en");
+        Lingua::shared().refresh();
+    }
     // The main window active again (a dialog took the keyboard).
-    void attiva() {
+    bool attiva() {
         window->requestActivate();
-        QTRY_VERIFY(window->isActive());
+        return QTest::qWaitFor([this] { return window->isActive(); }, 10000);
     }
 
     // The window as PNG, light and dark, at the smallest size and at a wide one.
@@ -168,13 +173,17 @@ private slots:
         QVERIFY(window);
         window->resize(1200, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        attiva();
+        QVERIFY(attiva());
         LumettoApp::shared().lancia();
         QTRY_VERIFY_WITH_TIMEOUT(lezione->acceso(), 30000);
         QTRY_VERIFY(item("aularioView") && shown(item("domanda")));
     }
     void init() { failOnUnexpectedWarnings(); }
-    void cleanup() { QVERIFY(standin.resume()); } // a failed step leaves the stand-in running
+    // A failed step leaves the stand-in running and the interface in English.
+    void cleanup() {
+        QVERIFY(standin.resume());
+        italiano(false);
+    }
     void cleanupTestCase() { engine.reset(); }
 
     // Typed into the welcome box, Return: the lesson screen at once, busy on the trimmed question while
@@ -183,7 +192,7 @@ private slots:
         QVERIFY(!shown(item("barra")));
         shot("benvenuto");
         QVERIFY(standin.pause());
-        scrivi(item("domanda"), u"  Perché piove?  "_s, true);
+        QVERIFY(scrivi(item("domanda"), u"  Perché piove?  "_s, true));
         QTRY_VERIFY(shown(item("lezioneView")));
         QCOMPARE(Quaderno::shared().vista(), u"lezione"_s);
         QVERIFY(shown(item("barra")));
@@ -221,7 +230,7 @@ private slots:
     // stays. Then a typed answer and a typed code answer, each sent with Return, lead to the drawing.
     void answersAndWaitsWhileBusy() {
         QQuickItem *campo = item("campoLezione");
-        scrivi(campo, u"e la neve?"_s, false);
+        QVERIFY(scrivi(campo, u"e la neve?"_s, false));
         QVERIFY(standin.pause());
         QVERIFY(premi(chip(L::lezAvanti())));
         QTRY_VERIFY(lezione->impegnata());
@@ -258,7 +267,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->modo() == u"codice"_s, 90000);
         QTRY_COMPARE(campo->property("placeholderText").toString(), L::lezSuggCodice());
 
-        scrivi(campo, u"f = lambda c: c * 9 / 5 + 32"_s, true);
+        QVERIFY(scrivi(campo, u"f = lambda c: c * 9 / 5 + 32"_s, true));
         QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == u"disegno", 90000);
         QCOMPARE(lezione->fogli().size(), std::size_t(1));
         QCOMPARE(etichette(), QStringList{L::lezSalta()});
@@ -306,7 +315,7 @@ private slots:
         shot("disegno");
 
         QQuickItem *campo = item("campoLezione");
-        scrivi(campo, u"ecco"_s, false);
+        QVERIFY(scrivi(campo, u"ecco"_s, false));
         QVERIFY(standin.pause());
         QVERIFY(premi(item("mandaDisegno")));
         QCOMPARE(campo->property("text").toString(), QString());
@@ -351,7 +360,7 @@ private slots:
         QTest::keyClick(dialogo, Qt::Key_Return);
         QTRY_VERIFY(!prompt());
 
-        attiva();
+        QVERIFY(attiva());
         QVERIFY(premi(item("salva")));
         QTRY_VERIFY(prompt());
         dialogo = prompt();
@@ -372,24 +381,29 @@ private slots:
                                 [&](const FileQ &f) { return f.nome == salvato; }));
         for (const FileQ &f : Quaderno::shared().file())
             QVERIFY2(!f.nome.endsWith(u".lezione.json"_s) || f.nome == salvato, qPrintable(f.nome));
-        attiva();
+        QVERIFY(attiva());
     }
 
-    // In the finished lesson a question typed into the lesson screen's own field starts afresh and asks
-    // whether to draw it; "yes, draw it" starts the lesson.
+    // In the finished lesson, with the interface now in Italian, a question typed into the lesson screen's
+    // own field starts afresh and asks whether to draw it; "sì, disegnamelo" starts the lesson.
     void questionInTheLessonScreenAsksFirst() {
-        scrivi(item("campoLezione"), u"  Perché il cielo è blu?  "_s, true);
+        italiano(true);
+        QVERIFY(L::it());
+        QTRY_COMPARE(etichette(), QStringList{u"nuova domanda"_s}); // the chip follows the language at once
+        QVERIFY(scrivi(item("campoLezione"), u"  Perché il cielo è blu?  "_s, true));
         QTRY_COMPARE(lezione->attesa(), u"conferma"_s);
-        QCOMPARE(righe(*lezione), (QStringList{u"v:"_s + L::lezAdesso(), u"u:Perché il cielo è blu?"_s,
-                                                u"v:"_s + L::lezTeLoDisegno()}));
+        QCOMPARE(righe(*lezione), (QStringList{u"v:cosa vuoi capire adesso?"_s, u"u:Perché il cielo è blu?"_s,
+                                                u"v:te lo disegno?"_s}));
+        QCOMPARE(L::lezTeLoDisegno(), u"te lo disegno?"_s);
         QCOMPARE(Quaderno::shared().aperto(), std::nullopt);
         QTRY_VERIFY(shown(item("segnapostoLavagna")));
         QVERIFY(!shown(item("salva")));
-        QTRY_COMPARE(etichette(), (QStringList{L::lezSi(), L::lezNo()}));
+        QTRY_COMPARE(etichette(), (QStringList{u"sì, disegnamelo"_s, u"no, lascia stare"_s}));
         QTRY_COMPARE(tutti(u"battuta"_s).size(), 3);
+        QCOMPARE(item("campoLezione")->property("placeholderText").toString(), u"cosa vuoi capire?"_s);
         shot("conferma");
 
-        QVERIFY(premi(chip(L::lezSi())));
+        QVERIFY(premi(chip(u"sì, disegnamelo"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(!tutti(u"vignetta"_s).isEmpty(), 90000);
         QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == u"avanti", 90000);
         QCOMPARE(lezione->domanda(), u"Perché il cielo è blu?"_s);
