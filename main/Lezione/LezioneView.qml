@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -7,6 +6,8 @@ import Lumetto
 // The lesson screen: the chalk board on the left, the side panel with the conversation, the chips, the
 // drawing bar and the input field on the right. It keeps only the text being typed; everything else is
 // the lesson session's.
+// Its components are not bound to this file: Qt 6.4's ListView makes its footer in a context of its own,
+// where a bound component refuses to be created (and the busy line and the chips would never show).
 RowLayout {
     id: schermo
     objectName: "lezioneView"
@@ -45,13 +46,23 @@ RowLayout {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            // A new panel or memory sheet: its top comes to the top of the view.
+            // A new panel or memory sheet: its top comes to the top of the view, as far as the content
+            // allows. The board's column is laid out first, so that the new panel counts in the content's
+            // height; a panel whose own pieces lay out later grows the content while the scroll runs, and
+            // the scroll's end follows it.
+            property real mira: 0
             function versoUltima() {
                 const ultima = lavagna.ultima()
                 if (ultima < 0) return
-                scorri.to = Math.max(0, Math.min(lavagna.y + ultima, contentHeight - height))
+                contenuto.forceLayout()
+                mira = lavagna.y + ultima
+                verso()
+            }
+            function verso() {
+                scorri.to = Math.max(0, Math.min(mira, contentHeight - height))
                 scorri.restart()
             }
+            onContentHeightChanged: if (scorri.running) verso()
             // The board's panels plus memory sheets: a new one is scrolled to once it is laid out.
             readonly property int quante: Lezione.tavola.count
             onQuanteChanged: dopoPannello.restart()
@@ -157,13 +168,26 @@ RowLayout {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
 
-                // Brings the end of the conversation into view.
+                // Brings the end of the conversation into view, and keeps it there while the new line,
+                // the busy line or the chips lay themselves out after it, until the student scrolls.
+                property bool segue: false
                 function allaFine() {
+                    segue = true
+                    verso()
+                }
+                function verso() {
                     const fondo = Math.max(originY, originY + contentHeight - height)
-                    if (contentY === fondo) return
+                    if (contentY === fondo) {
+                        giu.stop() // a scroll that still heads for an end of before would carry it off
+                        return
+                    }
                     giu.to = fondo
                     giu.restart()
                 }
+                onContentHeightChanged: if (segue) verso()
+                onHeightChanged: if (segue) verso()
+                onDraggingChanged: if (dragging) segue = false
+                onFlickStarted: segue = false
                 NumberAnimation {
                     id: giu
                     target: conversazione
@@ -191,7 +215,7 @@ RowLayout {
                     required property bool studente
                     required property bool avviso
                     objectName: "battuta"
-                    width: conversazione.width
+                    width: ListView.view.width
                     height: bolla.height
 
                     Rectangle {
@@ -207,7 +231,7 @@ RowLayout {
                             id: testoRiga
                             x: 12
                             y: 8
-                            width: Math.min(implicitWidth, conversazione.width - 48)
+                            width: Math.min(implicitWidth, battuta.width - 48)
                             text: battuta.testo
                             textFormat: TextEdit.PlainText
                             readOnly: true
@@ -220,7 +244,7 @@ RowLayout {
                 }
 
                 footer: Column {
-                    width: conversazione.width
+                    width: ListView.view.width
                     topPadding: 6
                     spacing: 6
 

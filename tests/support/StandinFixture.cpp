@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <signal.h>
+
 namespace {
 
 QNetworkAccessManager &manager() {
@@ -81,6 +83,14 @@ bool Standin::stop() {
     if (m_process.state() == QProcess::NotRunning) return true;
     m_process.terminate();
     return m_process.waitForFinished(5000) && m_process.exitStatus() == QProcess::NormalExit;
+}
+
+bool Standin::pause() {
+    return m_process.state() == QProcess::Running && ::kill(pid_t(m_process.processId()), SIGSTOP) == 0;
+}
+
+bool Standin::resume() {
+    return m_process.state() == QProcess::Running && ::kill(pid_t(m_process.processId()), SIGCONT) == 0;
 }
 
 void Standin::writeData(const QString &name, const QByteArray &bytes) const {

@@ -29,6 +29,10 @@ public:
     bool restart() { return start(m_port); }
     // Asks it to stop (SIGTERM); true when it has exited within a few seconds.
     bool stop();
+    // Holds it still (SIGSTOP) and lets it go on (SIGCONT): a request sent meanwhile waits for its answer,
+    // as behind a slow server.
+    bool pause();
+    bool resume();
 
     int port() const { return m_port; }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
