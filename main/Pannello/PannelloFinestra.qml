@@ -181,7 +181,7 @@ Window {
                     color: Ink.vetro(0.7, false)
                     TurnstileSheet {
                         id: foglio
-                        anchors.fill: parent
+                        anchors.horizontalCenter: parent.horizontalCenter
                         base: p.server
                         onDone: token => p.humanDone(token)
                     }
