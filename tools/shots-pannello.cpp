@@ -80,6 +80,7 @@ int main(int argc, char *argv[]) {
     server.setDefault("POST", Schermo::stepPath, {200, answer});
     qputenv("LUMETTO_SERVER", server.base().toUtf8());
     qunsetenv("LUMETTO_SCHERMO");
+    qputenv("LUMETTO_TURNSTILE_HOST", server.base().toUtf8());
     Scatti::impostazioni(true);
 
     QQmlEngine engine;
@@ -110,6 +111,10 @@ int main(int argc, char *argv[]) {
         Scatti::wait(1500);
         shot(("pannello-passo" + look).constData());
         if (s.overlay() && !Scatti::salva(s.overlay(), out, ("overlay" + look).constData())) ++failures;
+        // The human check in the panel (the widget's script is not served here: its box stays empty).
+        [](Chat &chat) -> QCoro::Task<> { co_await chat.chiediUmano(); }(chat);
+        shot(("pannello-umano" + look).constData());
+        chat.humanDone(QVariant());
     }
     return failures == 0 ? 0 : 1;
 }

@@ -169,17 +169,19 @@ Window {
                 }
             }
 
-            Loader {
-                objectName: "umano"
-                active: p.umano
-                visible: active
-                width: colonna.width
-                height: active ? 420 : 0
-                sourceComponent: Rectangle {
+            // The human check, made while one is pending (a loader cannot make this file's bound
+            // components).
+            Repeater {
+                model: p.umano ? 1 : 0
+                delegate: Rectangle {
+                    objectName: "umano"
+                    width: colonna.width
+                    height: foglio.implicitHeight
                     radius: 14
                     color: Ink.vetro(0.7, false)
                     TurnstileSheet {
-                        anchors.fill: parent
+                        id: foglio
+                        anchors.horizontalCenter: parent.horizontalCenter
                         base: p.server
                         onDone: token => p.humanDone(token)
                     }
@@ -192,6 +194,18 @@ Window {
                 visible: p.threadVisibile
                 width: colonna.width
                 height: visible ? Math.min(contentHeight, p.alto) : 0
+                // A change of the thread's length springs to its new height (response 0.35 s, damping
+                // fraction 0.85: stiffness (2 pi / 0.35)^2 and friction 2 * 0.85 * 2 pi / 0.35, per the
+                // animation's 16 ms step); the window follows the card, its top-left corner kept.
+                property alias molla: molla
+                Behavior on height {
+                    SpringAnimation {
+                        id: molla
+                        spring: 5.16
+                        damping: 0.49
+                        epsilon: 0.25
+                    }
+                }
                 clip: true
                 spacing: 5
                 model: p.voci
@@ -205,6 +219,7 @@ Window {
                 }
                 onCountChanged: fine.restart()
                 onContentHeightChanged: fine.restart()
+                onHeightChanged: fine.restart()
 
                 delegate: Item {
                     id: riga

@@ -10,6 +10,7 @@
 #include "Schermo/Passo.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -27,6 +28,7 @@
 class QQmlEngine;
 class QJSEngine;
 class QQuickWindow;
+class QTimer;
 class QWindow;
 class Disegno;
 
@@ -100,6 +102,8 @@ public:
     Q_INVOKABLE void segui();
     Q_INVOKABLE void lascia();
     bool trascinando() const { return m_trascina; }
+    // The drag is the window manager's (not the handle's own following of the pointer).
+    bool trascinaSistema() const { return m_trascina && m_sistema; }
     // Where the panel's top-left corner goes: the saved spot, else 22 % down the visible area with the
     // left edge 240 left of its middle; a saved spot off every screen is pulled into the visible area.
     static QPoint posto(std::optional<QPointF> salvato, const QRect &visibile, const QList<QRect> &schermi,
@@ -173,6 +177,7 @@ private:
     void creaPannello();
     void sagoma(); // the overlay's shape and visibility without a compositor
     void mosso();  // the panel moved
+    void guarda(); // a look at the pointer during a drag
     void salva();
 
     QVariantList vociList() const;
@@ -197,5 +202,8 @@ private:
     QPointer<QWindow> m_principale; // the window the last opening hid
     QPoint m_cima;                  // the panel's top-left corner
     bool m_trascina = false;        // a drag by the handle is under way
+    bool m_sistema = false;         // the window manager moves the window for it
     QPoint m_presa, m_cimaPresa;    // where the pointer and the panel were when it began
+    QTimer *m_guarda = nullptr;     // follows the pointer and the button while the drag lasts
+    QElapsedTimer m_fermo;          // since when the pointer is away and the window still where it was
 };

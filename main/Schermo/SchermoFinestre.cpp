@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -93,7 +94,7 @@ void Schermo::creaPannello() {
                    schermi, m_pannello->size());
     // Growing or shrinking keeps the top-left corner; a move is the user's only while the handle drags.
     connect(m_pannello, &QWindow::heightChanged, this, [this] {
-        if (m_trascina && !Clic::premuto()) m_trascina = false;
+        if (m_trascina && !Clic::premuto()) lascia();
         if (!m_trascina && m_pannello->position() != m_cima) m_pannello->setPosition(m_cima);
     });
     connect(m_pannello, &QWindow::xChanged, this, &Schermo::mosso);
@@ -102,6 +103,7 @@ void Schermo::creaPannello() {
 
 void Schermo::nascondiFinestre() {
     m_trascina = false;
+    if (m_guarda) m_guarda->stop();
     if (m_pannello) m_pannello->hide();
     if (m_overlay) m_overlay->hide();
     QWindow *torna = m_principale;
@@ -137,34 +139,77 @@ void Schermo::sagoma() {
     m_overlay->raise();
 }
 
+namespace {
+// How often a drag looks at the pointer, how far the pointer may go before the window must have
+// followed, and how long the window manager gets to start moving it.
+constexpr int sguardoMs = 15;
+constexpr int soglia = 6;
+constexpr qint64 attesaMs = 250;
+} // namespace
+
 void Schermo::trascina() {
-    // The handle moves the window itself: a window manager's move (_NET_WM_MOVERESIZE through
-    // startSystemMove) left the pointer with it and the window in place under openbox, and then the
-    // handle heard nothing more.
     if (!m_pannello) return;
     m_trascina = true;
     m_presa = QCursor::pos();
     m_cimaPresa = m_pannello->position();
+    m_fermo.invalidate();
+    // The window manager moves the window when it takes the move; when it refuses, or takes it and
+    // leaves the window where it was (openbox does, for a press that the handle heard), the handle
+    // moves the window after the pointer itself.
+    m_sistema = m_pannello->startSystemMove();
+    if (!m_guarda) {
+        m_guarda = new QTimer(this);
+        m_guarda->setInterval(sguardoMs);
+        connect(m_guarda, &QTimer::timeout, this, &Schermo::guarda);
+    }
+    m_guarda->start();
+}
+
+void Schermo::guarda() {
+    if (!m_pannello || !m_trascina) {
+        if (m_guarda) m_guarda->stop();
+        return;
+    }
+    // The button's release may reach nobody (the window manager holds the pointer): the drag ends
+    // when no button is held.
+    if (!Clic::premuto()) {
+        lascia();
+        return;
+    }
+    if (m_sistema) {
+        const bool lontano = (QCursor::pos() - m_presa).manhattanLength() > soglia;
+        if (!lontano || m_pannello->position() != m_cimaPresa) {
+            m_fermo.invalidate();
+            return;
+        }
+        if (!m_fermo.isValid()) m_fermo.start();
+        if (m_fermo.elapsed() < attesaMs) return;
+        m_sistema = false; // the window manager did not move it
+    }
+    segui();
 }
 
 void Schermo::segui() {
     // From the pointer as the X server has it: the window's own idea of where it is lags behind the
     // window manager while it moves.
-    if (m_pannello && m_trascina) m_pannello->setPosition(m_cimaPresa + QCursor::pos() - m_presa);
+    if (m_pannello && m_trascina && !m_sistema)
+        m_pannello->setPosition(m_cimaPresa + QCursor::pos() - m_presa);
 }
 
 void Schermo::lascia() {
+    // The handle hears a cancel when the window manager takes the pointer: the drag goes on until the
+    // button is up.
+    if (m_trascina && m_sistema && Clic::premuto()) return;
+    if (m_guarda) m_guarda->stop();
     if (!m_pannello || !m_trascina) return;
     m_trascina = false;
-    salva();
+    m_sistema = false;
+    if (m_pannello->position() != m_cima) salva();
 }
 
 void Schermo::mosso() {
-    if (!m_pannello || !m_trascina) return;
-    salva();
-    // The window manager's move ends with the button's release, which reaches nobody: the last move seen
-    // without a button held is the end of the drag.
-    if (!Clic::premuto()) m_trascina = false;
+    // Moves while the handle drags are the user's; the program's own moves are not saved.
+    if (m_pannello && m_trascina && m_pannello->position() != m_cimaPresa) salva();
 }
 
 void Schermo::salva() {

@@ -56,7 +56,33 @@ std::optional<QPoint> saved() {
     return QPoint(int(*x), int(*y));
 }
 
+// An item of the window's scene by its name (a repeater's items are not the window's children).
+QQuickItem *inScena(QQuickItem *item, const QString &name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = inScena(child, name)) return found;
+    return nullptr;
+}
+QQuickItem *inScena(QQuickWindow *window, const QString &name) {
+    return inScena(window->contentItem(), name);
+}
+
 } // namespace
+
+// The thread's height each time its spring starts to run.
+class Partenze : public QObject {
+    Q_OBJECT
+    QQuickItem *m_thread;
+
+public:
+    explicit Partenze(QQuickItem *thread) : m_thread(thread) {}
+    QList<double> alte;
+
+public slots:
+    void corre(bool running) {
+        if (running) alte.append(m_thread->height());
+    }
+};
 
 class TstPannelloWm : public QObject {
     Q_OBJECT
@@ -117,6 +143,13 @@ private slots:
         QVERIFY(campo);
         QTRY_VERIFY_WITH_TIMEOUT(campo->hasActiveFocus(), 20000);
 
+        // The thread springs open: when the spring starts, the thread still has its old height.
+        auto *thread = panel->findChild<QQuickItem *>("thread");
+        QVERIFY(thread);
+        QObject *molla = thread->property("molla").value<QObject *>();
+        QVERIFY(molla);
+        Partenze partenze(thread);
+        QVERIFY(connect(molla, SIGNAL(runningChanged(bool)), &partenze, SLOT(corre(bool))));
         const int before = panel->height();
         Item it;
         it.at = 1;
@@ -124,6 +157,11 @@ private slots:
         it.ev = Ev{"bubble", "a line that arrives\nand grows the panel\nby three lines", std::nullopt,
                    std::nullopt};
         Chat::shared().rowModel()->append(Row::item(it));
+        QTRY_VERIFY_WITH_TIMEOUT(!partenze.alte.isEmpty() && !molla->property("running").toBool(), 20000);
+        const double open = thread->height();
+        QVERIFY2(
+            open > 30 && partenze.alte.first() < open - 30,
+            qPrintable(QStringLiteral("started at %1, ended at %2").arg(partenze.alte.first()).arg(open)));
         QTRY_VERIFY_WITH_TIMEOUT(panel->height() > before + 30, 20000);
         QTest::qWait(200); // the window manager's answer to the resize
         QTRY_COMPARE_WITH_TIMEOUT(panel->position(), defaultSpot(), 20000);
@@ -241,6 +279,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(s().aperto() && panel->isVisible(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(campo->hasActiveFocus(), 20000);
         QVERIFY(!principale->isVisible());
+    }
+
+    // A step the server holds for a human check: the check shows in the panel, which grows to take it;
+    // a click on the widget's box lets the same step through, and the sheet goes.
+    void theHumanCheckShowsInThePanel() {
+        Standin checked({"--screen-check", "1"});
+        QVERIFY(checked.start());
+        qputenv("LUMETTO_SCHERMO", checked.base().toUtf8());
+        qputenv("LUMETTO_TURNSTILE_HOST", checked.base().toUtf8()); // its widget issues the tokens it takes
+        QQuickWindow *panel = s().pannello();
+        QVERIFY(panel->isVisible());
+        QVERIFY(!inScena(panel, "umano"));
+        const qsizetype bubbles = s().voci().size();
+        const int before = panel->height();
+
+        QVERIFY(s().passo("press Salva"));
+        QTRY_VERIFY_WITH_TIMEOUT(Chat::shared().needsHuman(), 30000);
+        QQuickItem *umano = nullptr, *widget = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((umano = inScena(panel, "umano")) &&
+                                     (widget = umano->findChild<QQuickItem *>("widget")) &&
+                                     widget->isVisible(),
+                                 20000);
+        const double sheet = umano->height();
+        QVERIFY(sheet > widget->height());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->height() >= before + sheet, 20000);
+        const int tall = panel->height();
+        QVERIFY(s().occupato());
+        // The widget draws its box once its script has loaded.
+        const QPoint frame = widget->mapToScene(QPointF(160, 1)).toPoint();
+        const QColor blank = panel->grabWindow().pixelColor(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->grabWindow().pixelColor(frame) != blank, 20000);
+        const QPoint box = panel->position() + widget->mapToScene(QPointF(37, 40)).toPoint();
+        xdotool({"mousemove", QString::number(box.x()), QString::number(box.y()), "click", "1"});
+
+        QTRY_VERIFY_WITH_TIMEOUT(!Chat::shared().needsHuman(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inScena(panel, "umano"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s().occupato(), 60000);
+        QCOMPARE(s().voci().size(), bubbles + 2);
+        QCOMPARE(s().voci().last().testo, "click «Salva»"); // the step went through with the token
+        QTRY_VERIFY_WITH_TIMEOUT(panel->height() < tall - sheet / 2, 20000);
+        s().nuova();
+        qunsetenv("LUMETTO_SCHERMO");
+        qunsetenv("LUMETTO_TURNSTILE_HOST");
     }
 
     // Presses on the panel itself are not clicks on the target.
