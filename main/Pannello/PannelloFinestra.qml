@@ -194,16 +194,14 @@ Window {
                 visible: p.threadVisibile
                 width: colonna.width
                 height: visible ? Math.min(contentHeight, p.alto) : 0
-                // A change of the thread's length springs to its new height (response 0.35 s, damping
-                // fraction 0.85: stiffness (2 pi / 0.35)^2 and friction 2 * 0.85 * 2 pi / 0.35, per the
-                // animation's 16 ms step); the window follows the card, its top-left corner kept.
+                // A change of the thread's length springs to its new height; the window follows the card,
+                // its top-left corner kept.
                 property alias molla: molla
                 Behavior on height {
-                    SpringAnimation {
+                    Molla {
                         id: molla
-                        spring: 5.16
-                        damping: 0.49
-                        epsilon: 0.25
+                        risposta: 0.35
+                        smorzamento: 0.85
                     }
                 }
                 clip: true

@@ -237,7 +237,7 @@ private slots:
     }
 
     // The panel follows the sidebar: gone with the chat tab and back with the study tab; once the user has
-    // closed it, it stays closed until the sidebar's "Open the Finder" row.
+    // closed it, it stays closed until the sidebar's "Show the files panel" row.
     void thePanelFollowsTheSidebar() {
         QQuickWindow *panel = finder();
         QVERIFY(panel && panel->isVisible());
@@ -251,10 +251,10 @@ private slots:
         Defaults::shared().set("scheda", "chat");
         QTRY_VERIFY(!shown(lato()));
         Defaults::shared().set("scheda", "aulario");
-        QTRY_VERIFY(shown(lato()) && row(u"Open the Finder"_s));
+        QTRY_VERIFY(shown(lato()) && row(u"Show the files panel"_s));
         QVERIFY(!panel->isVisible());
         QCOMPARE(Defaults::shared().boolean(Cartelle::chiaveChiuso), std::optional(true));
-        click(row(u"Open the Finder"_s));
+        click(row(u"Show the files panel"_s));
         QTRY_VERIFY(panel->isVisible());
         QCOMPARE(Defaults::shared().boolean(Cartelle::chiaveChiuso), std::optional(false));
         QVERIFY(QGuiApplication::focusWindow() != panel);
