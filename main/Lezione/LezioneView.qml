@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -7,6 +6,8 @@ import Lumetto
 // The lesson screen: the chalk board on the left, the side panel with the conversation, the chips, the
 // drawing bar and the input field on the right. It keeps only the text being typed; everything else is
 // the lesson session's.
+// Not a bound file: Qt 6.4 makes a list's footer in a context of its own, where a bound component
+// refuses to be made, and the conversation's busy text, chips and end anchor are its footer.
 RowLayout {
     id: schermo
     objectName: "lezioneView"
@@ -191,7 +192,7 @@ RowLayout {
                     required property bool studente
                     required property bool avviso
                     objectName: "battuta"
-                    width: conversazione.width
+                    width: ListView.view.width
                     height: bolla.height
 
                     Rectangle {
@@ -207,7 +208,7 @@ RowLayout {
                             id: testoRiga
                             x: 12
                             y: 8
-                            width: Math.min(implicitWidth, conversazione.width - 48)
+                            width: Math.min(implicitWidth, battuta.width - 48)
                             text: battuta.testo
                             textFormat: TextEdit.PlainText
                             readOnly: true
@@ -220,7 +221,7 @@ RowLayout {
                 }
 
                 footer: Column {
-                    width: conversazione.width
+                    width: parent ? parent.width : 0 // the list's content
                     topPadding: 6
                     spacing: 6
 
