@@ -44,7 +44,7 @@ ColumnLayout {
         rightPadding: 8
         background: Rectangle {
             radius: 11
-            color: riga.corrente ? Ink.vetro(0.5, false) : "transparent"
+            color: riga.corrente ? Ink.vetro(0.5, Ink.scuro) : "transparent"
             gradient: riga.primo ? riga.fondoPrimo : null
         }
         contentItem: RowLayout {
