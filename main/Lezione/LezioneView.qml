@@ -8,11 +8,15 @@ import Lumetto
 // the lesson session's.
 // Not a bound file: Qt 6.4 makes a list's footer in a context of its own, where a bound component
 // refuses to be made, and the conversation's busy text, chips and end anchor are its footer.
-RowLayout {
+GridLayout {
     id: schermo
     objectName: "lezioneView"
     // Embedded in the workspace column, which gives the margins.
     property bool inAulario: true
+    // Too narrow for the board beside the 330-point side panel (a small window): the board goes above
+    // the panel instead of shrinking to nothing.
+    readonly property bool impilata: width < 560
+    readonly property real altezzaUtile: height - rowSpacing
 
     function manda() {
         const testo = campo.text
@@ -22,11 +26,14 @@ RowLayout {
 
     anchors.margins: inAulario ? 0 : 16
     anchors.topMargin: inAulario ? 0 : 46
-    spacing: 16
+    columns: impilata ? 1 : 2
+    columnSpacing: 16
+    rowSpacing: 12
 
     Item {
         Layout.fillWidth: true
         Layout.fillHeight: true
+        Layout.preferredHeight: schermo.impilata ? schermo.altezzaUtile * 0.42 : -1
 
         Rectangle {
             anchors.fill: parent
@@ -108,8 +115,10 @@ RowLayout {
     }
 
     Glass {
-        Layout.preferredWidth: 330
+        Layout.preferredWidth: schermo.impilata ? -1 : 330
+        Layout.fillWidth: schermo.impilata
         Layout.fillHeight: true
+        Layout.preferredHeight: schermo.impilata ? schermo.altezzaUtile * 0.58 : -1
         radius: 22
 
         ColumnLayout {
@@ -287,6 +296,7 @@ RowLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     text: L.lezIndietro
                     font.pixelSize: 17
+                    background: null // plain, borderless
                     ToolTip.visible: hovered
                     ToolTip.text: L.lezAnnullaTip
                     onClicked: Lezione.annulla()
@@ -297,6 +307,7 @@ RowLayout {
                     text: L.lezCancella
                     font.pixelSize: 13
                     palette.buttonText: Ink.muted
+                    background: null
                     onClicked: Lezione.cancella()
                 }
             }
