@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,13 +42,16 @@ void polilinea(QPainter &painter, std::vector<QPointF> punti, const QColor &c) {
     painter.drawPolyline(punti.data(), int(punti.size()));
 }
 
-// Words with their bottom-left corner at `at`.
-void scrivi(QPainter &painter, QPointF at, const QString &testo, const QColor &c) {
+// Words with their bottom-left corner at `at`, moved left as far as needed to end inside the card (a mark
+// near the right edge would otherwise lose its words past it).
+void scrivi(QPainter &painter, QSizeF card, QPointF at, const QString &testo, const QColor &c) {
     if (testo.isEmpty()) return;
     const QFont font = Gesso::mano(20, true);
+    const QFontMetricsF metrica(font);
+    at.setX(std::max(0.0, std::min(at.x(), card.width() - 8 - metrica.horizontalAdvance(testo))));
     painter.setFont(font);
     painter.setPen(c);
-    painter.drawText(at - QPointF(0, QFontMetricsF(font).descent()), testo);
+    painter.drawText(at - QPointF(0, metrica.descent()), testo);
 }
 
 void segno(QPainter &painter, QSizeF card, const QVariantMap &s) {
@@ -68,7 +72,7 @@ void segno(QPainter &painter, QSizeF card, const QVariantMap &s) {
         const QPointF head[3]{tip - 12 * QPointF(std::cos(a - 0.5), std::sin(a - 0.5)), tip,
                               tip - 12 * QPointF(std::cos(a + 0.5), std::sin(a + 0.5))};
         painter.drawPolyline(head, 3);
-        scrivi(painter, p + QPointF(6, -8), testo, c);
+        scrivi(painter, card, p + QPointF(6, -8), testo, c);
     } else if (tipo == u"spunta") {
         const QPointF tick[3]{p + QPointF(-14, 0), p + QPointF(-4, 12), p + QPointF(18, -14)};
         painter.setPen(penna(colore("verde")));
@@ -78,12 +82,12 @@ void segno(QPainter &painter, QSizeF card, const QVariantMap &s) {
         painter.drawLine(p + QPointF(-12, -12), p + QPointF(12, 12));
         painter.drawLine(p + QPointF(12, -12), p + QPointF(-12, 12));
     } else if (tipo == u"parola") {
-        scrivi(painter, p, testo, colore("arancio"));
+        scrivi(painter, card, p, testo, colore("arancio"));
     } else {
         const QColor c = colore("arancio");
         painter.setPen(penna(c));
         painter.drawEllipse(QRectF(p + QPointF(-34, -24), QSizeF(68, 48)));
-        scrivi(painter, p + QPointF(38, -18), testo, c);
+        scrivi(painter, card, p + QPointF(38, -18), testo, c);
     }
 }
 

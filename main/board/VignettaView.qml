@@ -66,9 +66,12 @@ Item {
                 }
             }
             Text {
+                // A long title wraps inside the card instead of running past its edge.
+                width: Math.min(implicitWidth, contenuto.width - (root.badge ? 34 : 0))
                 visible: root.titolo !== ""
                 text: root.titolo
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 color: Ink.gesso
                 font: Lettere.mano(24, true)
                 anchors.verticalCenter: parent.verticalCenter
