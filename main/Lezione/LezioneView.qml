@@ -60,13 +60,27 @@ GridLayout {
                 scorri.to = Math.max(0, Math.min(lavagna.y + ultima, contentHeight - height))
                 scorri.restart()
             }
-            // The board's panels plus memory sheets: a new one is scrolled to once it is laid out.
+            // The board's panels plus memory sheets: a new one is scrolled to once it is laid out. Its pieces
+            // take their height over the next moments, and the board's end with them: the scroll follows
+            // for a while, until the student scrolls.
             readonly property int quante: Lezione.tavola.count
-            onQuanteChanged: dopoPannello.restart()
+            property bool segue: false
+            onQuanteChanged: {
+                segue = true
+                basta.restart()
+                dopoPannello.restart()
+            }
+            onContentHeightChanged: if (segue) dopoPannello.restart()
+            onMovementStarted: segue = false
             Timer {
                 id: dopoPannello
                 interval: 0
                 onTriggered: tavola.versoUltima()
+            }
+            Timer {
+                id: basta
+                interval: 2000
+                onTriggered: tavola.segue = false
             }
             NumberAnimation {
                 id: scorri
