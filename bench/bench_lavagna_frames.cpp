@@ -22,6 +22,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <cstdio>
 #include <vector>
@@ -197,7 +198,7 @@ int main(int argc, char *argv[]) {
     window.resize(760, 800);
     window.show();
 
-    Stats boardScroll, boardReveal, plainScroll;
+    Stats boardScroll, boardReveal, bareScroll, plainScroll;
     std::vector<qreal> heights;
     for (int run = 0; run < 2; ++run) { // once to warm the caches, then measured
         auto board = make(engine, boardQml, window);
@@ -210,6 +211,21 @@ int main(int argc, char *argv[]) {
         for (QQuickItem *child : board->findChild<QQuickItem *>("lavagna")->childItems())
             if (child->objectName() == QLatin1String("vignetta")) heights.push_back(child->height());
         boardScroll = stats(scroll(window, flick));
+        // Where the difference goes: the same scroll with every panel's drawing layer (a panel-sized
+        // painted texture, empty here) hidden.
+        QList<QQuickItem *> strati;
+        std::function<void(QQuickItem *)> cerca = [&](QQuickItem *i) {
+            for (QQuickItem *c : i->childItems()) {
+                if (c->objectName() == QLatin1String("strato")) strati.append(c);
+                cerca(c);
+            }
+        };
+        cerca(board.get());
+        for (QQuickItem *s : strati)
+            s->setVisible(false);
+        bareScroll = stats(scroll(window, flick));
+        for (QQuickItem *s : strati)
+            s->setVisible(true);
 
         // One more panel at the end, in view, revealing.
         tavola->setProperty("vistiFino", twenty.size());
@@ -235,6 +251,7 @@ int main(int argc, char *argv[]) {
                 qgetenv("QSG_RENDER_LOOP").isEmpty() ? "default" : qgetenv("QSG_RENDER_LOOP").constData());
     print("board scroll", boardScroll);
     print("board panel reveal", boardReveal);
+    print("board, no draw layer", bareScroll);
     print("plain scroll", plainScroll);
     std::printf("ratio board / plain scroll: p50 %.2f   p95 %.2f\n", boardScroll.p50 / plainScroll.p50,
                 boardScroll.p95 / plainScroll.p95);
