@@ -136,7 +136,7 @@ void Strato::setMano(QObject *mano) {
     if (mano) {
         // Repaint whenever the lesson's lines or marks change.
         const QMetaObject *meta = mano->metaObject();
-        const int slot = metaObject()->indexOfMethod("update()");
+        const int slot = metaObject()->indexOfMethod("ridisegna()");
         for (const char *name : {"linee", "segni"}) {
             const QMetaProperty property = meta->property(meta->indexOfProperty(name));
             if (property.hasNotifySignal())
@@ -147,20 +147,20 @@ void Strato::setMano(QObject *mano) {
     emit manoChanged();
     emit disegnabileChanged();
     riportaLarghezza();
-    update();
+    ridisegna();
 }
 
 void Strato::setVignetta(const QString &id) {
     if (id == m_vignetta) return;
     m_vignetta = id;
     emit vignettaChanged();
-    update();
+    ridisegna();
 }
 
 void Strato::setFoto(const QVariant &foto) {
     m_foto = foto;
     emit fotoChanged();
-    update();
+    ridisegna();
 }
 
 void Strato::setVeloce(bool veloce) {
@@ -176,7 +176,7 @@ void Strato::trascina(QPointF inizio, QPointF punto) {
     if (m_corrente.back() == punto) return; // the same spot reported twice as the drag starts
     m_corrente.push_back(punto);
     emit correnteChanged();
-    update();
+    ridisegna();
 }
 
 void Strato::fine() {
@@ -188,6 +188,21 @@ void Strato::fine() {
     }
     m_corrente.clear();
     emit correnteChanged();
+    ridisegna();
+}
+
+void Strato::ridisegna() {
+    bool vuoto = m_corrente.empty();
+    if (m_foto.isValid() && !m_foto.isNull()) {
+        vuoto = vuoto && m_foto.toList().isEmpty();
+    } else if (m_mano) {
+        vuoto = vuoto && m_mano->property("linee").toMap().value(m_vignetta).toList().isEmpty() &&
+                m_mano->property("segni").toMap().value(m_vignetta).toList().isEmpty();
+    }
+    if (vuoto != m_vuoto) {
+        m_vuoto = vuoto;
+        emit vuotoChanged();
+    }
     update();
 }
 

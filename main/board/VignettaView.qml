@@ -114,6 +114,11 @@ Item {
         vignetta: root.chiave // the board's unique key: panels without an id or with the same id keep apart
         foto: root.foto
         veloce: root.veloce
+        visible: !strato.vuoto
+    }
+    // The student's strokes land here, over the pieces, whether or not the layer has anything to show yet.
+    Item {
+        anchors.fill: parent
 
         DragHandler {
             target: null
