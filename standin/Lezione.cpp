@@ -67,11 +67,9 @@ Json panelNumbers() {
            "Le gocce cadono: pioggia o neve"}}},
         {{"tipo", "tabella"},
          {"id", "numeri-t"},
-         {"righe",
-          {{"Stato", "Temperatura"},
-           {"ghiaccio", "sotto 0 °C"},
-           {"acqua", "0-100 °C"},
-           {"vapore", "sopra 100 °C"}}},
+         // Rows of two strings would read as an object's members: say they are lists.
+         {"righe", Json::array({Json::array({"Stato", "Temperatura"}), Json::array({"ghiaccio", "sotto 0 °C"}),
+                                Json::array({"acqua", "0-100 °C"}), Json::array({"vapore", "sopra 100 °C"})})},
          {"evidenzia", {{3, 1}}}},
         {{"tipo", "formula"}, {"id", "numeri-f"}, {"latex", "T_{F} = \\frac{9}{5} T_{C} + 32"}},
     });

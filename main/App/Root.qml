@@ -61,10 +61,18 @@ Item {
                 topInset: frame.chatTop
             }
             Loader {
+                id: aulario
                 objectName: "aularioTab"
                 anchors.fill: parent
                 active: frame.workspace
                 sourceComponent: aularioTab
+                // The column's bar makes room for the menu button over its top left corner.
+                Binding {
+                    target: aulario.item
+                    when: aulario.item !== null
+                    property: "rientro"
+                    value: frame.menuButton ? frame.menuRect.x + frame.menuRect.width - frame.tabRect.x : 0
+                }
             }
             NonDisponibile {
                 objectName: "nonDisponibile"

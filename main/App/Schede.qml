@@ -33,7 +33,7 @@ Glass {
                 text: voce.text
                 font.pixelSize: 13
                 font.weight: Font.Medium
-                color: voce.selezionata && voce.alpha ? Verde.verde : Ink.ink
+                color: voce.selezionata && voce.alpha ? Ink.studioTab : Ink.ink
             }
             Label {
                 visible: voce.alpha

@@ -8,6 +8,9 @@ import Lumetto
 Item {
     id: colonna
     objectName: "aularioView"
+    // Room the window's menu button takes at the top left, over the column (0 when there is none): the
+    // bar starts after it, at the button's height.
+    property real rientro: 0
 
     DropArea {
         anchors.fill: parent
@@ -29,7 +32,9 @@ Item {
             objectName: "barra"
             visible: Colonna.barra
             Layout.fillWidth: true
-            Layout.preferredHeight: barra.implicitHeight + 16
+            Layout.leftMargin: colonna.rientro > 0 ? colonna.rientro - 2 : 0
+            Layout.topMargin: colonna.rientro > 0 ? 2 : 0
+            Layout.preferredHeight: Math.max(barra.implicitHeight + 16, colonna.rientro > 0 ? 42 : 0)
             radius: 16
             fill: Ink.vetro(0.34, Ink.scuro)
 

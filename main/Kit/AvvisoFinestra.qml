@@ -15,6 +15,21 @@ Window {
     modality: Qt.ApplicationModal
     visible: false
     color: Ink.sheet
+    // The controls follow the appearance like the main window's; the default button is filled with the
+    // accent (a highlighted button takes `dark`).
+    palette.window: Ink.sheet
+    palette.windowText: Ink.ink
+    palette.base: Ink.controlBase
+    palette.text: Ink.ink
+    palette.button: Ink.controlButton
+    palette.buttonText: Ink.ink
+    palette.highlight: Ink.blue
+    palette.highlightedText: Ink.onAccent
+    palette.light: Ink.controlLight
+    palette.mid: Ink.controlMid
+    palette.dark: Ink.blue
+    palette.brightText: Ink.onAccent
+    palette.placeholderText: Ink.muted
     width: 420
     height: colonna.implicitHeight + 40
     minimumWidth: 420

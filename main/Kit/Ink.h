@@ -85,6 +85,7 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor recording READ recording CONSTANT)
     // The study workspace: the capsule buttons, the glass area's shadow, the code screen's output pane.
     Q_PROPERTY(QColor studioScuro READ studioScuro CONSTANT)
+    Q_PROPERTY(QColor studioTab READ studioTab NOTIFY changed)
     Q_PROPERTY(QColor studioRosso READ studioRosso CONSTANT)
     Q_PROPERTY(QColor areaShadow READ areaShadow CONSTANT)
     Q_PROPERTY(QColor outputFondo READ outputFondo CONSTANT)
@@ -184,6 +185,9 @@ public:
     static QColor recording() { return hex(0xFF3B30); }
 
     static QColor studioScuro() { return hex(0x3B3294); } // the primary study button's fill
+    // The selected study tab's label: the study accent, lighter on a dark appearance, where the accent
+    // itself sinks into the tab's disc.
+    QColor studioTab() const { return dyn(0x4A3FB5, 0xB4ABFF, m_scuro); }
     static QColor studioRosso() { return hex(0xC92A2A); } // a destructive study button's text
     static QColor areaShadow() { return QColor::fromRgbF(0.16f, 0.24f, 0.39f, 0.1f); }
     static QColor outputFondo() { return hex(0x14181F); }

@@ -6,13 +6,17 @@ import Lumetto
 // The lesson screen: the chalk board on the left, the side panel with the conversation, the chips, the
 // drawing bar and the input field on the right. It keeps only the text being typed; everything else is
 // the lesson session's.
-// Its components are not bound to this file: Qt 6.4's ListView makes its footer in a context of its own,
-// where a bound component refuses to be created (and the busy line and the chips would never show).
-RowLayout {
+// Not a bound file: Qt 6.4 makes a list's footer in a context of its own, where a bound component
+// refuses to be made, and the conversation's busy text, chips and end anchor are its footer.
+GridLayout {
     id: schermo
     objectName: "lezioneView"
     // Embedded in the workspace column, which gives the margins.
     property bool inAulario: true
+    // Too narrow for the board beside the 330-point side panel (a small window): the board goes above
+    // the panel instead of shrinking to nothing.
+    readonly property bool impilata: width < 560
+    readonly property real altezzaUtile: height - rowSpacing
 
     function manda() {
         const testo = campo.text
@@ -22,11 +26,14 @@ RowLayout {
 
     anchors.margins: inAulario ? 0 : 16
     anchors.topMargin: inAulario ? 0 : 46
-    spacing: 16
+    columns: impilata ? 1 : 2
+    columnSpacing: 16
+    rowSpacing: 12
 
     Item {
         Layout.fillWidth: true
         Layout.fillHeight: true
+        Layout.preferredHeight: schermo.impilata ? schermo.altezzaUtile * 0.42 : -1
 
         Rectangle {
             anchors.fill: parent
@@ -118,8 +125,10 @@ RowLayout {
     }
 
     Glass {
-        Layout.preferredWidth: 330
+        Layout.preferredWidth: schermo.impilata ? -1 : 330
+        Layout.fillWidth: schermo.impilata
         Layout.fillHeight: true
+        Layout.preferredHeight: schermo.impilata ? schermo.altezzaUtile * 0.58 : -1
         radius: 22
 
         ColumnLayout {
@@ -310,6 +319,7 @@ RowLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     text: L.lezIndietro
                     font.pixelSize: 17
+                    background: null // plain, borderless
                     ToolTip.visible: hovered
                     ToolTip.text: L.lezAnnullaTip
                     onClicked: Lezione.annulla()
@@ -320,6 +330,7 @@ RowLayout {
                     text: L.lezCancella
                     font.pixelSize: 13
                     palette.buttonText: Ink.muted
+                    background: null
                     onClicked: Lezione.cancella()
                 }
             }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,13 +42,16 @@ void polilinea(QPainter &painter, std::vector<QPointF> punti, const QColor &c) {
     painter.drawPolyline(punti.data(), int(punti.size()));
 }
 
-// Words with their bottom-left corner at `at`.
-void scrivi(QPainter &painter, QPointF at, const QString &testo, const QColor &c) {
+// Words with their bottom-left corner at `at`, moved left as far as needed to end inside the card (a mark
+// near the right edge would otherwise lose its words past it).
+void scrivi(QPainter &painter, QSizeF card, QPointF at, const QString &testo, const QColor &c) {
     if (testo.isEmpty()) return;
     const QFont font = Gesso::mano(20, true);
+    const QFontMetricsF metrica(font);
+    at.setX(std::max(0.0, std::min(at.x(), card.width() - 8 - metrica.horizontalAdvance(testo))));
     painter.setFont(font);
     painter.setPen(c);
-    painter.drawText(at - QPointF(0, QFontMetricsF(font).descent()), testo);
+    painter.drawText(at - QPointF(0, metrica.descent()), testo);
 }
 
 void segno(QPainter &painter, QSizeF card, const QVariantMap &s) {
@@ -68,7 +72,7 @@ void segno(QPainter &painter, QSizeF card, const QVariantMap &s) {
         const QPointF head[3]{tip - 12 * QPointF(std::cos(a - 0.5), std::sin(a - 0.5)), tip,
                               tip - 12 * QPointF(std::cos(a + 0.5), std::sin(a + 0.5))};
         painter.drawPolyline(head, 3);
-        scrivi(painter, p + QPointF(6, -8), testo, c);
+        scrivi(painter, card, p + QPointF(6, -8), testo, c);
     } else if (tipo == u"spunta") {
         const QPointF tick[3]{p + QPointF(-14, 0), p + QPointF(-4, 12), p + QPointF(18, -14)};
         painter.setPen(penna(colore("verde")));
@@ -78,12 +82,12 @@ void segno(QPainter &painter, QSizeF card, const QVariantMap &s) {
         painter.drawLine(p + QPointF(-12, -12), p + QPointF(12, 12));
         painter.drawLine(p + QPointF(12, -12), p + QPointF(-12, 12));
     } else if (tipo == u"parola") {
-        scrivi(painter, p, testo, colore("arancio"));
+        scrivi(painter, card, p, testo, colore("arancio"));
     } else {
         const QColor c = colore("arancio");
         painter.setPen(penna(c));
         painter.drawEllipse(QRectF(p + QPointF(-34, -24), QSizeF(68, 48)));
-        scrivi(painter, p + QPointF(38, -18), testo, c);
+        scrivi(painter, card, p + QPointF(38, -18), testo, c);
     }
 }
 
@@ -132,7 +136,7 @@ void Strato::setMano(QObject *mano) {
     if (mano) {
         // Repaint whenever the lesson's lines or marks change.
         const QMetaObject *meta = mano->metaObject();
-        const int slot = metaObject()->indexOfMethod("update()");
+        const int slot = metaObject()->indexOfMethod("ridisegna()");
         for (const char *name : {"linee", "segni"}) {
             const QMetaProperty property = meta->property(meta->indexOfProperty(name));
             if (property.hasNotifySignal())
@@ -143,20 +147,20 @@ void Strato::setMano(QObject *mano) {
     emit manoChanged();
     emit disegnabileChanged();
     riportaLarghezza();
-    update();
+    ridisegna();
 }
 
 void Strato::setVignetta(const QString &id) {
     if (id == m_vignetta) return;
     m_vignetta = id;
     emit vignettaChanged();
-    update();
+    ridisegna();
 }
 
 void Strato::setFoto(const QVariant &foto) {
     m_foto = foto;
     emit fotoChanged();
-    update();
+    ridisegna();
 }
 
 void Strato::setVeloce(bool veloce) {
@@ -172,7 +176,7 @@ void Strato::trascina(QPointF inizio, QPointF punto) {
     if (m_corrente.back() == punto) return; // the same spot reported twice as the drag starts
     m_corrente.push_back(punto);
     emit correnteChanged();
-    update();
+    ridisegna();
 }
 
 void Strato::fine() {
@@ -184,6 +188,21 @@ void Strato::fine() {
     }
     m_corrente.clear();
     emit correnteChanged();
+    ridisegna();
+}
+
+void Strato::ridisegna() {
+    bool vuoto = m_corrente.empty();
+    if (m_foto.isValid() && !m_foto.isNull()) {
+        vuoto = vuoto && m_foto.toList().isEmpty();
+    } else if (m_mano) {
+        vuoto = vuoto && m_mano->property("linee").toMap().value(m_vignetta).toList().isEmpty() &&
+                m_mano->property("segni").toMap().value(m_vignetta).toList().isEmpty();
+    }
+    if (vuoto != m_vuoto) {
+        m_vuoto = vuoto;
+        emit vuotoChanged();
+    }
     update();
 }
 

@@ -37,6 +37,9 @@ class Strato : public QQuickPaintedItem {
     Q_PROPERTY(bool disegnabile READ disegnabile NOTIFY disegnabileChanged)
     // The points of the line being drawn.
     Q_PROPERTY(int punti READ punti NOTIFY correnteChanged)
+    // Nothing to draw (no lines, no marks, no line being drawn): the panel-sized layer need not be drawn
+    // at all, which a board scrolling past many panels notices.
+    Q_PROPERTY(bool vuoto READ vuoto NOTIFY vuotoChanged)
 
 public:
     explicit Strato(QQuickItem *parent = nullptr);
@@ -51,6 +54,7 @@ public:
     void setVeloce(bool veloce);
     bool disegnabile() const { return m_mano && !m_veloce; }
     int punti() const { return int(m_corrente.size()); }
+    bool vuoto() const { return m_vuoto; }
 
     // A drag that passed its threshold moved from `inizio` to `punto` (card coordinates).
     Q_INVOKABLE void trascina(QPointF inizio, QPointF punto);
@@ -66,9 +70,14 @@ signals:
     void veloceChanged();
     void disegnabileChanged();
     void correnteChanged();
+    void vuotoChanged();
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private slots:
+    // Something to draw changed: works out `vuoto` and repaints.
+    void ridisegna();
 
 private:
     void riportaLarghezza();
@@ -79,4 +88,5 @@ private:
     bool m_veloce = false;
     std::vector<QPointF> m_corrente;
     QList<QMetaObject::Connection> m_connessioni;
+    bool m_vuoto = true;
 };

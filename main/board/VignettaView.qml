@@ -66,9 +66,12 @@ Item {
                 }
             }
             Text {
+                // A long title wraps inside the card instead of running past its edge.
+                width: Math.min(implicitWidth, contenuto.width - (root.badge ? 34 : 0))
                 visible: root.titolo !== ""
                 text: root.titolo
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 color: Ink.gesso
                 font: Lettere.mano(24, true)
                 anchors.verticalCenter: parent.verticalCenter
@@ -111,6 +114,11 @@ Item {
         vignetta: root.chiave // the board's unique key: panels without an id or with the same id keep apart
         foto: root.foto
         veloce: root.veloce
+        visible: !strato.vuoto
+    }
+    // The student's strokes land here, over the pieces, whether or not the layer has anything to show yet.
+    Item {
+        anchors.fill: parent
 
         DragHandler {
             target: null

@@ -287,7 +287,10 @@ private slots:
         QCOMPARE(foglio, lezione->fogli().front().chiave);
         // The board has scrolled to the new sheet.
         const QPointF a(strato->width() * 0.3, strato->height() * 0.5);
-        QTRY_VERIFY(inVista(strato, a) && inVista(strato, a + QPointF(200, 0)));
+        // (The drawing layer itself is not drawn while it has nothing on it: probe the sheet.)
+        QQuickItem *carta = pannelli.last();
+        QTRY_VERIFY(inVista(carta, carta->mapFromItem(strato, a)) &&
+                    inVista(carta, carta->mapFromItem(strato, a + QPointF(200, 0))));
         QQuickItem *tavola = item("tavola");
         // The part of the sheet in sight.
         const auto rettangolo = [&] {
