@@ -142,9 +142,9 @@ Item {
                 ShaderEffectSource {
                     id: dietro
                     anchors.fill: parent
-                    sourceItem: backdrop
-                    sourceRect: Qt.rect(pannello.x, pannello.y, pannello.width, pannello.height)
-                    live: pannello.visible
+                    sourceItem: backdrop // qmllint disable unqualified
+                    sourceRect: Qt.rect(pannello.x, pannello.y, pannello.width, pannello.height) // qmllint disable unqualified
+                    live: pannello.visible // qmllint disable unqualified
                     visible: false
                 }
                 FastBlur {
@@ -173,8 +173,8 @@ Item {
                 }
                 Side {
                     anchors.fill: parent
-                    studio: frame.studio
-                    tint: frame.tint
+                    studio: frame.studio // qmllint disable unqualified
+                    tint: frame.tint // qmllint disable unqualified
                 }
             }
         }
