@@ -97,7 +97,8 @@ BENCHMARK(BM_ApplyStream)->Unit(benchmark::kMillisecond)->Repetitions(repetition
 void BM_ParseOnly(benchmark::State &state) {
     for (auto _ : state)
         for (const QByteArray &l : lines()) {
-            QJsonDocument doc = QJsonDocument::fromJson(QByteArrayView(l).sliced(5).toByteArray());
+            // As the session reads a line: in place, without a copy.
+            QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(l.data() + 5, l.size() - 5));
             benchmark::DoNotOptimize(doc);
         }
     setPerEvent(state);
@@ -166,7 +167,8 @@ void applyKind(benchmark::State &state, const std::vector<QByteArray> &kindLines
 void parseKind(benchmark::State &state, const std::vector<QByteArray> &kindLines) {
     for (auto _ : state)
         for (const QByteArray &l : kindLines) {
-            QJsonDocument doc = QJsonDocument::fromJson(QByteArrayView(l).sliced(5).toByteArray());
+            // As the session reads a line: in place, without a copy.
+            QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(l.data() + 5, l.size() - 5));
             benchmark::DoNotOptimize(doc);
         }
 }
@@ -239,10 +241,11 @@ void BM_LongLine(benchmark::State &state) {
 BENCHMARK(BM_LongLine)->ArgName("piece")->Arg(16 * 1024)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The console report, keeping every repetition's time to compare the medians at the end: on a busy
-// machine one run of a few milliseconds can take twice as long as the next.
+// machine one run of a few milliseconds can take twice as long as the next. The ratios compare CPU
+// time, which leaves out the time the process waited for a core.
 class Reporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, std::vector<double>> times; // real time of each repetition, by name
+    std::map<std::string, std::vector<double>> times; // CPU time of each repetition, by name
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -250,7 +253,7 @@ public:
             if (run.run_type == Run::RT_Iteration) {
                 const std::string &args = run.run_name.args;
                 times[run.run_name.function_name + (args.empty() ? "" : "/" + args)].push_back(
-                    run.GetAdjustedRealTime());
+                    run.GetAdjustedCPUTime());
             }
     }
     std::optional<double> ratio(const std::string &over, const std::string &under) const {
@@ -283,8 +286,14 @@ int main(int argc, char **argv) {
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(repetitions);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The repetitions of all benchmarks run in a random order, so that a change in the machine's other
+    // load reaches an event kind's applying and parsing alike instead of one of them.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -137,43 +137,54 @@ Item {
             Molla { risposta: 0.35; smorzamento: 0.9 }
         }
 
-        // The material: what lies behind the panel, blurred, in the panel's rounded shape.
-        ShaderEffectSource {
-            id: dietro
+        // Made the first time the panel comes out, then kept: most windows are wide enough for the
+        // docked sidebar and never show this one.
+        property bool usato: false
+        onVisibleChanged: if (visible) usato = true
+
+        Loader {
             anchors.fill: parent
-            sourceItem: backdrop
-            sourceRect: Qt.rect(pannello.x, pannello.y, pannello.width, pannello.height)
-            live: pannello.visible
-            visible: false
-        }
-        FastBlur {
-            id: sfocato
-            anchors.fill: parent
-            source: dietro
-            radius: 48
-            visible: false
-        }
-        Rectangle {
-            id: forma
-            anchors.fill: parent
-            radius: 26
-            visible: false
-        }
-        OpacityMask {
-            anchors.fill: parent
-            source: sfocato
-            maskSource: forma
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 26
-            color: Ink.panel
-            opacity: 0.72
-        }
-        Side {
-            anchors.fill: parent
-            studio: frame.studio
-            tint: frame.tint
+            active: pannello.usato
+            sourceComponent: Item {
+                // The material: what lies behind the panel, blurred, in the panel's rounded shape.
+                ShaderEffectSource {
+                    id: dietro
+                    anchors.fill: parent
+                    sourceItem: backdrop // qmllint disable unqualified
+                    sourceRect: Qt.rect(pannello.x, pannello.y, pannello.width, pannello.height) // qmllint disable unqualified
+                    live: pannello.visible // qmllint disable unqualified
+                    visible: false
+                }
+                FastBlur {
+                    id: sfocato
+                    anchors.fill: parent
+                    source: dietro
+                    radius: 48
+                    visible: false
+                }
+                Rectangle {
+                    id: forma
+                    anchors.fill: parent
+                    radius: 26
+                    visible: false
+                }
+                OpacityMask {
+                    anchors.fill: parent
+                    source: sfocato
+                    maskSource: forma
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 26
+                    color: Ink.panel
+                    opacity: 0.72
+                }
+                Side {
+                    anchors.fill: parent
+                    studio: frame.studio // qmllint disable unqualified
+                    tint: frame.tint // qmllint disable unqualified
+                }
+            }
         }
     }
 

@@ -12,6 +12,13 @@
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 int main(int argc, char *argv[]) {
+    // The scene graph packs small images into one shared texture, 1024 x 1024 unless told otherwise: 4 MB
+    // that the window's few icons leave nearly empty. Anything larger than half of it gets a texture of its
+    // own, drawn the same.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "256");
+        qputenv("QSG_ATLAS_HEIGHT", "256");
+    }
     BuddyScheme::registerScheme();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Lumetto"));

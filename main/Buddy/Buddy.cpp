@@ -17,10 +17,15 @@
 #include <QWindow>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace std::chrono_literals;
 
@@ -44,45 +49,86 @@ signals:
 constexpr int probeTries = 50;
 constexpr auto probePause = 100ms;
 
-// Text that stays off the heap while it is short, as a call of the page is, until it becomes one
-// QString: delivering an event must cost no more than reading it, and each of QString's own appends
-// costs about as much as the rest of the delivery.
+// A call's text written straight into the buffer of the QString it becomes: one allocation when the
+// first guess of its length holds (a guess that is short grows the buffer), no copy at the end.
 class Testo {
 public:
-    void reserve(qsizetype n) { m_chars.reserve(n); }
+    explicit Testo(qsizetype room) { grow(room); }
     Testo &operator+=(char16_t c) {
-        m_chars.append(c);
+        room(1);
+        *m_at++ = c;
         return *this;
     }
     Testo &operator+=(QStringView s) {
-        m_chars.append(s.utf16(), s.size());
+        room(s.size());
+        std::copy_n(s.utf16(), s.size(), m_at);
+        m_at += s.size();
         return *this;
     }
     Testo &operator+=(QLatin1String s) {
-        for (qsizetype i = 0; i < s.size(); ++i)
-            m_chars.append(char16_t(uchar(s.data()[i])));
+        room(s.size());
+        for (const char c : s)
+            *m_at++ = char16_t(uchar(c));
         return *this;
     }
     void append(QStringView s) { *this += s; }
-    QString toString() const {
-        return QString(reinterpret_cast<const QChar *>(m_chars.constData()), m_chars.size());
+    QString take() {
+        m_text.truncate(m_at - begin());
+        return std::move(m_text);
     }
 
 private:
-    QVarLengthArray<char16_t, 256> m_chars;
+    char16_t *begin() { return reinterpret_cast<char16_t *>(m_text.data()); }
+    void room(qsizetype n) {
+        if (m_end - m_at < n) grow(n);
+    }
+    void grow(qsizetype n) {
+        const qsizetype used = m_text.isNull() ? 0 : m_at - begin();
+        m_text.resize(std::max(used + n, 2 * m_text.size()));
+        m_at = begin() + used;
+        m_end = begin() + m_text.size();
+    }
+    QString m_text;
+    char16_t *m_at = nullptr;
+    char16_t *m_end = nullptr;
 };
 
-// A JSON string literal, which is also a JavaScript one, appended in runs: going through QJsonDocument
-// costs more than the rest of the delivery.
+// Whether a character goes into a JSON string literal as it is: not a control, a quote or a backslash,
+// nor one of the separators older scripts take for line ends.
+constexpr bool plain(char16_t c) { return c >= 0x20 && c != u'"' && c != u'\\' && (c | 1) != 0x2029; }
+
+// How many characters from the start of `text` are plain, eight at a time where the processor can.
+qsizetype plainRun(QStringView text) {
+    const char16_t *const begin = text.utf16(), *const end = begin + text.size();
+    const char16_t *p = begin;
+#ifdef __SSE2__
+    const __m128i controls = _mm_set1_epi16(0x1f), quote = _mm_set1_epi16('"'),
+                  backslash = _mm_set1_epi16('\\'), separator = _mm_set1_epi16(0x2029),
+                  one = _mm_set1_epi16(1);
+    for (; end - p >= 8; p += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(c, controls), _mm_setzero_si128()), // c <= 0x1f
+                         _mm_cmpeq_epi16(c, quote)),
+            _mm_or_si128(_mm_cmpeq_epi16(c, backslash), _mm_cmpeq_epi16(_mm_or_si128(c, one), separator)));
+        if (_mm_movemask_epi8(special)) break;
+    }
+#endif
+    while (p < end && plain(*p))
+        ++p;
+    return p - begin;
+}
+
+// A JSON string literal, which is also a JavaScript one, written in runs of plain characters: going
+// through QJsonDocument costs more than the rest of the delivery.
 void appendQuoted(Testo &out, QStringView text) {
     out += u'"';
-    qsizetype run = 0; // start of the characters not yet appended
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const bool plain = c >= 0x20 && c != u'"' && c != u'\\' && c != 0x2028 && c != 0x2029;
-        if (plain) continue;
-        out.append(text.sliced(run, i - run));
-        run = i + 1;
+    for (;;) {
+        const qsizetype run = plainRun(text);
+        out.append(text.first(run));
+        if (run == text.size()) break;
+        const char16_t c = text[run].unicode();
+        text = text.sliced(run + 1);
         switch (c) {
         case u'"':
             out += QLatin1String("\\\"");
@@ -105,11 +151,10 @@ void appendQuoted(Testo &out, QStringView text) {
         case u'\t':
             out += QLatin1String("\\t");
             break;
-        default: // other controls, and the separators older scripts take for line ends
+        default: // other controls and the two separators
             out += QStringLiteral("\\u%1").arg(c, 4, 16, QLatin1Char('0'));
         }
     }
-    out.append(text.sliced(run));
     out += u'"';
 }
 
@@ -121,10 +166,17 @@ void appendJson(Testo &out, const QJsonValue &value) {
         break;
     case QJsonValue::Double: {
         const double d = value.toDouble();
-        if (std::isfinite(d))
-            out += QString::number(d, 'g', QLocale::FloatingPointShortest);
-        else
+        if (!std::isfinite(d)) {
             out += QLatin1String("null");
+        } else if (d != 0 && std::fabs(d) < 1e16) {
+            // The standard library's shortest text is Qt's below 1e16 (above, Qt pads its shortest digits
+            // with zeros where the library writes the exact integer), and needs no string of its own.
+            char digits[32];
+            const auto end = std::to_chars(digits, digits + sizeof digits, d).ptr;
+            out += QLatin1String(digits, end);
+        } else {
+            out += QString::number(d, 'g', QLocale::FloatingPointShortest);
+        }
         break;
     }
     case QJsonValue::String:
@@ -164,10 +216,9 @@ constexpr QLatin1String guardText("window.lb && ");
 // The whole text of a call of the page, window.lb && lb.name(argument, …), built in one buffer.
 class CallText {
 public:
-    explicit CallText(QLatin1String name, qsizetype room = 0) {
-        m_out.reserve(guardText.size() + name.size() + 40 + room);
-        m_out += guardText;
-        m_out += QLatin1String("lb.");
+    explicit CallText(QLatin1String name, qsizetype room = 0)
+        : m_out(prefix.size() + name.size() + 40 + room) {
+        m_out += prefix;
         m_out += name;
         m_out += u'(';
     }
@@ -189,7 +240,7 @@ public:
     }
     QString done() {
         m_out += u')';
-        return m_out.toString();
+        return m_out.take();
     }
 
 private:
@@ -198,6 +249,7 @@ private:
         append();
         return *this;
     }
+    static constexpr QStringView prefix = u"window.lb && lb.";
     Testo m_out;
     int m_args = 0;
 };
@@ -205,10 +257,9 @@ private:
 } // namespace
 
 QString Buddy::q(const QString &text) {
-    Testo out;
-    out.reserve(text.size() + 2);
+    Testo out(text.size() + 2);
     appendQuoted(out, text);
-    return out.toString();
+    return out.take();
 }
 
 QString Buddy::shortestDecimal(double value) {
@@ -245,11 +296,16 @@ void Buddy::evaluate(const QString &code) {
 }
 
 void Buddy::stato(const QString &word) {
-    js([word] { return CallText(QLatin1String("stato")).text(word).done(); });
+    js([this, word] {
+        return m_ultimoStato.per(word, 0, [&] { return CallText(QLatin1String("stato")).text(word).done(); });
+    });
 }
 
 void Buddy::mood(const QString &name, qint64 ms) {
-    js([name, ms] { return CallText(QLatin1String("mood")).text(name).number(ms).done(); });
+    js([this, name, ms] {
+        return m_ultimoMood.per(name, ms,
+                                [&] { return CallText(QLatin1String("mood")).text(name).number(ms).done(); });
+    });
 }
 
 void Buddy::sfondo(bool deep, bool notte) {

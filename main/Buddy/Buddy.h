@@ -95,8 +95,25 @@ private:
     static QCoro::Task<> probe(QPointer<Buddy> self, QPointer<CancelToken> token);
     void becomeReady();
 
+    // The last text of one kind of call and what it was made of: the same call again (every notice
+    // brings the same mood) takes the text already made.
+    struct Ultima {
+        QString nome;
+        qint64 ms = 0;
+        QString testo;
+        template <typename Scrivi> const QString &per(const QString &n, qint64 m, Scrivi scrivi) {
+            if (testo.isNull() || nome != n || ms != m) {
+                nome = n;
+                ms = m;
+                testo = scrivi();
+            }
+            return testo;
+        }
+    };
+
     bool m_pronto = false;
     QList<Chiamata> m_coda;
+    Ultima m_ultimoStato, m_ultimoMood;
     QPointer<QQuickItem> m_web;
     QString m_pageFolder = QStringLiteral(":/buddy");
     QQmlEngine *m_engine = nullptr;  // makes the web view; lives as long as the view

@@ -110,9 +110,27 @@ QCoro::Task<bool> Chat::resync(QPointer<CancelToken> token) {
     co_return true;
 }
 
+// The words of the stream, with their lengths known when compiling: a comparison with a plain u"" text
+// measures that text first, on every event.
+namespace Word {
+constexpr QStringView cerca(u"cerca", 5);
+constexpr QStringView feel(u"feel", 4);
+constexpr QStringView filler(u"filler", 6);
+constexpr QStringView idle(u"idle", 4);
+constexpr QStringView item(u"item", 4);
+constexpr QStringView me(u"me", 2);
+constexpr QStringView notice(u"notice", 6);
+constexpr QStringView pensa(u"pensa", 5);
+constexpr QStringView scrive(u"scrive", 6);
+constexpr QStringView search(u"search", 6);
+constexpr QStringView state(u"state", 5);
+constexpr QStringView voice(u"voice", 5);
+constexpr QStringView writing(u"writing", 7);
+} // namespace Word
+
 void Chat::arrived(Item item) {
-    if (item.from == u"me") {
-        const qsizetype echo = m_rows.firstEcho(item.ev.type == u"voice");
+    if (item.from == Word::me) {
+        const qsizetype echo = m_rows.firstEcho(item.ev.type == Word::voice);
         if (echo >= 0) {
             if (!item.reply) item.reply = m_rows.at(echo).asItem()->reply;
             m_rows.replace(echo, Row::item(std::move(item)));
@@ -127,7 +145,9 @@ void Chat::arrived(Item item) {
 void Chat::applyLine(QByteArrayView line) {
     if (!line.startsWith("data:")) return;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(line.sliced(5).toByteArray(), &error);
+    // The parser reads the line where it lies: the document keeps none of its bytes.
+    const QByteArray json = QByteArray::fromRawData(line.data() + 5, line.size() - 5);
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return;
     applyEvent(doc.object());
 }
@@ -135,50 +155,47 @@ void Chat::applyLine(QByteArrayView line) {
 void Chat::applyEvent(const QJsonObject &event) {
     const QJsonValue t = event.value(QLatin1String("t"));
     if (!t.isString()) return;
-    const QString kind = t.toString();
+    const QString kindText = t.toString();
+    const QStringView kind = kindText; // compared by size first, unlike QString with a Latin-1 text
     // Only a state and a feeling carry "s"; the other kinds are spared the look-up.
-    const bool withS = kind == QLatin1String("state") || kind == QLatin1String("feel");
+    const bool withS = kind == Word::state || kind == Word::feel;
     const QJsonValue s = withS ? event.value(QLatin1String("s")) : QJsonValue();
 
-    if (kind == QLatin1String("item") || kind == QLatin1String("writing") ||
-        kind == QLatin1String("notice") ||
-        (kind == QLatin1String("state") && s.isString() && s.toString() == QLatin1String("idle")))
+    if (kind == Word::item || kind == Word::writing || kind == Word::notice ||
+        (kind == Word::state && s.isString() && s.toString() == Word::idle))
         setFiller(std::nullopt);
 
-    if (kind == QLatin1String("item")) {
+    if (kind == Word::item) {
         const QJsonValue raw = event.value(QLatin1String("item"));
         if (!raw.isObject()) return;
-        std::optional<Item> item = Item::read(raw);
+        std::optional<QString> corpo;
+        std::optional<Item> item = Item::read(raw, &corpo);
         if (!item || item->at <= m_rows.lastConfirmedAt()) return; // repeated or older: dropped
-        const bool fromAssistant = item->from != u"me";
+        const bool fromAssistant = item->from != Word::me;
         const QString type = item->ev.type;
         arrived(std::move(*item));
-        if (fromAssistant) {
-            const QJsonValue corpo =
-                raw.toObject().value(QLatin1String("ev")).toObject().value(QLatin1String("corpo"));
-            emit arrivato(corpo.isString() ? std::optional(corpo.toString()) : std::nullopt, type);
-        }
-    } else if (kind == QLatin1String("filler")) {
+        if (fromAssistant) emit arrivato(std::move(corpo), type);
+    } else if (kind == Word::filler) {
         const QJsonValue text = event.value(QLatin1String("text"));
         if (!m_filler && text.isString()) setFiller(text.toString());
-    } else if (kind == QLatin1String("feel")) {
+    } else if (kind == Word::feel) {
         if (s.isObject() || s.isArray()) emit feel(s);
         const QJsonValue more = event.value(QLatin1String("more")), deep = event.value(QLatin1String("deep"));
         setMore(more.isBool() && more.toBool());
         setDeepOffer(deep.isBool() && deep.toBool());
-    } else if (kind == QLatin1String("writing")) {
+    } else if (kind == Word::writing) {
         setTyping(true);
         const QJsonValue k = event.value(QLatin1String("kind"));
-        setState(k.isString() && k.toString() == QLatin1String("voice") ? QStringLiteral("registra")
-                                                                        : QStringLiteral("scrive"));
-    } else if (kind == QLatin1String("search")) {
+        setState(k.isString() && k.toString() == Word::voice ? QStringLiteral("registra")
+                                                             : QStringLiteral("scrive"));
+    } else if (kind == Word::search) {
         setState(QStringLiteral("cerca"));
-    } else if (kind == QLatin1String("state")) {
+    } else if (kind == Word::state) {
         const QString word = s.isString() ? s.toString() : QStringLiteral("idle");
-        if (m_state == QLatin1String("cerca") && word == QLatin1String("pensa")) return;
-        if (word == QLatin1String("idle")) setTyping(false);
-        if (word != QLatin1String("scrive")) setState(word);
-    } else if (kind == QLatin1String("notice")) {
+        if (m_state == Word::cerca && word == Word::pensa) return;
+        if (word == Word::idle) setTyping(false);
+        if (word != Word::scrive) setState(word);
+    } else if (kind == Word::notice) {
         setTyping(false);
         emit mood(QStringLiteral("sleepy"), 5000);
         const QJsonValue code = event.value(QLatin1String("code"));

@@ -6,6 +6,25 @@
 
 namespace {
 
+// The fields of one JSON object, looked up one key at a time. It counts the keys found: once every key
+// of the object has been read, the fields still to come are absent without a look-up. A message from
+// the stream has three or four keys and its record ten fields, and a key that is missing costs as much
+// to look up as one that is there.
+class Fields {
+public:
+    explicit Fields(const QJsonObject &o) : m_o(o), m_unread(o.size()) {}
+    QJsonValue operator[](const char *key) {
+        if (m_unread == 0) return QJsonValue(QJsonValue::Undefined);
+        QJsonValue v = m_o.value(QLatin1String(key));
+        if (!v.isUndefined()) --m_unread;
+        return v;
+    }
+
+private:
+    const QJsonObject &m_o;
+    qsizetype m_unread; // keys of the object not looked up yet (its keys are unique)
+};
+
 // Each field reader returns false when the record must fail. Required readers fail on a missing or
 // null key; optional readers leave the field absent for a missing or null key.
 
@@ -15,29 +34,27 @@ bool isInt(const QJsonValue &v, qint64 &out) {
     return n.has_value();
 }
 
-bool reqString(const QJsonObject &o, const char *key, QString &out) {
-    const QJsonValue v = o.value(QLatin1String(key));
+bool reqString(Fields &o, const char *key, QString &out) {
+    const QJsonValue v = o[key];
     if (!v.isString()) return false;
     out = v.toString();
     return true;
 }
 
-bool reqInt(const QJsonObject &o, const char *key, qint64 &out) {
-    return isInt(o.value(QLatin1String(key)), out);
-}
+bool reqInt(Fields &o, const char *key, qint64 &out) { return isInt(o[key], out); }
 
 bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
 
-bool optString(const QJsonObject &o, const char *key, std::optional<QString> &out) {
-    const QJsonValue v = o.value(QLatin1String(key));
+bool optString(Fields &o, const char *key, std::optional<QString> &out) {
+    const QJsonValue v = o[key];
     if (absent(v)) return true;
     if (!v.isString()) return false;
     out = v.toString();
     return true;
 }
 
-bool optInt(const QJsonObject &o, const char *key, std::optional<qint64> &out) {
-    const QJsonValue v = o.value(QLatin1String(key));
+bool optInt(Fields &o, const char *key, std::optional<qint64> &out) {
+    const QJsonValue v = o[key];
     if (absent(v)) return true;
     qint64 n;
     if (!isInt(v, n)) return false;
@@ -45,16 +62,16 @@ bool optInt(const QJsonObject &o, const char *key, std::optional<qint64> &out) {
     return true;
 }
 
-bool optBool(const QJsonObject &o, const char *key, std::optional<bool> &out) {
-    const QJsonValue v = o.value(QLatin1String(key));
+bool optBool(Fields &o, const char *key, std::optional<bool> &out) {
+    const QJsonValue v = o[key];
     if (absent(v)) return true;
     if (!v.isBool()) return false;
     out = v.toBool();
     return true;
 }
 
-template <typename R> bool optRecord(const QJsonObject &o, const char *key, std::optional<R> &out) {
-    const QJsonValue v = o.value(QLatin1String(key));
+template <typename R> bool optRecord(Fields &o, const char *key, std::optional<R> &out) {
+    const QJsonValue v = o[key];
     if (absent(v)) return true;
     out = R::read(v);
     return out.has_value();
@@ -73,15 +90,15 @@ template <typename R> std::optional<QList<R>> readList(const QJsonValue &v) {
     return list;
 }
 
-template <typename R> bool optList(const QJsonObject &o, const char *key, std::optional<QList<R>> &out) {
-    const QJsonValue v = o.value(QLatin1String(key));
+template <typename R> bool optList(Fields &o, const char *key, std::optional<QList<R>> &out) {
+    const QJsonValue v = o[key];
     if (absent(v)) return true;
     out = readList<R>(v);
     return out.has_value();
 }
 
-bool optStrings(const QJsonObject &o, const char *key, std::optional<QStringList> &out) {
-    const QJsonValue v = o.value(QLatin1String(key));
+bool optStrings(Fields &o, const char *key, std::optional<QStringList> &out) {
+    const QJsonValue v = o[key];
     if (absent(v)) return true;
     if (!v.isArray()) return false;
     QStringList list;
@@ -114,12 +131,19 @@ bool sameText(const QString &a, const QString &b) {
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
-std::optional<Ev> Ev::read(const QJsonValue &v) {
+std::optional<Ev> Ev::read(const QJsonValue &v) { return read(v, nullptr); }
+
+std::optional<Ev> Ev::read(const QJsonValue &v, std::optional<QString> *corpo) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject o = v.toObject();
+    const QJsonObject object = v.toObject();
+    Fields o(object);
     Ev r;
-    if (!reqString(o, "type", r.type) || !reqString(o, "text", r.text) || !optString(o, "name", r.name) ||
-        !optStrings(o, "quick_replies", r.quick_replies))
+    if (!reqString(o, "type", r.type) || !reqString(o, "text", r.text)) return std::nullopt;
+    if (corpo) {
+        // Not part of the record: any value that is not a string counts as none.
+        if (const QJsonValue c = o["corpo"]; c.isString()) *corpo = c.toString();
+    }
+    if (!optString(o, "name", r.name) || !optStrings(o, "quick_replies", r.quick_replies))
         return std::nullopt;
     return r;
 }
@@ -136,7 +160,8 @@ bool Ev::operator==(const Ev &o) const {
 
 std::optional<Quote> Quote::read(const QJsonValue &v) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject o = v.toObject();
+    const QJsonObject object = v.toObject();
+    Fields o(object);
     Quote r;
     if (!reqInt(o, "at", r.at) || !reqString(o, "from", r.from) || !reqString(o, "text", r.text))
         return std::nullopt;
@@ -149,7 +174,8 @@ bool Quote::operator==(const Quote &o) const {
 
 std::optional<Doc> Doc::read(const QJsonValue &v) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject o = v.toObject();
+    const QJsonObject object = v.toObject();
+    Fields o(object);
     Doc r;
     if (!reqString(o, "name", r.name) || !optString(o, "kind", r.kind) || !reqInt(o, "pages", r.pages))
         return std::nullopt;
@@ -160,12 +186,15 @@ bool Doc::operator==(const Doc &o) const {
     return sameText(name, o.name) && sameOptText(kind, o.kind) && pages == o.pages;
 }
 
-std::optional<Item> Item::read(const QJsonValue &v) {
+std::optional<Item> Item::read(const QJsonValue &v) { return read(v, nullptr); }
+
+std::optional<Item> Item::read(const QJsonValue &v, std::optional<QString> *corpo) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject o = v.toObject();
+    const QJsonObject object = v.toObject();
+    Fields o(object);
     Item r;
     if (!reqInt(o, "at", r.at) || !reqString(o, "from", r.from)) return std::nullopt;
-    std::optional<Ev> ev = Ev::read(o.value(QLatin1String("ev")));
+    std::optional<Ev> ev = Ev::read(o["ev"], corpo);
     if (!ev) return std::nullopt;
     r.ev = std::move(*ev);
     if (!optString(o, "audio", r.audio) || !optRecord(o, "reply", r.reply) ||
@@ -183,7 +212,8 @@ bool Item::operator==(const Item &o) const {
 
 std::optional<Memory> Memory::read(const QJsonValue &v) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject o = v.toObject();
+    const QJsonObject object = v.toObject();
+    Fields o(object);
     Memory r;
     if (!reqString(o, "text", r.text) || !optInt(o, "at", r.at) || !optBool(o, "core", r.core))
         return std::nullopt;
@@ -192,7 +222,8 @@ std::optional<Memory> Memory::read(const QJsonValue &v) {
 
 std::optional<Branch> Branch::read(const QJsonValue &v) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject o = v.toObject();
+    const QJsonObject object = v.toObject();
+    Fields o(object);
     Branch r;
     if (!reqInt(o, "at", r.at) || !reqString(o, "title", r.title) || !optString(o, "outcome", r.outcome))
         return std::nullopt;
@@ -209,7 +240,8 @@ bool Row::operator==(const Row &o) const { return value == o.value; }
 
 std::optional<State> State::read(const QJsonValue &v) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject o = v.toObject();
+    const QJsonObject object = v.toObject();
+    Fields o(object);
     State r;
     if (!optList(o, "items", r.items) || !optList(o, "memories", r.memories) || !optInt(o, "left", r.left) ||
         !optInt(o, "limit", r.limit) || !optRecord(o, "branch", r.branch) ||

@@ -24,6 +24,9 @@ struct Ev {
     std::optional<QStringList> quick_replies;
 
     static std::optional<Ev> read(const QJsonValue &v);
+    // The same, also setting `corpo` to the string under "corpo" when there is one (the mascot's text,
+    // which the record does not keep).
+    static std::optional<Ev> read(const QJsonValue &v, std::optional<QString> *corpo);
     bool operator==(const Ev &) const;
 };
 
@@ -58,6 +61,8 @@ struct Item {
     std::optional<bool> local;
 
     static std::optional<Item> read(const QJsonValue &v);
+    // The same, also setting `corpo` to the string under "ev"."corpo" when there is one.
+    static std::optional<Item> read(const QJsonValue &v, std::optional<QString> *corpo);
     bool operator==(const Item &) const;
 
     qint64 id() const { return at; }

@@ -7,10 +7,10 @@
 #include "Impostazioni/Aspetto.h"
 #include "Kit/Cielo.h"
 #include "Kit/GlassEdge.h"
-#include "Kit/Simboli.h"
 #include "Kit/Ink.h"
 #include "Kit/Molle.h"
 #include "Kit/Pixel.h"
+#include "Kit/Simboli.h"
 #include "Platform/Portale.h"
 
 #include <QEasingCurve>
@@ -249,14 +249,35 @@ private slots:
 
         // Drawn: a quarter turn clockwise from the right is the bottom edge, between pink and sky blue;
         // three quarters is the top edge, between the edge white and violet.
-        const QImage image =
-            paint({200, 200}, [](QPainter &p) { GlassEdge::disegna(p, QSizeF(200, 200), 0, false); });
-        const QColor bottom = image.pixelColor(100, 199);
-        const QColor top = image.pixelColor(100, 0);
+        const QList<GlassEdge::Vertice> edge200 = GlassEdge::triangoli(QSizeF(200, 200), 0, false, 0.5);
+        QCOMPARE(edge200.size() % 3, 0);
+        // The strongest vertex within a piece of the line (six points) of `p`.
+        auto strongestNear = [&](QPointF p) {
+            QColor best(0, 0, 0, 0);
+            for (const GlassEdge::Vertice &v : edge200)
+                if (QLineF(v.punto, p).length() < 6 && v.colore.alpha() > best.alpha()) best = v.colore;
+            return best;
+        };
+        const QColor bottom = strongestNear({100, 199.5}), top = strongestNear({100, 0.5});
         QVERIFY2(bottom.red() > bottom.blue(), qPrintable(bottom.name(QColor::HexArgb)));
         QVERIFY2(top.blue() > top.red(), qPrintable(top.name(QColor::HexArgb)));
-        QCOMPARE(image.pixelColor(100, 100).alpha(), 0); // a line, not a fill
-        QVERIFY(image.pixelColor(0, 0).alpha() > 0);     // radius 0: square corners
+        QVERIFY(strongestNear({0.5, 0.5}).alpha() > 0); // radius 0: square corners
+        // A line, not a fill: nothing lies more than a point and a half in from the edge, and what lies
+        // past the line's width is clear.
+        for (const GlassEdge::Vertice &v : edge200) {
+            const qreal in = std::min({v.punto.x(), v.punto.y(), 200 - v.punto.x(), 200 - v.punto.y()});
+            QVERIFY(in >= -0.5 - 1e-9 && in <= 1.5 + 1e-9);
+            if (in < -1e-9 || in > 1 + 1e-9) QCOMPARE(v.colore.alpha(), 0);
+        }
+        // Rounded: the corner's middle lies on the arc, half a point in from the shape's own.
+        const QList<GlassEdge::Vertice> round = GlassEdge::triangoli(QSizeF(200, 100), 20, false, 0.5);
+        const QPointF arcCentre(20, 20);
+        bool onArc = false;
+        for (const GlassEdge::Vertice &v : round)
+            if (v.punto.x() < 20 && v.punto.y() < 20 && v.colore.alpha() > 0)
+                onArc = onArc || qAbs(QLineF(arcCentre, v.punto).length() - 19.5) < 1e-6;
+        QVERIFY(onArc);
+        QVERIFY(GlassEdge::triangoli(QSizeF(0, 100), 20, false, 0.5).isEmpty());
     }
 
     void pixelArt() {

@@ -197,6 +197,13 @@ private slots:
         item("item null", "null", fails);
         item("item extra keys ignored",
              R"({"at":1,"from":"me","corpo":"x","ev":{"type":"bubble","text":"hi","corpo":"x"}})", hi);
+        // Unknown keys beside the last optional one: it is still read, and still checked.
+        item("item extra keys and local", R"({"at":1,"from":"me","x":1,"y":null,)" + ev + R"(,"local":false})",
+             "{at=1 from=me ev={type=bubble text=hi} local=false}");
+        item("item extra keys and local 1", R"({"at":1,"from":"me","x":1,)" + ev + R"(,"local":1})", fails);
+        item("item ev extra keys and quick_replies",
+             R"({"at":1,"from":"me","ev":{"type":"q","text":"","corpo":"x","z":0,"quick_replies":["a"]}})",
+             "{at=1 from=me ev={type=q text= quick_replies=[a]}}");
 
         // Item: optional keys. Null and missing mean absent; another type fails the item.
         item("item fb null", R"({"at":1,"from":"me",)" + ev + R"(,"fb":null})", hi);
