@@ -65,12 +65,7 @@ class TstAllegatiE2e : public QObject {
         data.setUrls({QUrl::fromLocalFile(file)});
         const QPoint at =
             thread()->mapToScene(QPointF(thread()->width() / 2, thread()->height() / 2)).toPoint();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &move);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &drop);
+        mainWindow.drop(at, data);
     }
 
     // Clicks attach and answers the picker with the file.

@@ -219,12 +219,7 @@ private slots:
         QMimeData data;
         data.setText(u"storia/roma.md"_s);
         const QPoint at = column->mapToScene({column->width() / 2, column->height() / 2}).toPoint();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &move);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &drop);
+        mainWindow.drop(at, data);
         QTRY_VERIFY_WITH_TIMEOUT(
             Quaderno::shared().fonte() && Quaderno::shared().fonte()->nome == u"storia/roma.md"_s, 20000);
         QCOMPARE(Quaderno::shared().vista(), u"appunti"_s);

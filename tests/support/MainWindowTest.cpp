@@ -4,6 +4,7 @@
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 
+#include <QDropEvent>
 #include <QTest>
 
 bool MainWindowTest::open(const QString &server, QSize size, bool sidebar) {
@@ -17,4 +18,13 @@ bool MainWindowTest::open(const QString &server, QSize size, bool sidebar) {
     window->resize(size);
     return QTest::qWaitForWindowExposed(window) &&
            QTest::qWaitFor([] { return Chat::shared().loaded(); }, 5000);
+}
+
+void MainWindowTest::drop(QPoint at, const QMimeData &data) {
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
 }

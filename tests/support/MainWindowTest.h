@@ -1,6 +1,8 @@
 #pragma once
 // The real main window for end-to-end tests: the application pointed at a server, the onboarding already
 // seen, English texts, the window shown at a size and the chat loaded.
+#include <QMimeData>
+#include <QPoint>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSize>
@@ -18,4 +20,7 @@ struct MainWindowTest {
         engine.reset();
         window = nullptr;
     }
+    // What a drag and drop from another application delivers: `data` entering, moving over and dropped at
+    // `at` (window coordinates).
+    void drop(QPoint at, const QMimeData &data);
 };
