@@ -65,7 +65,7 @@ Item {
                 objectName: "aularioTab"
                 anchors.fill: parent
                 active: frame.workspace
-                sourceComponent: aularioTab
+                source: "../Aulario/AularioView.qml"
                 // The column's bar makes room for the menu button over its top left corner.
                 Binding {
                     target: aulario.item
@@ -216,8 +216,4 @@ Item {
         }
     }
 
-    Component {
-        id: aularioTab
-        AularioView {}
-    }
 }
