@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -40,6 +43,17 @@ struct Oscillatore {
     }
 };
 
+// The settling time of a spring, in seconds, found once per response and damping: the search takes
+// thousands of steps, and each spring animation asks for it for its duration and again for its curve.
+double assestamento(double risposta, double smorzamento) {
+    static std::mutex guardia;
+    static std::map<std::pair<double, double>, double> noti;
+    const std::lock_guard lock(guardia);
+    const auto [posto, nuovo] = noti.try_emplace({risposta, smorzamento}, 0.0);
+    if (nuovo) posto->second = Oscillatore(risposta, smorzamento).assestamento();
+    return posto->second;
+}
+
 } // namespace
 
 Molle *Molle::create(QQmlEngine *, QJSEngine *) {
@@ -53,7 +67,7 @@ double Molle::posizione(double risposta, double smorzamento, double secondi) {
 }
 
 int Molle::durata(double risposta, double smorzamento) {
-    return int(std::lround(Oscillatore(risposta, smorzamento).assestamento() * 1000));
+    return int(std::lround(assestamento(risposta, smorzamento) * 1000));
 }
 
 QVariantList Molle::curva(double risposta, double smorzamento) {
