@@ -42,7 +42,7 @@
   // The motion that never stops (the halo's pulse, the breathing, the flame's flicker; CSS animations by
   // these names) and how often it moves while nothing else does: each step is a frame of the whole window.
   var AMBIENTE = ['alone', 'respiro', 'fiamma'];
-  var PASSO_A_RIPOSO = 300;
+  var PASSO_A_RIPOSO = 500;
 
   var attivita = 'idle';
   var umore = null;
