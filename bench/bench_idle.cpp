@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int settleSeconds = 8; // the page loaded, the chat opened, start-up work done
+// The page loaded, the chat opened, start-up work done, and the text cursor still: the focused field's
+// cursor blinks for 10 s after the last input or change of focus, which the start-up is, then rests.
+constexpr int settleSeconds = 12;
 
 struct Sample {
     double cpuPercent = 0;
