@@ -12,7 +12,7 @@ namespace {
 // to look up as one that is there.
 class Fields {
 public:
-    explicit Fields(const QJsonObject &o) : m_o(o), m_unread(o.size()) {}
+    explicit Fields(QJsonObject o) : m_o(std::move(o)), m_unread(m_o.size()) {}
     QJsonValue operator[](const char *key) {
         if (m_unread == 0) return QJsonValue(QJsonValue::Undefined);
         QJsonValue v = m_o.value(QLatin1String(key));
@@ -21,7 +21,7 @@ public:
     }
 
 private:
-    const QJsonObject &m_o;
+    const QJsonObject m_o;
     qsizetype m_unread; // keys of the object not looked up yet (its keys are unique)
 };
 
@@ -135,8 +135,7 @@ std::optional<Ev> Ev::read(const QJsonValue &v) { return read(v, nullptr); }
 
 std::optional<Ev> Ev::read(const QJsonValue &v, std::optional<QString> *corpo) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject object = v.toObject();
-    Fields o(object);
+    Fields o(v.toObject());
     Ev r;
     if (!reqString(o, "type", r.type) || !reqString(o, "text", r.text)) return std::nullopt;
     if (corpo) {
@@ -160,8 +159,7 @@ bool Ev::operator==(const Ev &o) const {
 
 std::optional<Quote> Quote::read(const QJsonValue &v) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject object = v.toObject();
-    Fields o(object);
+    Fields o(v.toObject());
     Quote r;
     if (!reqInt(o, "at", r.at) || !reqString(o, "from", r.from) || !reqString(o, "text", r.text))
         return std::nullopt;
@@ -174,8 +172,7 @@ bool Quote::operator==(const Quote &o) const {
 
 std::optional<Doc> Doc::read(const QJsonValue &v) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject object = v.toObject();
-    Fields o(object);
+    Fields o(v.toObject());
     Doc r;
     if (!reqString(o, "name", r.name) || !optString(o, "kind", r.kind) || !reqInt(o, "pages", r.pages))
         return std::nullopt;
@@ -190,8 +187,7 @@ std::optional<Item> Item::read(const QJsonValue &v) { return read(v, nullptr); }
 
 std::optional<Item> Item::read(const QJsonValue &v, std::optional<QString> *corpo) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject object = v.toObject();
-    Fields o(object);
+    Fields o(v.toObject());
     Item r;
     if (!reqInt(o, "at", r.at) || !reqString(o, "from", r.from)) return std::nullopt;
     std::optional<Ev> ev = Ev::read(o["ev"], corpo);
@@ -212,8 +208,7 @@ bool Item::operator==(const Item &o) const {
 
 std::optional<Memory> Memory::read(const QJsonValue &v) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject object = v.toObject();
-    Fields o(object);
+    Fields o(v.toObject());
     Memory r;
     if (!reqString(o, "text", r.text) || !optInt(o, "at", r.at) || !optBool(o, "core", r.core))
         return std::nullopt;
@@ -222,8 +217,7 @@ std::optional<Memory> Memory::read(const QJsonValue &v) {
 
 std::optional<Branch> Branch::read(const QJsonValue &v) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject object = v.toObject();
-    Fields o(object);
+    Fields o(v.toObject());
     Branch r;
     if (!reqInt(o, "at", r.at) || !reqString(o, "title", r.title) || !optString(o, "outcome", r.outcome))
         return std::nullopt;
@@ -240,8 +234,7 @@ bool Row::operator==(const Row &o) const { return value == o.value; }
 
 std::optional<State> State::read(const QJsonValue &v) {
     if (!v.isObject()) return std::nullopt;
-    const QJsonObject object = v.toObject();
-    Fields o(object);
+    Fields o(v.toObject());
     State r;
     if (!optList(o, "items", r.items) || !optList(o, "memories", r.memories) || !optInt(o, "left", r.left) ||
         !optInt(o, "limit", r.limit) || !optRecord(o, "branch", r.branch) ||
