@@ -5,6 +5,8 @@
 #include "Chat/StreamLines.h"
 #include "Platform/Http.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -114,19 +116,39 @@ QCoro::Task<bool> Chat::resync(QPointer<CancelToken> token) {
 // measures that text first, on every event.
 namespace Word {
 constexpr QStringView cerca(u"cerca", 5);
-constexpr QStringView feel(u"feel", 4);
-constexpr QStringView filler(u"filler", 6);
 constexpr QStringView idle(u"idle", 4);
-constexpr QStringView item(u"item", 4);
 constexpr QStringView me(u"me", 2);
-constexpr QStringView notice(u"notice", 6);
 constexpr QStringView pensa(u"pensa", 5);
 constexpr QStringView scrive(u"scrive", 6);
-constexpr QStringView search(u"search", 6);
-constexpr QStringView state(u"state", 5);
 constexpr QStringView voice(u"voice", 5);
-constexpr QStringView writing(u"writing", 7);
 } // namespace Word
+
+namespace {
+
+enum class Kind { Item, Writing, Notice, State, Filler, Feel, Search, Unknown };
+
+// The kind of an event from its "t": told apart by length and first letter, then compared once.
+Kind kindOf(QStringView t) {
+    const auto is = [t](QStringView word, Kind kind) { return t == word ? kind : Kind::Unknown; };
+    switch (t.size()) {
+    case 4:
+        return t.front() == u'i' ? is(u"item", Kind::Item) : is(u"feel", Kind::Feel);
+    case 5:
+        return is(u"state", Kind::State);
+    case 6:
+        switch (t.front().unicode()) {
+        case 'n': return is(u"notice", Kind::Notice);
+        case 'f': return is(u"filler", Kind::Filler);
+        case 's': return is(u"search", Kind::Search);
+        }
+        return Kind::Unknown;
+    case 7:
+        return is(u"writing", Kind::Writing);
+    }
+    return Kind::Unknown;
+}
+
+} // namespace
 
 void Chat::arrived(Item item) {
     if (item.from == Word::me) {
@@ -152,22 +174,25 @@ void Chat::applyLine(QByteArrayView line) {
     applyEvent(doc.object());
 }
 
-void Chat::applyEvent(const QJsonObject &event) {
-    const QJsonValue t = event.value(QLatin1String("t"));
+void Chat::applyEvent(const QJsonObject &json) {
+    // The same object seen as CBOR, which both share: its look-ups scan the few keys of an event and
+    // give values without converting each one to JSON's type.
+    const QCborMap event = QCborMap::fromJsonObject(json);
+    const QCborValue t = event.value(QLatin1String("t"));
     if (!t.isString()) return;
-    const QString kindText = t.toString();
-    const QStringView kind = kindText; // compared by size first, unlike QString with a Latin-1 text
+    const Kind kind = kindOf(t.toString());
     // Only a state and a feeling carry "s"; the other kinds are spared the look-up.
-    const bool withS = kind == Word::state || kind == Word::feel;
-    const QJsonValue s = withS ? event.value(QLatin1String("s")) : QJsonValue();
+    const QCborValue s =
+        kind == Kind::State || kind == Kind::Feel ? event.value(QLatin1String("s")) : QCborValue();
 
-    if (kind == Word::item || kind == Word::writing || kind == Word::notice ||
-        (kind == Word::state && s.isString() && s.toString() == Word::idle))
+    if (kind == Kind::Item || kind == Kind::Writing || kind == Kind::Notice ||
+        (kind == Kind::State && s.isString() && s.toString() == Word::idle))
         setFiller(std::nullopt);
 
-    if (kind == Word::item) {
-        const QJsonValue raw = event.value(QLatin1String("item"));
-        if (!raw.isObject()) return;
+    switch (kind) {
+    case Kind::Item: {
+        const QCborValue raw = event.value(QLatin1String("item"));
+        if (!raw.isMap()) return;
         std::optional<QString> corpo;
         std::optional<Item> item = Item::read(raw, &corpo);
         if (!item || item->at <= m_rows.lastConfirmedAt()) return; // repeated or older: dropped
@@ -175,38 +200,49 @@ void Chat::applyEvent(const QJsonObject &event) {
         const QString type = item->ev.type;
         arrived(std::move(*item));
         if (fromAssistant) emit arrivato(std::move(corpo), type);
-    } else if (kind == Word::filler) {
-        const QJsonValue text = event.value(QLatin1String("text"));
-        if (!m_filler && text.isString()) setFiller(text.toString());
-    } else if (kind == Word::feel) {
-        if (s.isObject() || s.isArray()) emit feel(s);
-        const QJsonValue more = event.value(QLatin1String("more")), deep = event.value(QLatin1String("deep"));
-        setMore(more.isBool() && more.toBool());
-        setDeepOffer(deep.isBool() && deep.toBool());
-    } else if (kind == Word::writing) {
+        break;
+    }
+    case Kind::Filler:
+        if (const QCborValue text = event.value(QLatin1String("text")); !m_filler && text.isString())
+            setFiller(text.toString());
+        break;
+    case Kind::Feel: {
+        if (s.isMap() || s.isArray()) emit feel(json.value(QLatin1String("s"))); // the mascot takes JSON
+        const QCborValue more = event.value(QLatin1String("more")), deep = event.value(QLatin1String("deep"));
+        setMore(more.isTrue());
+        setDeepOffer(deep.isTrue());
+        break;
+    }
+    case Kind::Writing: {
         setTyping(true);
-        const QJsonValue k = event.value(QLatin1String("kind"));
+        const QCborValue k = event.value(QLatin1String("kind"));
         setState(k.isString() && k.toString() == Word::voice ? QStringLiteral("registra")
                                                              : QStringLiteral("scrive"));
-    } else if (kind == Word::search) {
+        break;
+    }
+    case Kind::Search:
         setState(QStringLiteral("cerca"));
-    } else if (kind == Word::state) {
+        break;
+    case Kind::State: {
         const QString word = s.isString() ? s.toString() : QStringLiteral("idle");
         if (m_state == Word::cerca && word == Word::pensa) return;
         if (word == Word::idle) setTyping(false);
         if (word != Word::scrive) setState(word);
-    } else if (kind == Word::notice) {
+        break;
+    }
+    case Kind::Notice: {
         setTyping(false);
         emit mood(QStringLiteral("sleepy"), 5000);
-        const QJsonValue code = event.value(QLatin1String("code"));
-        const QHash<QString, QString> &table = L::notice();
-        const auto row = table.constFind(code.isString() ? code.toString() : QString());
-        QString text;
-        if (row != table.constEnd())
-            text = *row;
-        else if (const QJsonValue t2 = event.value(QLatin1String("text")); t2.isString())
-            text = t2.toString();
-        notice(text);
+        std::optional<QString> text = L::notice(event.value(QLatin1String("code")));
+        if (!text) {
+            const QCborValue given = event.value(QLatin1String("text"));
+            text = given.isString() ? given.toString() : QString();
+        }
+        notice(*text);
         if (const std::optional<qint64> left = jsonInt(event.value(QLatin1String("left")))) setLeft(left);
+        break;
+    }
+    case Kind::Unknown:
+        break;
     }
 }

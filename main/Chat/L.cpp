@@ -2,8 +2,11 @@
 
 #include "Core/Defaults.h"
 
+#include <QCborValue>
 #include <QJSEngine>
 #include <QLocale>
+
+#include <array>
 
 namespace {
 std::optional<QString> systemLanguageOverride;
@@ -57,22 +60,53 @@ LUMETTO_TEXTS(LUMETTO_TEXT_FUNCTION)
 LUMETTO_FIXED_TEXTS(LUMETTO_FIXED_FUNCTION)
 #undef LUMETTO_FIXED_FUNCTION
 
+namespace {
+// The chat server's error codes, and their notices in the same order.
+constexpr QLatin1StringView noticeCodes[] = {QLatin1StringView("tired"), QLatin1StringView("slow"),
+                                             QLatin1StringView("robot"), QLatin1StringView("offline")};
+using NoticeTexts = std::array<QString, std::size(noticeCodes)>;
+
+const NoticeTexts &noticeTexts(bool italian) {
+    static const NoticeTexts en{
+        QStringLiteral("Too many people chatting with Lumetto today and he's out of energy. Come back "
+                       "tomorrow to keep going."),
+        QStringLiteral("One message at a time: give Lumetto a moment."),
+        QStringLiteral("Quick check to make sure you're human \u2014 try again."),
+        offlineText.en.toString(),
+    };
+    static const NoticeTexts itTexts{
+        QStringLiteral("Oggi troppe persone hanno scritto a Lumetto e ha finito le energie. Torna domani "
+                       "per continuare."),
+        QStringLiteral("Un messaggio alla volta: lascia respirare Lumetto."),
+        QStringLiteral("Controllo veloce per capire che sei umano \u2014 riprova."),
+        offlineText.it.toString(),
+    };
+    return italian ? itTexts : en;
+}
+
+QHash<QString, QString> noticeTable(bool italian) {
+    QHash<QString, QString> table;
+    for (size_t i = 0; i < std::size(noticeCodes); ++i)
+        table.insert(noticeCodes[i], noticeTexts(italian)[i]);
+    return table;
+}
+} // namespace
+
 const QHash<QString, QString> &notice() {
-    static const QHash<QString, QString> en{
-        {"tired", "Too many people chatting with Lumetto today and he's out of energy. Come back tomorrow to "
-                  "keep going."},
-        {"slow", "One message at a time: give Lumetto a moment."},
-        {"robot", "Quick check to make sure you're human \u2014 try again."},
-        {"offline", offlineText.en.toString()},
-    };
-    static const QHash<QString, QString> itTable{
-        {"tired", "Oggi troppe persone hanno scritto a Lumetto e ha finito le energie. Torna domani per "
-                  "continuare."},
-        {"slow", "Un messaggio alla volta: lascia respirare Lumetto."},
-        {"robot", "Controllo veloce per capire che sei umano \u2014 riprova."},
-        {"offline", offlineText.it.toString()},
-    };
+    static const QHash<QString, QString> en = noticeTable(false), itTable = noticeTable(true);
     return it() ? itTable : en;
+}
+
+std::optional<QString> notice(const QCborValue &code) {
+    static const auto codes = [] {
+        std::array<QCborValue, std::size(noticeCodes)> values;
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = QCborValue(noticeCodes[i]);
+        return values;
+    }();
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (code == codes[i]) return noticeTexts(it())[i];
+    return std::nullopt;
 }
 
 const QHash<QString, QString> &state() {

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+class QCborValue;
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -335,6 +337,9 @@ LUMETTO_FIXED_TEXTS(LUMETTO_TEXT_FUNCTION)
 // The notice texts by the chat server's error code, the activity labels by assistant state, the
 // conversation starters: constant tables, one per language.
 const QHash<QString, QString> &notice();
+// The notice of a code read from parsed JSON, or nothing for any other value: the code is compared
+// where it lies, without making a string of it.
+std::optional<QString> notice(const QCborValue &code);
 const QHash<QString, QString> &state();
 const QStringList &starters();
 

@@ -1,41 +1,44 @@
 #include "Chat/Records.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 
-// The fields of one JSON object, looked up one key at a time. It counts the keys found: once every key
-// of the object has been read, the fields still to come are absent without a look-up. A message from
-// the stream has three or four keys and its record ten fields, and a key that is missing costs as much
-// to look up as one that is there.
+// The fields of one object, looked up one key at a time in its CBOR view, which scans the few keys of a
+// record and gives each value without converting it to JSON's type. It counts the keys found: once
+// every key of the object has been read, the fields still to come are absent without a look-up. A
+// message from the stream has three or four keys and its record ten fields, and a key that is missing
+// costs as much to look up as one that is there.
 class Fields {
 public:
-    explicit Fields(QJsonObject o) : m_o(std::move(o)), m_unread(m_o.size()) {}
-    QJsonValue operator[](const char *key) {
-        if (m_unread == 0) return QJsonValue(QJsonValue::Undefined);
-        QJsonValue v = m_o.value(QLatin1String(key));
+    explicit Fields(QCborMap m) : m_m(std::move(m)), m_unread(m_m.size()) {}
+    QCborValue operator[](const char *key) {
+        if (m_unread == 0) return QCborValue(QCborValue::Undefined);
+        QCborValue v = m_m.value(QLatin1String(key));
         if (!v.isUndefined()) --m_unread;
         return v;
     }
 
 private:
-    const QJsonObject m_o;
+    const QCborMap m_m;
     qsizetype m_unread; // keys of the object not looked up yet (its keys are unique)
 };
 
 // Each field reader returns false when the record must fail. Required readers fail on a missing or
 // null key; optional readers leave the field absent for a missing or null key.
 
-bool isInt(const QJsonValue &v, qint64 &out) {
+bool isInt(const QCborValue &v, qint64 &out) {
     const std::optional<qint64> n = jsonInt(v);
     if (n) out = *n;
     return n.has_value();
 }
 
 bool reqString(Fields &o, const char *key, QString &out) {
-    const QJsonValue v = o[key];
+    const QCborValue v = o[key];
     if (!v.isString()) return false;
     out = v.toString();
     return true;
@@ -43,10 +46,10 @@ bool reqString(Fields &o, const char *key, QString &out) {
 
 bool reqInt(Fields &o, const char *key, qint64 &out) { return isInt(o[key], out); }
 
-bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
+bool absent(const QCborValue &v) { return v.isUndefined() || v.isNull(); }
 
 bool optString(Fields &o, const char *key, std::optional<QString> &out) {
-    const QJsonValue v = o[key];
+    const QCborValue v = o[key];
     if (absent(v)) return true;
     if (!v.isString()) return false;
     out = v.toString();
@@ -54,7 +57,7 @@ bool optString(Fields &o, const char *key, std::optional<QString> &out) {
 }
 
 bool optInt(Fields &o, const char *key, std::optional<qint64> &out) {
-    const QJsonValue v = o[key];
+    const QCborValue v = o[key];
     if (absent(v)) return true;
     qint64 n;
     if (!isInt(v, n)) return false;
@@ -63,7 +66,7 @@ bool optInt(Fields &o, const char *key, std::optional<qint64> &out) {
 }
 
 bool optBool(Fields &o, const char *key, std::optional<bool> &out) {
-    const QJsonValue v = o[key];
+    const QCborValue v = o[key];
     if (absent(v)) return true;
     if (!v.isBool()) return false;
     out = v.toBool();
@@ -71,18 +74,18 @@ bool optBool(Fields &o, const char *key, std::optional<bool> &out) {
 }
 
 template <typename R> bool optRecord(Fields &o, const char *key, std::optional<R> &out) {
-    const QJsonValue v = o[key];
+    const QCborValue v = o[key];
     if (absent(v)) return true;
     out = R::read(v);
     return out.has_value();
 }
 
-template <typename R> std::optional<QList<R>> readList(const QJsonValue &v) {
+template <typename R> std::optional<QList<R>> readList(const QCborValue &v) {
     if (!v.isArray()) return std::nullopt;
-    const QJsonArray a = v.toArray();
+    const QCborArray a = v.toArray();
     QList<R> list;
     list.reserve(a.size());
-    for (const QJsonValue &e : a) {
+    for (const QCborValue &e : a) {
         std::optional<R> r = R::read(e);
         if (!r) return std::nullopt;
         list.append(std::move(*r));
@@ -91,18 +94,18 @@ template <typename R> std::optional<QList<R>> readList(const QJsonValue &v) {
 }
 
 template <typename R> bool optList(Fields &o, const char *key, std::optional<QList<R>> &out) {
-    const QJsonValue v = o[key];
+    const QCborValue v = o[key];
     if (absent(v)) return true;
     out = readList<R>(v);
     return out.has_value();
 }
 
 bool optStrings(Fields &o, const char *key, std::optional<QStringList> &out) {
-    const QJsonValue v = o[key];
+    const QCborValue v = o[key];
     if (absent(v)) return true;
     if (!v.isArray()) return false;
     QStringList list;
-    for (const QJsonValue &e : v.toArray()) {
+    for (const QCborValue &e : v.toArray()) {
         if (!e.isString()) return false;
         list.append(e.toString());
     }
@@ -126,21 +129,32 @@ std::optional<qint64> jsonInt(const QJsonValue &v) {
     return a;
 }
 
+std::optional<qint64> jsonInt(const QCborValue &v) {
+    // JSON's whole numbers are held as integers and the others as doubles, which convert as JSON's do.
+    if (v.isInteger()) return v.toInteger();
+    if (!v.isDouble()) return std::nullopt;
+    return jsonInt(QJsonValue(v.toDouble()));
+}
+
 bool sameText(const QString &a, const QString &b) {
     if (a == b) return true;
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
-std::optional<Ev> Ev::read(const QJsonValue &v) { return read(v, nullptr); }
+// The JSON readers read through the CBOR view, which shares the parsed data.
+template <typename R> static std::optional<R> fromJson(const QJsonValue &v) {
+    return R::read(QCborValue::fromJsonValue(v));
+}
 
-std::optional<Ev> Ev::read(const QJsonValue &v, std::optional<QString> *corpo) {
-    if (!v.isObject()) return std::nullopt;
-    Fields o(v.toObject());
+std::optional<Ev> Ev::read(const QJsonValue &v) { return fromJson<Ev>(v); }
+std::optional<Ev> Ev::read(const QCborValue &v, std::optional<QString> *corpo) {
+    if (!v.isMap()) return std::nullopt;
+    Fields o(v.toMap());
     Ev r;
     if (!reqString(o, "type", r.type) || !reqString(o, "text", r.text)) return std::nullopt;
     if (corpo) {
         // Not part of the record: any value that is not a string counts as none.
-        if (const QJsonValue c = o["corpo"]; c.isString()) *corpo = c.toString();
+        if (const QCborValue c = o["corpo"]; c.isString()) *corpo = c.toString();
     }
     if (!optString(o, "name", r.name) || !optStrings(o, "quick_replies", r.quick_replies))
         return std::nullopt;
@@ -157,9 +171,11 @@ bool Ev::operator==(const Ev &o) const {
     return true;
 }
 
-std::optional<Quote> Quote::read(const QJsonValue &v) {
-    if (!v.isObject()) return std::nullopt;
-    Fields o(v.toObject());
+std::optional<Quote> Quote::read(const QJsonValue &v) { return fromJson<Quote>(v); }
+
+std::optional<Quote> Quote::read(const QCborValue &v) {
+    if (!v.isMap()) return std::nullopt;
+    Fields o(v.toMap());
     Quote r;
     if (!reqInt(o, "at", r.at) || !reqString(o, "from", r.from) || !reqString(o, "text", r.text))
         return std::nullopt;
@@ -170,9 +186,11 @@ bool Quote::operator==(const Quote &o) const {
     return at == o.at && sameText(from, o.from) && sameText(text, o.text);
 }
 
-std::optional<Doc> Doc::read(const QJsonValue &v) {
-    if (!v.isObject()) return std::nullopt;
-    Fields o(v.toObject());
+std::optional<Doc> Doc::read(const QJsonValue &v) { return fromJson<Doc>(v); }
+
+std::optional<Doc> Doc::read(const QCborValue &v) {
+    if (!v.isMap()) return std::nullopt;
+    Fields o(v.toMap());
     Doc r;
     if (!reqString(o, "name", r.name) || !optString(o, "kind", r.kind) || !reqInt(o, "pages", r.pages))
         return std::nullopt;
@@ -183,11 +201,11 @@ bool Doc::operator==(const Doc &o) const {
     return sameText(name, o.name) && sameOptText(kind, o.kind) && pages == o.pages;
 }
 
-std::optional<Item> Item::read(const QJsonValue &v) { return read(v, nullptr); }
+std::optional<Item> Item::read(const QJsonValue &v) { return fromJson<Item>(v); }
 
-std::optional<Item> Item::read(const QJsonValue &v, std::optional<QString> *corpo) {
-    if (!v.isObject()) return std::nullopt;
-    Fields o(v.toObject());
+std::optional<Item> Item::read(const QCborValue &v, std::optional<QString> *corpo) {
+    if (!v.isMap()) return std::nullopt;
+    Fields o(v.toMap());
     Item r;
     if (!reqInt(o, "at", r.at) || !reqString(o, "from", r.from)) return std::nullopt;
     std::optional<Ev> ev = Ev::read(o["ev"], corpo);
@@ -206,18 +224,22 @@ bool Item::operator==(const Item &o) const {
            local == o.local;
 }
 
-std::optional<Memory> Memory::read(const QJsonValue &v) {
-    if (!v.isObject()) return std::nullopt;
-    Fields o(v.toObject());
+std::optional<Memory> Memory::read(const QJsonValue &v) { return fromJson<Memory>(v); }
+
+std::optional<Memory> Memory::read(const QCborValue &v) {
+    if (!v.isMap()) return std::nullopt;
+    Fields o(v.toMap());
     Memory r;
     if (!reqString(o, "text", r.text) || !optInt(o, "at", r.at) || !optBool(o, "core", r.core))
         return std::nullopt;
     return r;
 }
 
-std::optional<Branch> Branch::read(const QJsonValue &v) {
-    if (!v.isObject()) return std::nullopt;
-    Fields o(v.toObject());
+std::optional<Branch> Branch::read(const QJsonValue &v) { return fromJson<Branch>(v); }
+
+std::optional<Branch> Branch::read(const QCborValue &v) {
+    if (!v.isMap()) return std::nullopt;
+    Fields o(v.toMap());
     Branch r;
     if (!reqInt(o, "at", r.at) || !reqString(o, "title", r.title) || !optString(o, "outcome", r.outcome))
         return std::nullopt;
@@ -232,9 +254,11 @@ QString Row::id() const {
 
 bool Row::operator==(const Row &o) const { return value == o.value; }
 
-std::optional<State> State::read(const QJsonValue &v) {
-    if (!v.isObject()) return std::nullopt;
-    Fields o(v.toObject());
+std::optional<State> State::read(const QJsonValue &v) { return fromJson<State>(v); }
+
+std::optional<State> State::read(const QCborValue &v) {
+    if (!v.isMap()) return std::nullopt;
+    Fields o(v.toMap());
     State r;
     if (!optList(o, "items", r.items) || !optList(o, "memories", r.memories) || !optInt(o, "left", r.left) ||
         !optInt(o, "limit", r.limit) || !optRecord(o, "branch", r.branch) ||
@@ -243,7 +267,9 @@ std::optional<State> State::read(const QJsonValue &v) {
     return r;
 }
 
-std::optional<QList<Memory>> readMemories(const QJsonValue &v) { return readList<Memory>(v); }
+std::optional<QList<Memory>> readMemories(const QJsonValue &v) {
+    return readList<Memory>(QCborValue::fromJsonValue(v));
+}
 
 bool readStateBody(const QByteArray &body, std::optional<State> &state) {
     // QJsonDocument takes no top-level scalar, so the body is read as the one element of an array.

@@ -1,8 +1,11 @@
 #pragma once
-// The chat's value records and their strict JSON readers. A reader returns the record or nothing:
-// a required key missing, null or of another type fails the record and everything that encloses it;
-// an optional key missing or null leaves the field absent; unknown keys are ignored.
+// The chat's value records and their strict JSON readers. A reader returns the record or nothing: a
+// required key missing, null or of another type fails the record and everything that encloses it; an
+// optional key missing or null leaves the field absent; unknown keys are ignored. Each reader also
+// takes the CBOR view of parsed JSON (QCborValue::fromJsonValue shares its data), whose look-ups spare
+// converting every value.
 #include <QByteArray>
+#include <QCborValue>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -16,6 +19,8 @@ bool sameText(const QString &a, const QString &b);
 
 // A JSON number with a whole value within 64 bits, else nothing.
 std::optional<qint64> jsonInt(const QJsonValue &v);
+// The same for a value read from JSON through its CBOR view.
+std::optional<qint64> jsonInt(const QCborValue &v);
 
 struct Ev {
     QString type;
@@ -24,9 +29,9 @@ struct Ev {
     std::optional<QStringList> quick_replies;
 
     static std::optional<Ev> read(const QJsonValue &v);
-    // The same, also setting `corpo` to the string under "corpo" when there is one (the mascot's text,
-    // which the record does not keep).
-    static std::optional<Ev> read(const QJsonValue &v, std::optional<QString> *corpo);
+    // The same from the CBOR view of parsed JSON, also setting `corpo`, when given, to the string under
+    // "corpo" if there is one (the mascot's text, which the record does not keep).
+    static std::optional<Ev> read(const QCborValue &v, std::optional<QString> *corpo = nullptr);
     bool operator==(const Ev &) const;
 };
 
@@ -36,6 +41,7 @@ struct Quote {
     QString text;
 
     static std::optional<Quote> read(const QJsonValue &v);
+    static std::optional<Quote> read(const QCborValue &v);
     bool operator==(const Quote &) const;
 };
 
@@ -45,6 +51,7 @@ struct Doc {
     qint64 pages = 0;
 
     static std::optional<Doc> read(const QJsonValue &v);
+    static std::optional<Doc> read(const QCborValue &v);
     bool operator==(const Doc &) const;
 };
 
@@ -61,8 +68,9 @@ struct Item {
     std::optional<bool> local;
 
     static std::optional<Item> read(const QJsonValue &v);
-    // The same, also setting `corpo` to the string under "ev"."corpo" when there is one.
-    static std::optional<Item> read(const QJsonValue &v, std::optional<QString> *corpo);
+    // The same from the CBOR view of parsed JSON, also setting `corpo`, when given, to the string under
+    // "ev"."corpo" if there is one.
+    static std::optional<Item> read(const QCborValue &v, std::optional<QString> *corpo = nullptr);
     bool operator==(const Item &) const;
 
     qint64 id() const { return at; }
@@ -76,6 +84,7 @@ struct Memory {
     std::optional<bool> core;
 
     static std::optional<Memory> read(const QJsonValue &v);
+    static std::optional<Memory> read(const QCborValue &v);
     QString id() const { return QString::number(at.value_or(0)) + text; }
 };
 
@@ -85,6 +94,7 @@ struct Branch {
     std::optional<QString> outcome;
 
     static std::optional<Branch> read(const QJsonValue &v);
+    static std::optional<Branch> read(const QCborValue &v);
     qint64 id() const { return at; }
 };
 
@@ -120,6 +130,7 @@ struct State {
     std::optional<QList<Branch>> branches;
 
     static std::optional<State> read(const QJsonValue &v);
+    static std::optional<State> read(const QCborValue &v);
 };
 
 // The body of GET /api/state: false when it is not JSON or does not read as a state; otherwise true with

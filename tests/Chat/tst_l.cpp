@@ -3,6 +3,9 @@
 #include "Chat/L.h"
 #include "Core/Defaults.h"
 
+#include <QCborMap>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -215,6 +218,17 @@ private slots:
         QVERIFY(!L::notice().contains("limit"));
         QVERIFY(!L::state().contains("idle"));
         QCOMPARE(L::notice().value("offline"), L::offline());
+        // A code as the stream brings it, read where it lies in the parsed event.
+        const QCborMap event = QCborMap::fromJsonObject(
+            QJsonDocument::fromJson(R"({"a":"tired","b":"slow","c":"robot","d":"offline","e":"limit",)"
+                                    R"("f":"SLOW","g":5,"h":null,"i":["slow"]})")
+                .object());
+        for (const QString &key : {"a", "b", "c", "d"}) {
+            const QString code = event.value(key).toString();
+            QCOMPARE(L::notice(event.value(key)), notice.value(code));
+        }
+        for (const QString &key : {"e", "f", "g", "h", "i", "missing"})
+            QCOMPARE(L::notice(event.value(key)), std::nullopt);
         QVERIFY(L::notice().value("robot").contains(QStringLiteral(" \u2014 ")));
         QCOMPARE(Lingua::shared().notice("limit"), QString());
         QCOMPARE(Lingua::shared().state("idle"), QString());
