@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -224,7 +225,8 @@ void BM_LongLine(benchmark::State &state) {
     for (auto _ : state) {
         StreamLines lines;
         for (qsizetype at = 0; at < bytes.size(); at += piece) {
-            lines.append(bytes.mid(at, piece));
+            // A copy, as a reply hands out its bytes: a slice of the whole line would share it.
+            lines.append(QByteArray(bytes.constData() + at, std::min(piece, bytes.size() - at)));
             while (const std::optional<QByteArray> l = lines.next())
                 chat.applyLine(*l);
         }
@@ -274,6 +276,11 @@ private:
 } // namespace
 
 int main(int argc, char **argv) {
+    // One allocator policy for the whole run. glibc otherwise moves its threshold for mapping large
+    // blocks as they come and go, and whether an 8 MB line's buffers land on pages already mapped, or on
+    // new ones that fault in page by page, then depends on which benchmark ran before, not on the code.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     QCoreApplication app(argc, argv);
     Buddy::shared().assumeReady();
     std::map<std::string, std::vector<QByteArray>> byKind;
