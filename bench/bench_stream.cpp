@@ -233,6 +233,10 @@ void BM_LongLine(benchmark::State &state) {
         state.PauseTiming();
         const bool applied = chat.rows().size() == 1;
         chat.rowModel()->removeAt(0);
+        // Every run starts from memory handed back, as a photo arriving in a running app finds it:
+        // otherwise whether the line's buffers land on pages mapped already, or on new ones, depends on
+        // which benchmark ran before and on how glibc moved its threshold for mapping large blocks.
+        malloc_trim(0);
         state.ResumeTiming();
         if (!applied) {
             state.SkipWithError("the photo was not applied");
@@ -276,11 +280,6 @@ private:
 } // namespace
 
 int main(int argc, char **argv) {
-    // One allocator policy for the whole run. glibc otherwise moves its threshold for mapping large
-    // blocks as they come and go, and whether an 8 MB line's buffers land on pages already mapped, or on
-    // new ones that fault in page by page, then depends on which benchmark ran before, not on the code.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     QCoreApplication app(argc, argv);
     Buddy::shared().assumeReady();
     std::map<std::string, std::vector<QByteArray>> byKind;
