@@ -116,11 +116,18 @@ QCoro::Task<bool> Chat::resync(QPointer<CancelToken> token) {
 // measures that text first, on every event.
 namespace Word {
 constexpr QStringView cerca(u"cerca", 5);
+constexpr QStringView feel(u"feel", 4);
+constexpr QStringView filler(u"filler", 6);
 constexpr QStringView idle(u"idle", 4);
+constexpr QStringView item(u"item", 4);
 constexpr QStringView me(u"me", 2);
+constexpr QStringView notice(u"notice", 6);
 constexpr QStringView pensa(u"pensa", 5);
 constexpr QStringView scrive(u"scrive", 6);
+constexpr QStringView search(u"search", 6);
+constexpr QStringView state(u"state", 5);
 constexpr QStringView voice(u"voice", 5);
+constexpr QStringView writing(u"writing", 7);
 } // namespace Word
 
 namespace {
@@ -132,18 +139,21 @@ Kind kindOf(QStringView t) {
     const auto is = [t](QStringView word, Kind kind) { return t == word ? kind : Kind::Unknown; };
     switch (t.size()) {
     case 4:
-        return t.front() == u'i' ? is(u"item", Kind::Item) : is(u"feel", Kind::Feel);
+        return t.front() == u'i' ? is(Word::item, Kind::Item) : is(Word::feel, Kind::Feel);
     case 5:
-        return is(u"state", Kind::State);
+        return is(Word::state, Kind::State);
     case 6:
         switch (t.front().unicode()) {
-        case 'n': return is(u"notice", Kind::Notice);
-        case 'f': return is(u"filler", Kind::Filler);
-        case 's': return is(u"search", Kind::Search);
+        case 'n':
+            return is(Word::notice, Kind::Notice);
+        case 'f':
+            return is(Word::filler, Kind::Filler);
+        case 's':
+            return is(Word::search, Kind::Search);
         }
         return Kind::Unknown;
     case 7:
-        return is(u"writing", Kind::Writing);
+        return is(Word::writing, Kind::Writing);
     }
     return Kind::Unknown;
 }

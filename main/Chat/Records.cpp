@@ -25,7 +25,7 @@ public:
 
 private:
     const QCborMap m_m;
-    qsizetype m_unread; // keys of the object not looked up yet (its keys are unique)
+    qsizetype m_unread; // keys of the object not looked up yet (parsed JSON holds each key once)
 };
 
 // Each field reader returns false when the record must fail. Required readers fail on a missing or
@@ -130,7 +130,8 @@ std::optional<qint64> jsonInt(const QJsonValue &v) {
 }
 
 std::optional<qint64> jsonInt(const QCborValue &v) {
-    // JSON's whole numbers are held as integers and the others as doubles, which convert as JSON's do.
+    // Qt's parser holds a whole number within 64 bits as an integer and any other number as a double,
+    // which converts as a JSON value's does.
     if (v.isInteger()) return v.toInteger();
     if (!v.isDouble()) return std::nullopt;
     return jsonInt(QJsonValue(v.toDouble()));

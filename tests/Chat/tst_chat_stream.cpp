@@ -260,6 +260,15 @@ private slots:
             false, 5, nothing, nothing);
         row("no t", {writing, filler}, R"({"s":"idle"})", true, "scrive", "hmm", false, false, 5, nothing,
             nothing);
+        // Words that share a kind's length and first letter, and keys as JSON may write them.
+        for (const char *near : {"iteM", "feed", "stare", "signal", "fillet", "nOtice", "writinG"})
+            row(qPrintable(QStringLiteral("near word %1").arg(near)), {writing, filler},
+                QStringLiteral(R"({"t":"%1","s":"idle","text":"x"})").arg(near).toUtf8(), true, "scrive",
+                "hmm", false, false, 5, nothing, nothing);
+        row("repeated keys: the last holds", {}, R"({"t":"dance","code":"weird","t":"notice","code":"slow"})",
+            false, "idle", none, false, false, 5, {L::notice().value("slow")}, {sleepy});
+        row("escaped key and code", {}, R"({"\u0074":"notice","code":"\u0073low"})", false, "idle", none,
+            false, false, 5, {L::notice().value("slow")}, {sleepy});
     }
     void events() {
         QFETCH(QByteArrayList, before);

@@ -179,6 +179,9 @@ private slots:
         item("item at 1e3", R"({"at":1e3,"from":"me",)" + ev + "}",
              "{at=1000 from=me ev={type=bubble text=hi}}");
         item("item at 1.0", R"({"at":1.0,"from":"me",)" + ev + "}", hi);
+        // A key given twice counts once, with its last value, and the fields after it are still read.
+        item("item at repeated", R"({"at":2,"from":"ai","at":1,"from":"me",)" + ev + R"(,"star":true})",
+             "{at=1 from=me ev={type=bubble text=hi} star=true}");
         item("item at negative", R"({"at":-5,"from":"me",)" + ev + "}",
              "{at=-5 from=me ev={type=bubble text=hi}}");
         item("item at int64 max", R"({"at":9223372036854775807,"from":"me",)" + ev + "}",
