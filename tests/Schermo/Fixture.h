@@ -63,11 +63,14 @@ xcb_atom_t atom(const char *name) {
     return a;
 }
 
-// Sets a property of 32-bit items, as a window manager does.
-[[maybe_unused]] void setX11Property(quint32 window, const char *property, xcb_atom_t type, const QList<quint32> &items) {
-    xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, window, atom(property), type, 32,
-                        uint32_t(items.size()), items.constData());
-    xcb_flush(connection());
+// Sets a property of 32-bit items, as a window manager does. The desktop under test reads on a
+// connection of its own, and the server may serve that one first: waiting for the server's answer
+// makes the change visible to every read that follows.
+[[maybe_unused]] void setX11Property(quint32 window, const char *property, xcb_atom_t type,
+                                     const QList<quint32> &items) {
+    free(xcb_request_check(
+        connection(), xcb_change_property_checked(connection(), XCB_PROP_MODE_REPLACE, window, atom(property),
+                                                  type, 32, uint32_t(items.size()), items.constData())));
 }
 
 [[maybe_unused]] quint32 root() { return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root; }
@@ -79,8 +82,8 @@ const Parola *find(const QList<Parola> &words, const QString &t) {
 }
 
 // Reads until the fixture's controls have shown up on the accessibility bus.
-[[maybe_unused]] QList<Parola> readWhenThere(AccessibleWords &words, qint64 pid, QRect f, std::optional<qint64> panel,
-                            const QString &expected) {
+[[maybe_unused]] QList<Parola> readWhenThere(AccessibleWords &words, qint64 pid, QRect f,
+                                             std::optional<qint64> panel, const QString &expected) {
     QList<Parola> out;
     for (int attempt = 0; attempt < 60; ++attempt) {
         QFuture<QList<Parola>> future = words.read(pid, f, panel);

@@ -291,6 +291,9 @@ private slots:
         // gesture.
         QVERIFY(first.of(QStringLiteral("feel")).isEmpty());
         QVERIFY(!sendAndWait(standin, {{"text", "and so"}}).isEmpty());
+        // This log reads a stream of its own, which may still be on its way: it has the answer once it has
+        // seen the answer's idle.
+        QVERIFY(first.waitForIdle(2));
         const QList<QJsonObject> feel = first.of(QStringLiteral("feel"));
         QCOMPARE(feel.size(), 1);
         QVERIFY(feel.first().value(QLatin1String("s")).isObject());
