@@ -296,39 +296,54 @@ void Buddy::evaluate(const QString &code) {
 }
 
 void Buddy::stato(const QString &word) {
-    js([this, word] {
-        return m_ultimoStato.per(word, 0, [&] { return CallText(QLatin1String("stato")).text(word).done(); });
-    });
+    js(
+        true,
+        [this](const QString &word) -> const QString & {
+            return m_ultimoStato.per(word, 0,
+                                     [&] { return CallText(QLatin1String("stato")).text(word).done(); });
+        },
+        word);
 }
 
 void Buddy::mood(const QString &name, qint64 ms) {
-    js([this, name, ms] {
-        return m_ultimoMood.per(name, ms,
-                                [&] { return CallText(QLatin1String("mood")).text(name).number(ms).done(); });
-    });
+    js(
+        true,
+        [this](const QString &name, qint64 ms) -> const QString & {
+            return m_ultimoMood.per(
+                name, ms, [&] { return CallText(QLatin1String("mood")).text(name).number(ms).done(); });
+        },
+        name, ms);
 }
 
 void Buddy::sfondo(bool deep, bool notte) {
-    js([deep, notte] {
-        const QString name = QString(deep ? "deep" : "sky") + (notte ? "-notte" : "");
-        return CallText(QLatin1String("sfondo")).text(name).done();
-    });
+    js(
+        true,
+        [](bool deep, bool notte) {
+            const QString name = QString(deep ? "deep" : "sky") + (notte ? "-notte" : "");
+            return CallText(QLatin1String("sfondo")).text(name).done();
+        },
+        deep, notte);
 }
 
 void Buddy::feel(const QJsonValue &value) {
     if (!value.isObject() && !value.isArray()) return;
-    js([value] { return CallText(QLatin1String("feel")).json(value).done(); });
+    js(
+        true, [](const QJsonValue &value) { return CallText(QLatin1String("feel")).json(value).done(); },
+        value);
 }
 
 void Buddy::arrivato(const std::optional<QString> &corpo, const QString &tipo) {
-    js([corpo, tipo] {
-        CallText call(QLatin1String("arrivato"), corpo ? corpo->size() : 0);
-        if (corpo)
-            call.text(*corpo);
-        else
-            call.raw(u"null");
-        return call.text(tipo).done();
-    });
+    js(
+        true,
+        [](const std::optional<QString> &corpo, const QString &tipo) {
+            CallText call(QLatin1String("arrivato"), corpo ? corpo->size() : 0);
+            if (corpo)
+                call.text(*corpo);
+            else
+                call.raw(u"null");
+            return call.text(tipo).done();
+        },
+        corpo, tipo);
 }
 
 QQuickItem *Buddy::web() {
@@ -437,10 +452,11 @@ bool Buddy::eventFilter(QObject *watched, QEvent *event) {
     const QPointF p = move->position();
     const double x = p.x() / w, y = p.y() / h;
     js(
-        [x, y] {
+        false,
+        [](double x, double y) {
             return CallText(QLatin1String("guarda")).raw(shortestDecimal(x)).raw(shortestDecimal(y)).done();
         },
-        false);
+        x, y);
     return false;
 }
 

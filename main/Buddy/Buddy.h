@@ -40,16 +40,21 @@ public:
     // A call of the page, built only when it is delivered: its whole text, "window.lb && " in front.
     using Chiamata = std::function<QString()>;
     // Runs a call once the page is ready; before that it is queued when `accoda` is true and dropped
-    // otherwise. Its text is built when it runs, so a queued call costs no encoding until then.
-    template <std::invocable Build> void js(Build build, bool accoda = true) {
+    // otherwise. Its text is built when it runs, so a queued call costs no encoding until then. The
+    // builder gets `args`: the caller's own when the page is ready, copies kept with the queued call
+    // otherwise, so a call delivered at once copies nothing.
+    template <typename Build, typename... Args>
+    requires std::invocable<const Build &, const Args &...>
+    void js(bool accoda, Build build, const Args &...args) {
         if (m_pronto)
-            evaluate(build());
+            evaluate(build(args...));
         else if (accoda)
-            m_coda.append(Chiamata(std::move(build)));
+            m_coda.append(Chiamata([build = std::move(build), ... kept = args] { return build(kept...); }));
     }
     // The same for a call text made already (without the guard).
     void js(const QString &code, bool accoda = true) {
-        js([code] { return guard() + code; }, accoda);
+        js(
+            accoda, [](const QString &code) { return guard() + code; }, code);
     }
 
     // The one web view showing the page (a WebEngineView), made and loaded on first use. It lives for the
