@@ -185,11 +185,11 @@ private slots:
         QVERIFY(s);
         QElapsedTimer clock;
         QPointer<QQuickWindow> window(w);
+        QQuickItem *scena = w->findChild<QQuickItem *>("scena");
+        QVERIFY(scena);
+        // The window is activated after it is exposed; the keys go to the scene once it has focus.
+        QTRY_VERIFY_WITH_TIMEOUT(scena->hasActiveFocus(), 15000);
         if (way == u"Return") {
-            QQuickItem *scena = w->findChild<QQuickItem *>("scena");
-            QVERIFY(scena);
-            // The window is activated after it is exposed; the keys go to the scene once it has focus.
-            QTRY_VERIFY_WITH_TIMEOUT(scena->hasActiveFocus(), 15000);
             QTest::keyClick(w, Qt::Key_Return);
             QCOMPARE(s->pagina(), 1);
             QCOMPARE(s->testoAiuto(),
@@ -204,6 +204,7 @@ private slots:
             QTest::keyClick(w, Qt::Key_Return);
         } else if (way == u"Skip") {
             QTest::keyClick(w, Qt::Key_Return);
+            QCOMPARE(s->pagina(), 1);
             clock.start();
             s->chiudi();
         } else {
