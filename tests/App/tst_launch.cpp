@@ -122,6 +122,10 @@ private slots:
             if (w != window && w->isVisible() && w->objectName() != u"finder")
                 onboarding = qobject_cast<QQuickWindow *>(w);
         QVERIFY(onboarding);
+        // The window is activated after it is exposed; the key goes to the scene once it has focus.
+        QQuickItem *scena = onboarding->findChild<QQuickItem *>("scena");
+        QVERIFY(scena);
+        QTRY_VERIFY_WITH_TIMEOUT(scena->hasActiveFocus(), 15000);
         QTest::keyClick(onboarding, Qt::Key_Escape);
         QVERIFY(!BenvenutoFinestra::shared().aperta());
         QCOMPARE(Defaults::shared().boolean("benvenuto-visto"), std::optional(true));

@@ -175,6 +175,7 @@ private slots:
         QTRY_VERIFY(!dialog->property("visible").toBool());
         click(item(side(), "deleteAll"));
         QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(view->isActive(), 15000); // Escape reaches only the active window
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QTest::qWait(100);

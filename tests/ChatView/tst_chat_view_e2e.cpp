@@ -49,6 +49,8 @@ class TstChatViewE2e : public QObject {
     void typeAndReturn(const QString &text) const {
         QQuickItem *field = window->findChild<QQuickItem *>("field");
         field->forceActiveFocus();
+        // The keys reach the field only once its window is active as well.
+        QVERIFY(QTest::qWaitFor([field] { return field->hasActiveFocus(); }, 15000));
         for (const QChar c : text)
             QTest::keyClick(window, c.toLatin1());
         QTest::keyClick(window, Qt::Key_Return);
