@@ -8,6 +8,7 @@
 #include "Platform/Await.h"
 #include "Platform/Http.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -162,9 +163,9 @@ signals:
     // What the mascot reacts to (the application connects these to it): an assistant's message arrived,
     // with the string the server gave for the mascot, if any, and the message's type; the assistant's
     // feelings, a JSON object or array; a mood to show for `ms` milliseconds.
-    void arrivato(std::optional<QString> corpo, QString tipo);
-    void feel(QJsonValue feelings);
-    void mood(QString name, qint64 ms);
+    void arrivato(const std::optional<QString> &corpo, const QString &tipo);
+    void feel(const QJsonValue &feelings);
+    void mood(const QString &name, qint64 ms);
 
 private:
     friend Singleton<Chat>;
@@ -188,7 +189,8 @@ private:
     std::optional<QString> settle(const QJsonObject &reply, qint64 at, const QString &text, bool shown,
                                   bool ripristina);
     qsizetype findRow(const Item &item) const;
-    void applyEvent(const QJsonObject &event);
+    // Applies the event a stream line holds, parsed: a JSON object.
+    void applyEvent(const QJsonDocument &line);
 
     // Field writers: store and notify, unless the value equals the current one.
     void setC(std::optional<QString> v);

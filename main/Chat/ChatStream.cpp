@@ -181,13 +181,13 @@ void Chat::applyLine(QByteArrayView line) {
     const QByteArray json = QByteArray::fromRawData(line.data() + 5, line.size() - 5);
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return;
-    applyEvent(doc.object());
+    applyEvent(doc);
 }
 
-void Chat::applyEvent(const QJsonObject &json) {
-    // The same object seen as CBOR, which both share: its look-ups scan the few keys of an event and
-    // give values without converting each one to JSON's type.
-    const QCborMap event = QCborMap::fromJsonObject(json);
+void Chat::applyEvent(const QJsonDocument &line) {
+    // The event seen as CBOR, sharing the parsed data (taken over from the object, not shared again):
+    // its look-ups scan the few keys of an event and give values without converting each to JSON's type.
+    const QCborMap event = QCborMap::fromJsonObject(line.object());
     const QCborValue t = event.value(QLatin1String("t"));
     if (!t.isString()) return;
     const Kind kind = kindOf(t.toString());
@@ -206,10 +206,9 @@ void Chat::applyEvent(const QJsonObject &json) {
         std::optional<QString> corpo;
         std::optional<Item> item = Item::read(raw, &corpo);
         if (!item || item->at <= m_rows.lastConfirmedAt()) return; // repeated or older: dropped
-        const bool fromAssistant = item->from != Word::me;
-        const QString type = item->ev.type;
+        // The mascot is told first, while the message is still at hand to lend its type.
+        if (item->from != Word::me) emit arrivato(corpo, item->ev.type);
         arrived(std::move(*item));
-        if (fromAssistant) emit arrivato(std::move(corpo), type);
         break;
     }
     case Kind::Filler:
@@ -217,7 +216,8 @@ void Chat::applyEvent(const QJsonObject &json) {
             setFiller(text.toString());
         break;
     case Kind::Feel: {
-        if (s.isMap() || s.isArray()) emit feel(json.value(QLatin1String("s"))); // the mascot takes JSON
+        if (s.isMap() || s.isArray())
+            emit feel(line.object().value(QLatin1String("s"))); // the mascot takes JSON
         const QCborValue more = event.value(QLatin1String("more")), deep = event.value(QLatin1String("deep"));
         setMore(more.isTrue());
         setDeepOffer(deep.isTrue());
@@ -243,12 +243,12 @@ void Chat::applyEvent(const QJsonObject &json) {
     case Kind::Notice: {
         setTyping(false);
         emit mood(QStringLiteral("sleepy"), 5000);
-        std::optional<QString> text = L::notice(event.value(QLatin1String("code")));
-        if (!text) {
+        if (const QString *text = L::notice(event.value(QLatin1String("code")))) {
+            notice(*text);
+        } else {
             const QCborValue given = event.value(QLatin1String("text"));
-            text = given.isString() ? given.toString() : QString();
+            notice(given.isString() ? given.toString() : QString());
         }
-        notice(*text);
         if (const std::optional<qint64> left = jsonInt(event.value(QLatin1String("left")))) setLeft(left);
         break;
     }

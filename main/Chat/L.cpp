@@ -97,7 +97,7 @@ const QHash<QString, QString> &notice() {
     return it() ? itTable : en;
 }
 
-std::optional<QString> notice(const QCborValue &code) {
+const QString *notice(const QCborValue &code) {
     static const auto codes = [] {
         std::array<QCborValue, std::size(noticeCodes)> values;
         for (size_t i = 0; i < values.size(); ++i)
@@ -105,8 +105,8 @@ std::optional<QString> notice(const QCborValue &code) {
         return values;
     }();
     for (size_t i = 0; i < codes.size(); ++i)
-        if (code == codes[i]) return noticeTexts(it())[i];
-    return std::nullopt;
+        if (code == codes[i]) return &noticeTexts(it())[i];
+    return nullptr;
 }
 
 const QHash<QString, QString> &state() {

@@ -88,9 +88,10 @@ private slots:
             (en == it ? same : switching).append(property.name());
         }
         QCOMPARE(same, fixed);
-        QCOMPARE(switching.size(), 167); // 28 chat texts, 52 of the shell and the starters, 12 of the screen helper,
-                                         // 10 of the update, 15 of the lessons, 29 of the notebook and study sidebar, 8 of attachments,
-                                         // 13 of the study tab (its New buttons use the sidebar's menu texts)
+        QCOMPARE(switching.size(),
+                 167); // 28 chat texts, 52 of the shell and the starters, 12 of the screen helper,
+                       // 10 of the update, 15 of the lessons, 29 of the notebook and study sidebar, 8 of
+                       // attachments, 13 of the study tab (its New buttons use the sidebar's menu texts)
     }
 
     // Texts of the shell that views used to write in place, as they stand.
@@ -225,10 +226,12 @@ private slots:
                 .object());
         for (const QString &key : {"a", "b", "c", "d"}) {
             const QString code = event.value(key).toString();
-            QCOMPARE(L::notice(event.value(key)), notice.value(code));
+            const QString *text = L::notice(event.value(key));
+            QVERIFY(text);
+            QCOMPARE(*text, notice.value(code));
         }
         for (const QString &key : {"e", "f", "g", "h", "i", "missing"})
-            QCOMPARE(L::notice(event.value(key)), std::nullopt);
+            QCOMPARE(L::notice(event.value(key)), nullptr);
         QVERIFY(L::notice().value("robot").contains(QStringLiteral(" \u2014 ")));
         QCOMPARE(Lingua::shared().notice("limit"), QString());
         QCOMPARE(Lingua::shared().state("idle"), QString());
