@@ -46,14 +46,16 @@ class TstChatViewE2e : public QObject {
             },
             20000);
     }
-    void typeAndReturn(const QString &text) const {
+    // False when the field never takes the keys.
+    [[nodiscard]] bool typeAndReturn(const QString &text) const {
         QQuickItem *field = window->findChild<QQuickItem *>("field");
         field->forceActiveFocus();
         // The keys reach the field only once its window is active as well.
-        QVERIFY(QTest::qWaitFor([field] { return field->hasActiveFocus(); }, 15000));
+        if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); }, 15000)) return false;
         for (const QChar c : text)
             QTest::keyClick(window, c.toLatin1());
         QTest::keyClick(window, Qt::Key_Return);
+        return true;
     }
 
 private slots:
@@ -68,7 +70,7 @@ private slots:
     // Return sends; Shift+Return would have made a new line instead. The echo becomes the server's
     // bubble in place and the question's chips hang under the answer.
     void returnSendsAndChipsAppear() {
-        typeAndReturn(QStringLiteral("what is light?"));
+        QVERIFY(typeAndReturn(QStringLiteral("what is light?")));
         QTRY_VERIFY(!Chat::shared().items().isEmpty());
         QCOMPARE(window->findChild<QQuickItem *>("field")->property("text").toString(), QString());
         QVERIFY(answered("what is light?"));
@@ -114,7 +116,7 @@ private slots:
         QTRY_VERIFY(Chat::shared().replyTo().has_value());
         const qint64 target = Chat::shared().replyTo()->at;
         QVERIFY(shown(window->findChild<QQuickItem *>("replyBanner")));
-        typeAndReturn(QStringLiteral("tell me why"));
+        QVERIFY(typeAndReturn(QStringLiteral("tell me why")));
         QVERIFY(answered("tell me why"));
         const std::optional<Item> sent = confirmedMine("tell me why");
         QVERIFY(sent && sent->reply);
