@@ -8,7 +8,6 @@
 #include "Platform/Await.h"
 #include "Platform/Http.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -25,6 +24,7 @@ class QJSEngine;
 #include <coroutine>
 #include <optional>
 
+class QJsonDocument;
 class QNetworkReply;
 
 class Chat : public QObject, public Singleton<Chat> {

@@ -82,8 +82,8 @@ const Parola *find(const QList<Parola> &words, const QString &t) {
 }
 
 // Reads until the fixture's controls have shown up on the accessibility bus.
-[[maybe_unused]] QList<Parola> readWhenThere(AccessibleWords &words, qint64 pid, QRect f,
-                                             std::optional<qint64> panel, const QString &expected) {
+[[maybe_unused]] QList<Parola> readWhenThere(AccessibleWords &words, qint64 pid, QRect f, std::optional<qint64> panel,
+                            const QString &expected) {
     QList<Parola> out;
     for (int attempt = 0; attempt < 60; ++attempt) {
         QFuture<QList<Parola>> future = words.read(pid, f, panel);
