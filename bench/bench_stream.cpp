@@ -16,16 +16,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
 
-// Runs of each benchmark; the ratios compare medians.
+// Runs of each benchmark.
 constexpr int repetitions = 5;
 
 // Lines are applied directly: nothing ever connects to this address.
@@ -75,36 +76,83 @@ const std::vector<QByteArray> &lines() {
     return all;
 }
 
-void setPerEvent(benchmark::State &state) {
-    state.counters["per_event"] = benchmark::Counter(
-        double(lines().size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void BM_ApplyStream(benchmark::State &state) {
+// The ratio of each pair of runs (applying, then parsing the same lines, or the other way round), by
+// event kind ("all" for the conversation).
+std::map<std::string, std::vector<double>> &pairRatios() {
+    static std::map<std::string, std::vector<double>> ratios;
+    return ratios;
+}
+
+double threadCpuSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void parseLines(const std::vector<QByteArray> &lines) {
+    for (const QByteArray &l : lines) {
+        // As the session reads a line: in place, without a copy.
+        QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(l.data() + 5, l.size() - 5));
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
+// Applies `lines` to a new session made by `makeChat` and parses them alone, one right after the
+// other, and keeps the ratio of the two CPU times. This VM runs the same code up to 1.7 times slower
+// for seconds at a time; a pair meets one state of the machine, where the medians of runs made apart
+// could compare an apply from a slow spell with a parse from a quick one. The order alternates so
+// that neither half always finds the caches as the other left them. Each iteration's time is the pair's.
+template <typename MakeChat>
+void applyAndParse(benchmark::State &state, const std::string &kind, const std::vector<QByteArray> &lines,
+                   MakeChat makeChat) {
+    std::vector<double> &ratios = pairRatios()[kind];
+    double applying = 0, parsing = 0;
+    bool applyFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
-        auto chat = std::make_unique<Chat>(server);
+        std::unique_ptr<Chat> chat = makeChat();
         state.ResumeTiming();
-        for (const QByteArray &l : lines())
-            chat->applyLine(l);
+        const auto apply = [&] {
+            const double start = threadCpuSeconds();
+            for (const QByteArray &l : lines)
+                chat->applyLine(l);
+            return threadCpuSeconds() - start;
+        };
+        const auto parse = [&] {
+            const double start = threadCpuSeconds();
+            parseLines(lines);
+            return threadCpuSeconds() - start;
+        };
+        double applied, parsed;
+        if (applyFirst) {
+            applied = apply();
+            parsed = parse();
+        } else {
+            parsed = parse();
+            applied = apply();
+        }
+        applyFirst = !applyFirst;
         state.PauseTiming();
         chat.reset();
         state.ResumeTiming();
+        ratios.push_back(applied / parsed);
+        applying += applied;
+        parsing += parsed;
     }
-    setPerEvent(state);
+    const double events = double(lines.size()) * double(state.iterations());
+    state.counters["apply_ns"] = applying / events * 1e9;
+    state.counters["parse_ns"] = parsing / events * 1e9;
 }
-BENCHMARK(BM_ApplyStream)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 
-void BM_ParseOnly(benchmark::State &state) {
-    for (auto _ : state)
-        for (const QByteArray &l : lines()) {
-            // As the session reads a line: in place, without a copy.
-            QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(l.data() + 5, l.size() - 5));
-            benchmark::DoNotOptimize(doc);
-        }
-    setPerEvent(state);
+void BM_Conversation(benchmark::State &state) {
+    applyAndParse(state, "all", lines(), [] { return std::make_unique<Chat>(server); });
 }
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
+BENCHMARK(BM_Conversation)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 
 // 2,000 lines of one kind of event, as the stream sends them.
 std::vector<QByteArray> linesOfKind(const std::string &kind) {
@@ -152,26 +200,8 @@ std::unique_ptr<Chat> wiredChat() {
     return chat;
 }
 
-void applyKind(benchmark::State &state, const std::vector<QByteArray> &kindLines) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto chat = wiredChat();
-        state.ResumeTiming();
-        for (const QByteArray &l : kindLines)
-            chat->applyLine(l);
-        state.PauseTiming();
-        chat.reset();
-        state.ResumeTiming();
-    }
-}
-
-void parseKind(benchmark::State &state, const std::vector<QByteArray> &kindLines) {
-    for (auto _ : state)
-        for (const QByteArray &l : kindLines) {
-            // As the session reads a line: in place, without a copy.
-            QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(l.data() + 5, l.size() - 5));
-            benchmark::DoNotOptimize(doc);
-        }
+void BM_Kind(benchmark::State &state, const std::string &kind, const std::vector<QByteArray> &kindLines) {
+    applyAndParse(state, kind, kindLines, wiredChat);
 }
 
 // One assistant message arriving at a thread of state.range(0) messages; it is taken out again after
@@ -269,31 +299,31 @@ public:
         if (below <= 0) return std::nullopt;
         return median(a->second) / below;
     }
-
-private:
-    static double median(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
 };
 
 } // namespace
 
 int main(int argc, char **argv) {
+    // The allocator as it stands in the running app. Once glibc has freed a large mapped block it serves
+    // anything smaller from its heap and keeps up to twice that size at the heap's top. The app frees a
+    // full-screen image early: gdb read its thresholds after start-up as 8 MB for mapping and 16 MB for
+    // trimming on a 1920x1080 screen (4 and 8 MB on 1280x800). A fresh bench process starts at 128 KB,
+    // and moves only when one of the benchmarks happens to free such a block; until then every run's
+    // thread of rows went back to the kernel when the session was destroyed and was faulted in again by
+    // the next, which on this VM made an item cost 3 times its parse and a notice 5 times.
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
     QCoreApplication app(argc, argv);
     Buddy::shared().assumeReady();
     std::map<std::string, std::vector<QByteArray>> byKind;
     for (const std::string &kind : kinds) {
         byKind[kind] = linesOfKind(kind);
-        benchmark::RegisterBenchmark(("BM_ApplyKind/" + kind).c_str(), applyKind, byKind[kind])
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(repetitions);
-        benchmark::RegisterBenchmark(("BM_ParseKind/" + kind).c_str(), parseKind, byKind[kind])
+        benchmark::RegisterBenchmark(("BM_Kind/" + kind).c_str(), BM_Kind, kind, byKind[kind])
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(repetitions);
     }
-    // The repetitions of all benchmarks run in a random order, so that a change in the machine's other
-    // load reaches an event kind's applying and parsing alike instead of one of them.
+    // The repetitions of all benchmarks run in a random order, so that a slow spell of the machine meets
+    // every kind's runs alike instead of all runs of one kind (and the long line's pieces or whole).
     std::vector<char *> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
@@ -303,14 +333,16 @@ int main(int argc, char **argv) {
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf(
-        "\nApplying an event / parsing its line, medians of %d runs (goal: at most 2x for every kind):\n",
-        repetitions);
-    if (const auto all = reporter.ratio("BM_ApplyStream", "BM_ParseOnly"))
-        std::printf("  %-10s %.2fx\n", "all", *all);
+    std::printf("\nApplying an event / parsing its line, median over the pairs of runs (goal: at most 2x "
+                "for every kind):\n");
+    const auto printRatio = [](const std::string &kind) {
+        if (const auto found = pairRatios().find(kind); found != pairRatios().end())
+            std::printf("  %-10s %.2fx  (%zu pairs)\n", kind.c_str(), median(found->second),
+                        found->second.size());
+    };
+    printRatio("all");
     for (const std::string &kind : kinds)
-        if (const auto r = reporter.ratio("BM_ApplyKind/" + kind, "BM_ParseKind/" + kind))
-            std::printf("  %-10s %.2fx\n", kind.c_str(), *r);
+        printRatio(kind);
     if (const auto r = reporter.ratio("BM_LongLine/piece:16384", "BM_LongLine/piece:0"))
         std::printf("8 MB line in 16 KB pieces / in one piece: %.2fx (goal: at most 2x)\n", *r);
     return 0;
