@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -81,11 +82,17 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// The ratio of each pair of runs (applying, then parsing the same lines, or the other way round), by
-// event kind ("all" for the conversation).
-std::map<std::string, std::vector<double>> &pairRatios() {
-    static std::map<std::string, std::vector<double>> ratios;
-    return ratios;
+// Applying and parsing the same lines, measured in pairs (see applyAndParse).
+struct Pairs {
+    std::vector<double> ratios; // applying / parsing, for each pair
+    double applying = 0;        // CPU seconds over all pairs
+    double parsing = 0;
+};
+
+// By event kind ("all" for the conversation).
+std::map<std::string, Pairs> &pairs() {
+    static std::map<std::string, Pairs> byKind;
+    return byKind;
 }
 
 double threadCpuSeconds() {
@@ -105,12 +112,14 @@ void parseLines(const std::vector<QByteArray> &lines) {
 // Applies `lines` to a new session made by `makeChat` and parses them alone, one right after the
 // other, and keeps the ratio of the two CPU times. This VM runs the same code up to 1.7 times slower
 // for seconds at a time; a pair meets one state of the machine, where the medians of runs made apart
-// could compare an apply from a slow spell with a parse from a quick one. The order alternates so
-// that neither half always finds the caches as the other left them. Each iteration's time is the pair's.
+// could compare an apply from a slow spell with a parse from a quick one. Parsing right after applying
+// would find the lines pushed out of the caches by the new rows and look slower than it is, so the
+// timed parse follows an untimed one; the order alternates all the same. Each iteration's time is the
+// pair's (three passes over the lines).
 template <typename MakeChat>
 void applyAndParse(benchmark::State &state, const std::string &kind, const std::vector<QByteArray> &lines,
                    MakeChat makeChat) {
-    std::vector<double> &ratios = pairRatios()[kind];
+    Pairs &measured = pairs()[kind];
     double applying = 0, parsing = 0;
     bool applyFirst = true;
     for (auto _ : state) {
@@ -124,6 +133,7 @@ void applyAndParse(benchmark::State &state, const std::string &kind, const std::
             return threadCpuSeconds() - start;
         };
         const auto parse = [&] {
+            parseLines(lines); // untimed: the timed pass meets warm caches, as a loop of parses does
             const double start = threadCpuSeconds();
             parseLines(lines);
             return threadCpuSeconds() - start;
@@ -140,19 +150,16 @@ void applyAndParse(benchmark::State &state, const std::string &kind, const std::
         state.PauseTiming();
         chat.reset();
         state.ResumeTiming();
-        ratios.push_back(applied / parsed);
+        measured.ratios.push_back(applied / parsed);
         applying += applied;
         parsing += parsed;
     }
+    measured.applying += applying;
+    measured.parsing += parsing;
     const double events = double(lines.size()) * double(state.iterations());
     state.counters["apply_ns"] = applying / events * 1e9;
     state.counters["parse_ns"] = parsing / events * 1e9;
 }
-
-void BM_Conversation(benchmark::State &state) {
-    applyAndParse(state, "all", lines(), [] { return std::make_unique<Chat>(server); });
-}
-BENCHMARK(BM_Conversation)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 
 // 2,000 lines of one kind of event, as the stream sends them.
 std::vector<QByteArray> linesOfKind(const std::string &kind) {
@@ -199,6 +206,9 @@ std::unique_ptr<Chat> wiredChat() {
     QObject::connect(chat.get(), &Chat::mood, &buddy, &Buddy::mood);
     return chat;
 }
+
+void BM_Conversation(benchmark::State &state) { applyAndParse(state, "all", lines(), wiredChat); }
+BENCHMARK(BM_Conversation)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 
 void BM_Kind(benchmark::State &state, const std::string &kind, const std::vector<QByteArray> &kindLines) {
     applyAndParse(state, kind, kindLines, wiredChat);
@@ -276,9 +286,8 @@ void BM_LongLine(benchmark::State &state) {
 }
 BENCHMARK(BM_LongLine)->ArgName("piece")->Arg(16 * 1024)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping every repetition's time to compare the medians at the end: on a busy
-// machine one run of a few milliseconds can take twice as long as the next. The ratios compare CPU
-// time, which leaves out the time the process waited for a core.
+// The console report, keeping each run's CPU time (which leaves out the time the process waited for a
+// core) for the long line's ratio at the end.
 class Reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, std::vector<double>> times; // CPU time of each repetition, by name
@@ -304,21 +313,21 @@ public:
 } // namespace
 
 int main(int argc, char **argv) {
-    // The allocator as it stands in the running app. Once glibc has freed a large mapped block it serves
-    // anything smaller from its heap and keeps up to twice that size at the heap's top. The app frees a
-    // full-screen image early: gdb read its thresholds after start-up as 8 MB for mapping and 16 MB for
-    // trimming on a 1920x1080 screen (4 and 8 MB on 1280x800). A fresh bench process starts at 128 KB,
-    // and moves only when one of the benchmarks happens to free such a block; until then every run's
-    // thread of rows went back to the kernel when the session was destroyed and was faulted in again by
-    // the next, which on this VM made an item cost 3 times its parse and a notice 5 times.
-    mallopt(M_MMAP_THRESHOLD, 8 << 20);
-    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    // The allocator as the running app has it. Once glibc has freed a large mapped block it serves
+    // anything smaller from its heap and keeps up to twice that size at the heap's top; the app frees a
+    // full-screen image early (gdb read its thresholds after start-up as 4 MB for mapping and 8 MB for
+    // trimming on a 1280x800 screen, 8 and 16 MB on 1920x1080), and so does this, once. A fresh process
+    // starts at 128 KB: every run's thread of rows then went back to the kernel when its session was
+    // destroyed and was faulted in again by the next, and with 128 KB held, this VM's slow page faults
+    // made an item cost 3 times its parse and a notice 5 times.
+    void *screenImage = std::malloc(1280 * 800 * 4);
+    benchmark::DoNotOptimize(screenImage);
+    std::free(screenImage);
     QCoreApplication app(argc, argv);
     Buddy::shared().assumeReady();
-    std::map<std::string, std::vector<QByteArray>> byKind;
     for (const std::string &kind : kinds) {
-        byKind[kind] = linesOfKind(kind);
-        benchmark::RegisterBenchmark(("BM_Kind/" + kind).c_str(), BM_Kind, kind, byKind[kind])
+        // The registered benchmark keeps copies of its arguments.
+        benchmark::RegisterBenchmark(("BM_Kind/" + kind).c_str(), BM_Kind, kind, linesOfKind(kind))
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(repetitions);
     }
@@ -333,12 +342,17 @@ int main(int argc, char **argv) {
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\nApplying an event / parsing its line, median over the pairs of runs (goal: at most 2x "
-                "for every kind):\n");
+    // The median pair shows the usual cost; the totals also count the rare pair that met a costly
+    // moment of the allocator. The goal is judged on the larger.
+    std::printf("\nApplying an event / parsing its line (goal: at most 2x for every kind)\n"
+                "             median pair   all pairs' totals\n");
     const auto printRatio = [](const std::string &kind) {
-        if (const auto found = pairRatios().find(kind); found != pairRatios().end())
-            std::printf("  %-10s %.2fx  (%zu pairs)\n", kind.c_str(), median(found->second),
-                        found->second.size());
+        const auto found = pairs().find(kind);
+        if (found == pairs().end() || found->second.parsing <= 0) return;
+        const Pairs &p = found->second;
+        const double usual = median(p.ratios), total = p.applying / p.parsing;
+        std::printf("  %-10s %6.2fx       %6.2fx       %zu pairs  [%s]\n", kind.c_str(), usual, total,
+                    p.ratios.size(), std::max(usual, total) <= 2 ? "holds" : "fails");
     };
     printRatio("all");
     for (const std::string &kind : kinds)

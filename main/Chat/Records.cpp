@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <vector>
+
 namespace {
 
 // The fields of one object, looked up one key at a time in its CBOR view, which scans the few keys of a
@@ -42,6 +44,42 @@ bool reqString(Fields &o, const char *key, QString &out) {
     if (!v.isString()) return false;
     out = v.toString();
     return true;
+}
+
+// The words of a closed vocabulary (who wrote a message, its type). A known word read from a message
+// is the table's own string, shared by every message the thread keeps, instead of one allocated for
+// each; comparing the parsed value with a word costs less than making its string.
+class Words {
+public:
+    Words(std::initializer_list<QLatin1StringView> words) {
+        for (const QLatin1StringView w : words)
+            m_words.push_back({QCborValue(w), QString(w)});
+    }
+    QString of(const QCborValue &string) const {
+        for (const auto &[value, text] : m_words)
+            if (string == value) return text;
+        return string.toString();
+    }
+
+private:
+    std::vector<std::pair<QCborValue, QString>> m_words;
+};
+
+bool reqWord(Fields &o, const char *key, const Words &words, QString &out) {
+    const QCborValue v = o[key];
+    if (!v.isString()) return false;
+    out = words.of(v);
+    return true;
+}
+
+const Words &senders() {
+    static const Words words{QLatin1StringView("ai"), QLatin1StringView("me")};
+    return words;
+}
+
+const Words &types() {
+    static const Words words{QLatin1StringView("bubble"), QLatin1StringView("voice")};
+    return words;
 }
 
 bool reqInt(Fields &o, const char *key, qint64 &out) { return isInt(o[key], out); }
@@ -152,7 +190,7 @@ std::optional<Ev> Ev::read(const QCborValue &v, std::optional<QString> *corpo) {
     if (!v.isMap()) return std::nullopt;
     Fields o(v.toMap());
     Ev r;
-    if (!reqString(o, "type", r.type) || !reqString(o, "text", r.text)) return std::nullopt;
+    if (!reqWord(o, "type", types(), r.type) || !reqString(o, "text", r.text)) return std::nullopt;
     if (corpo) {
         // Not part of the record: any value that is not a string counts as none.
         if (const QCborValue c = o["corpo"]; c.isString()) *corpo = c.toString();
@@ -208,7 +246,7 @@ std::optional<Item> Item::read(const QCborValue &v, std::optional<QString> *corp
     if (!v.isMap()) return std::nullopt;
     Fields o(v.toMap());
     Item r;
-    if (!reqInt(o, "at", r.at) || !reqString(o, "from", r.from)) return std::nullopt;
+    if (!reqInt(o, "at", r.at) || !reqWord(o, "from", senders(), r.from)) return std::nullopt;
     std::optional<Ev> ev = Ev::read(o["ev"], corpo);
     if (!ev) return std::nullopt;
     r.ev = std::move(*ev);

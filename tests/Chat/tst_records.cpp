@@ -193,6 +193,19 @@ private slots:
         item("item without from", R"({"at":1,)" + ev + "}", fails);
         item("item from null", R"({"at":1,"from":null,)" + ev + "}", fails);
         item("item from number", R"({"at":1,"from":1,)" + ev + "}", fails);
+        // Who wrote it and the type are read through a table of the usual words: an escaped spelling of
+        // one is that word, and a word close to one stays as written.
+        item("item from and type escaped",
+             R"({"at":1,"from":"\u0061i","ev":{"type":"bubbl\u0065","text":"hi"}})",
+             "{at=1 from=ai ev={type=bubble text=hi}}");
+        item("item from and type near the usual words",
+             R"({"at":1,"from":"Me","ev":{"type":"bubbles","text":"hi"}})",
+             "{at=1 from=Me ev={type=bubbles text=hi}}");
+        item("item from and type prefixes of the usual words",
+             R"({"at":1,"from":"a","ev":{"type":"voic","text":"hi"}})",
+             "{at=1 from=a ev={type=voic text=hi}}");
+        item("item from non-ASCII", R"({"at":1,"from":"mé",)" + ev + "}",
+             "{at=1 from=mé ev={type=bubble text=hi}}");
         item("item without ev", R"({"at":1,"from":"me"})", fails);
         item("item ev null", R"({"at":1,"from":"me","ev":null})", fails);
         item("item ev string", R"({"at":1,"from":"me","ev":"hi"})", fails);
