@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -315,14 +314,14 @@ public:
 int main(int argc, char **argv) {
     // The allocator as the running app has it. Once glibc has freed a large mapped block it serves
     // anything smaller from its heap and keeps up to twice that size at the heap's top; the app frees a
-    // full-screen image early (gdb read its thresholds after start-up as 4 MB for mapping and 8 MB for
-    // trimming on a 1280x800 screen, 8 and 16 MB on 1920x1080), and so does this, once. A fresh process
-    // starts at 128 KB: every run's thread of rows then went back to the kernel when its session was
-    // destroyed and was faulted in again by the next, and with 128 KB held, this VM's slow page faults
-    // made an item cost 3 times its parse and a notice 5 times.
-    void *screenImage = std::malloc(1280 * 800 * 4);
-    benchmark::DoNotOptimize(screenImage);
-    std::free(screenImage);
+    // full-screen image early, and gdb read its thresholds after start-up as 4 MB for mapping and 8 MB
+    // for trimming on a 1280x800 screen (8 and 16 MB on 1920x1080: the smaller screen keeps less). They
+    // are held there, or the long line's 16 MB string would raise them for whatever runs after it. A
+    // fresh process starts at 128 KB: every run's thread of rows then went back to the kernel when its
+    // session was destroyed and was faulted in again by the next, and with 128 KB held, this VM's slow
+    // page faults made an item cost 3 times its parse and a notice 5 times.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
     QCoreApplication app(argc, argv);
     Buddy::shared().assumeReady();
     for (const std::string &kind : kinds) {

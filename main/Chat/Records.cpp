@@ -51,9 +51,10 @@ bool reqString(Fields &o, const char *key, QString &out) {
 // each; comparing the parsed value with a word costs less than making its string.
 class Words {
 public:
-    Words(std::initializer_list<QLatin1StringView> words) {
-        for (const QLatin1StringView w : words)
-            m_words.push_back({QCborValue(w), QString(w)});
+    // Literal strings: copies of them share without counting references.
+    Words(std::initializer_list<QString> words) {
+        for (const QString &w : words)
+            m_words.push_back({QCborValue(w), w});
     }
     QString of(const QCborValue &string) const {
         for (const auto &[value, text] : m_words)
@@ -73,12 +74,12 @@ bool reqWord(Fields &o, const char *key, const Words &words, QString &out) {
 }
 
 const Words &senders() {
-    static const Words words{QLatin1StringView("ai"), QLatin1StringView("me")};
+    static const Words words{QStringLiteral("ai"), QStringLiteral("me")};
     return words;
 }
 
 const Words &types() {
-    static const Words words{QLatin1StringView("bubble"), QLatin1StringView("voice")};
+    static const Words words{QStringLiteral("bubble"), QStringLiteral("voice")};
     return words;
 }
 

@@ -214,7 +214,8 @@ private slots:
         item("item extra keys ignored",
              R"({"at":1,"from":"me","corpo":"x","ev":{"type":"bubble","text":"hi","corpo":"x"}})", hi);
         // Unknown keys beside the last optional one: it is still read, and still checked.
-        item("item extra keys and local", R"({"at":1,"from":"me","x":1,"y":null,)" + ev + R"(,"local":false})",
+        item("item extra keys and local",
+             R"({"at":1,"from":"me","x":1,"y":null,)" + ev + R"(,"local":false})",
              "{at=1 from=me ev={type=bubble text=hi} local=false}");
         item("item extra keys and local 1", R"({"at":1,"from":"me","x":1,)" + ev + R"(,"local":1})", fails);
         item("item ev extra keys and quick_replies",
@@ -526,6 +527,17 @@ private slots:
         QFETCH(QString, from);
         QFETCH(bool, mine);
         QCOMPARE((message(1, from, "hi").mine()), mine);
+    }
+
+    // A sender or type with a lone surrogate next to a usual word is not that word: such a message must
+    // not count as the user's own (it would take the place of a message still being sent).
+    void usualWordsMatchExactly() {
+        const std::optional<Item> item =
+            Item::read(json(R"({"at":1,"from":"\ud800me","ev":{"type":"voice\udc00","text":"hi"}})"));
+        QVERIFY(item);
+        QCOMPARE(item->from, QChar(0xd800) + QStringLiteral("me"));
+        QVERIFY(!item->mine());
+        QCOMPARE(item->ev.type, QStringLiteral("voice") + QChar(0xdc00));
     }
 };
 
