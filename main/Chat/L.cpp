@@ -1,4 +1,5 @@
 #include "Chat/L.h"
+#include "Chat/Words.h"
 
 #include "Core/Defaults.h"
 
@@ -98,15 +99,9 @@ const QHash<QString, QString> &notice() {
 }
 
 const QString *notice(const QCborValue &code) {
-    static const auto codes = [] {
-        std::array<QCborValue, std::size(noticeCodes)> values;
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = QCborValue(noticeCodes[i]);
-        return values;
-    }();
-    for (size_t i = 0; i < codes.size(); ++i)
-        if (code == codes[i]) return &noticeTexts(it())[i];
-    return nullptr;
+    static const Words codes(noticeCodes);
+    const qsizetype i = codes.indexOf(code);
+    return i < 0 ? nullptr : &noticeTexts(it())[size_t(i)];
 }
 
 const QHash<QString, QString> &state() {

@@ -1,12 +1,11 @@
 #include "Chat/Records.h"
+#include "Chat/Words.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <vector>
 
 namespace {
 
@@ -45,26 +44,6 @@ bool reqString(Fields &o, const char *key, QString &out) {
     out = v.toString();
     return true;
 }
-
-// The words of a closed vocabulary (who wrote a message, its type). A known word read from a message
-// is the table's own string, shared by every message the thread keeps, instead of one allocated for
-// each; comparing the parsed value with a word costs less than making its string.
-class Words {
-public:
-    // Literal strings: copies of them share without counting references.
-    Words(std::initializer_list<QString> words) {
-        for (const QString &w : words)
-            m_words.push_back({QCborValue(w), w});
-    }
-    QString of(const QCborValue &string) const {
-        for (const auto &[value, text] : m_words)
-            if (string == value) return text;
-        return string.toString();
-    }
-
-private:
-    std::vector<std::pair<QCborValue, QString>> m_words;
-};
 
 bool reqWord(Fields &o, const char *key, const Words &words, QString &out) {
     const QCborValue v = o[key];
