@@ -59,7 +59,14 @@ Registratore::Registratore(Chat &chat, QObject *parent)
     connect(&m_tick, &QTimer::timeout, this, &Registratore::tick);
 }
 
-Registratore::~Registratore() = default;
+// Qt's GStreamer recorder corrupts memory when it is destroyed before it has stopped (closing the
+// window in the middle of a note did that), so a capture still running is taken apart only once it has
+// stopped, as every other capture is; its file goes at once.
+Registratore::~Registratore() {
+    if (!m_cattura) return;
+    QFile::remove(std::exchange(m_cattura->file, QString()));
+    lascia(std::exchange(m_cattura, nullptr));
+}
 
 bool Registratore::inAvvio() const { return (m_cattura && !m_on) || m_rinviato; }
 
@@ -206,6 +213,8 @@ QCoro::Task<bool> Registratore::fermato(std::shared_ptr<Cattura> c) {
             .on(&limite, &QTimer::timeout);
     co_return c->recorder.recorderState() == QMediaRecorder::StoppedState;
 }
+
+QCoro::Task<> Registratore::lascia(std::shared_ptr<Cattura> c) { co_await fermato(std::move(c)); }
 
 QCoro::Task<> Registratore::smonta(std::shared_ptr<Cattura> c) {
     if (!c) co_return;

@@ -1,7 +1,8 @@
 // Attachments and voice notes in the real main window against the real stand-in: a photo, a PDF, a
 // Word and a PowerPoint file and a .py file each end in their bubble and the stand-in's answer (through
 // the picker and dropped on the chat); a voice note recorded from a private microphone is sent and its
-// voice row plays it back. With LUMETTO_SHOTS set, pictures of the window go to that folder.
+// voice row plays it back; closing the window in the middle of a note breaks nothing. With LUMETTO_SHOTS
+// set, pictures of the window go to that folder.
 #include "Chat/Chat.h"
 #include "ChatView/ChatScreen.h"
 #include "Fixtures.h"
@@ -11,6 +12,7 @@
 #include "StandinFixture.h"
 #include "ViewTest.h"
 
+#include <QDir>
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,6 +26,9 @@ using fixture::Members;
 
 class TstAllegatiE2e : public QObject {
     Q_OBJECT
+
+    // A start may try the microphone four times in 20 s (see Registratore); a busy machine adds to that.
+    static constexpr int startLimit = 30000;
 
     MicrofonoFinto mic;
     Standin standin;
@@ -155,7 +160,7 @@ private slots:
         ChatScreen &s = *screen();
         QQuickItem *send = item(window, "send");
         click(send);
-        QTRY_VERIFY_WITH_TIMEOUT(s.rec()->on(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.rec()->on(), startLimit);
         QTRY_VERIFY(shown(item(window, "recording")));
         QVERIFY(!shown(item(window, "field")));
         QTRY_VERIFY_WITH_TIMEOUT(s.rec()->secondi() >= 2, 15000);
@@ -184,6 +189,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(play->property("name").toString(), "pause.fill", 15000);
         shot(QStringLiteral("voice-playing"));
         QTRY_COMPARE_WITH_TIMEOUT(play->property("name").toString(), "play.fill", 20000);
+    }
+
+    // Closing the window in the middle of a note breaks nothing: the note's file goes, nothing is sent,
+    // and the next window records again.
+    void closedWhileRecording() {
+        const auto recordings = [] {
+            return QDir(Registratore::cartella())
+                .entryList({QStringLiteral("vocale-%1-*").arg(QCoreApplication::applicationPid())},
+                           QDir::Files);
+        };
+        const qsizetype before = Chat::shared().items().size();
+        click(item(window, "send"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen()->rec()->on(), startLimit);
+        QCOMPARE(recordings().size(), 1);
+        mainWindow.close();
+        QVERIFY(recordings().isEmpty());
+
+        QVERIFY(mainWindow.open(standin.base()));
+        window = mainWindow.window;
+        click(item(window, "send"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen()->rec()->on(), startLimit);
+        screen()->rec()->ferma(false);
+        QTRY_VERIFY(recordings().isEmpty());
+        QCOMPARE(Chat::shared().items().size(), before);
     }
 };
 
