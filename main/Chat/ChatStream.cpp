@@ -3,6 +3,7 @@
 #include "Chat/Chat.h"
 #include "Chat/L.h"
 #include "Chat/StreamLines.h"
+#include "Chat/Words.h"
 #include "Platform/Http.h"
 
 #include <QCborMap>
@@ -116,46 +117,34 @@ QCoro::Task<bool> Chat::resync(QPointer<CancelToken> token) {
 // measures that text first, on every event.
 namespace Word {
 constexpr QStringView cerca(u"cerca", 5);
-constexpr QStringView feel(u"feel", 4);
-constexpr QStringView filler(u"filler", 6);
 constexpr QStringView idle(u"idle", 4);
-constexpr QStringView item(u"item", 4);
 constexpr QStringView me(u"me", 2);
-constexpr QStringView notice(u"notice", 6);
 constexpr QStringView pensa(u"pensa", 5);
 constexpr QStringView scrive(u"scrive", 6);
-constexpr QStringView search(u"search", 6);
-constexpr QStringView state(u"state", 5);
 constexpr QStringView voice(u"voice", 5);
-constexpr QStringView writing(u"writing", 7);
 } // namespace Word
 
 namespace {
 
+// In the order of `kinds`.
 enum class Kind { Item, Writing, Notice, State, Filler, Feel, Search, Unknown };
 
-// The kind of an event from its "t": told apart by length and first letter, then compared once.
-Kind kindOf(QStringView t) {
-    const auto is = [t](QStringView word, Kind kind) { return t == word ? kind : Kind::Unknown; };
-    switch (t.size()) {
-    case 4:
-        return t.front() == u'i' ? is(Word::item, Kind::Item) : is(Word::feel, Kind::Feel);
-    case 5:
-        return is(Word::state, Kind::State);
-    case 6:
-        switch (t.front().unicode()) {
-        case 'n':
-            return is(Word::notice, Kind::Notice);
-        case 'f':
-            return is(Word::filler, Kind::Filler);
-        case 's':
-            return is(Word::search, Kind::Search);
-        }
-        return Kind::Unknown;
-    case 7:
-        return is(Word::writing, Kind::Writing);
-    }
-    return Kind::Unknown;
+// The kind of an event from its "t", compared where it lies.
+Kind kindOf(const QCborValue &t) {
+    static const Words kinds{QStringLiteral("item"),  QStringLiteral("writing"), QStringLiteral("notice"),
+                             QStringLiteral("state"), QStringLiteral("filler"),  QStringLiteral("feel"),
+                             QStringLiteral("search")};
+    const qsizetype i = kinds.indexOf(t);
+    return i < 0 ? Kind::Unknown : Kind(i);
+}
+
+// The text of a state's "s", a string: the table's own for the assistant's usual states.
+QString stateWord(const QCborValue &s) {
+    static const Words states{QStringLiteral("idle"),       QStringLiteral("pensa"),
+                              QStringLiteral("scrive"),     QStringLiteral("cerca"),
+                              QStringLiteral("ascolta"),    QStringLiteral("registra"),
+                              QStringLiteral("ripianifica")};
+    return states.of(s);
 }
 
 } // namespace
@@ -188,15 +177,15 @@ void Chat::applyEvent(const QJsonDocument &line) {
     // The event seen as CBOR, sharing the parsed data (taken over from the object, not shared again):
     // its look-ups scan the few keys of an event and give values without converting each to JSON's type.
     const QCborMap event = QCborMap::fromJsonObject(line.object());
-    const QCborValue t = event.value(QLatin1String("t"));
-    if (!t.isString()) return;
-    const Kind kind = kindOf(t.toString());
+    const Kind kind = kindOf(event.value(QLatin1String("t")));
     // Only a state and a feeling carry "s"; the other kinds are spared the look-up.
     const QCborValue s =
         kind == Kind::State || kind == Kind::Feel ? event.value(QLatin1String("s")) : QCborValue();
+    // A state's "s" as text, when it is a string.
+    const std::optional<QString> stateText =
+        kind == Kind::State && s.isString() ? std::optional(stateWord(s)) : std::nullopt;
 
-    if (kind == Kind::Item || kind == Kind::Writing || kind == Kind::Notice ||
-        (kind == Kind::State && s.isString() && s.toString() == Word::idle))
+    if (kind == Kind::Item || kind == Kind::Writing || kind == Kind::Notice || stateText == Word::idle)
         setFiller(std::nullopt);
 
     switch (kind) {
@@ -234,7 +223,7 @@ void Chat::applyEvent(const QJsonDocument &line) {
         setState(QStringLiteral("cerca"));
         break;
     case Kind::State: {
-        const QString word = s.isString() ? s.toString() : QStringLiteral("idle");
+        const QString word = stateText.value_or(QStringLiteral("idle"));
         if (m_state == Word::cerca && word == Word::pensa) return;
         if (word == Word::idle) setTyping(false);
         if (word != Word::scrive) setState(word);

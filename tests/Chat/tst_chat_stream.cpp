@@ -219,6 +219,12 @@ private slots:
             false, 5, nothing, nothing);
         row("state other word", {filler}, R"({"t":"state","s":"ascolta"})", false, "ascolta", "hmm", false,
             false, 5, nothing, nothing);
+        row("state word of its own", {writing, filler}, R"({"t":"state","s":"sogna"})", true, "sogna", "hmm",
+            false, false, 5, nothing, nothing);
+        row("state near idle", {writing, filler}, R"({"t":"state","s":"idlE"})", true, "idlE", "hmm", false,
+            false, 5, nothing, nothing);
+        row("state idle escaped", {writing, filler}, R"({"t":"state","s":"\u0069dle"})", false, "idle", none,
+            false, false, 5, nothing, nothing);
         row("filler", {}, filler, false, "idle", "hmm", false, false, 5, nothing, nothing);
         row("second filler ignored", {filler}, R"({"t":"filler","text":"other"})", false, "idle", "hmm",
             false, false, 5, nothing, nothing);

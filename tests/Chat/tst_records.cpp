@@ -1,5 +1,6 @@
 // The chat records: strict JSON readers, the state body, identities, equality and `mine`.
 #include "Chat/Records.h"
+#include "Chat/Words.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -538,6 +539,44 @@ private slots:
         QCOMPARE(item->from, QChar(0xd800) + QStringLiteral("me"));
         QVERIFY(!item->mine());
         QCOMPARE(item->ev.type, QStringLiteral("voice") + QChar(0xdc00));
+    }
+
+    // A table finds each of its words, read from JSON as the stream gives them, at the position it was
+    // given, whatever the table's size and the words' lengths and letters; anything else is no word.
+    void wordsFindTheirWords_data() {
+        QTest::addColumn<QStringList>("table");
+        QTest::newRow("one") << QStringList{"me"};
+        QTest::newRow("two") << QStringList{"me", "ai"};
+        QTest::newRow("kinds") << QStringList{"item",   "writing", "notice", "state",
+                                              "filler", "feel",    "search"};
+        QTest::newRow("same length") << QStringList{"bb", "ab", "ba", "aa", "zz", "az"};
+        QTest::newRow("accents and signs")
+            << QStringList{"città", "über", "ü", "naïve", "e", "\u00e9", "日本"};
+        QTest::newRow("eight") << QStringList{"h", "gg", "fff", "eeee", "ddddd", "cccccc", "bbbbbbb", "a"};
+    }
+    void wordsFindTheirWords() {
+        QFETCH(QStringList, table);
+        const Words words(table);
+        const auto parsed = [](const QString &jsonText) {
+            return QCborValue::fromJsonValue(json(jsonText.toUtf8()));
+        };
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            const QString &word = table[i];
+            const QString quoted =
+                QJsonDocument(QJsonArray{word}).toJson(QJsonDocument::Compact).sliced(1).chopped(1);
+            QCOMPARE(words.indexOf(parsed(quoted)), i);
+            QCOMPARE(words.of(parsed(quoted)), word);
+            // The same word written with an escape, which the parser may store apart.
+            const QString escaped =
+                QStringLiteral("\"\\u%1").arg(word.front().unicode(), 4, 16, QLatin1Char('0')) +
+                word.sliced(1) + u'"';
+            QCOMPARE(words.indexOf(parsed(escaped)), i);
+            for (const QString &near : {word + u'x', word.chopped(1), word.toUpper(), u'_' + word})
+                if (!table.contains(near)) QCOMPARE(words.indexOf(QCborValue(near)), -1);
+        }
+        for (const char *other : {"1", "null", "true", "[]", "{}", "\"\""})
+            QCOMPARE(words.indexOf(parsed(other)), -1);
+        QCOMPARE(words.of(QCborValue(QStringLiteral("none of them"))), QStringLiteral("none of them"));
     }
 };
 
