@@ -30,6 +30,10 @@ constexpr int MASSIMO_S = 60;
 constexpr auto ATTESA_AVVIO = 5s;
 constexpr int TENTATIVI = 4;
 
+// Captures between their stop and their end, in every recorder: the application waits for them when it
+// quits.
+int inArresto = 0;
+
 qint64 steadyMs() {
     static QElapsedTimer clock;
     if (!clock.isValid()) clock.start();
@@ -57,15 +61,28 @@ Registratore::Registratore(Chat &chat, QObject *parent)
     : QObject(parent), m_chat(chat), m_orologio(steadyMs) {
     m_tick.setInterval(250ms);
     connect(&m_tick, &QTimer::timeout, this, &Registratore::tick);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Registratore::primaDiUscire);
 }
 
 // Qt's GStreamer recorder corrupts memory when it is destroyed before it has stopped (closing the
 // window in the middle of a note did that), so a capture still running is taken apart only once it has
-// stopped, as every other capture is; its file goes at once.
+// stopped, as every other capture is. Its file goes at once too, in case it is not written again.
 Registratore::~Registratore() {
     if (!m_cattura) return;
-    QFile::remove(std::exchange(m_cattura->file, QString()));
+    QFile::remove(m_cattura->file);
     lascia(std::exchange(m_cattura, nullptr));
+}
+
+// The application quits once its event loop has ended, and the recorder with it: a note still being
+// recorded is dropped, and every capture is given the time to stop (up to fermato's limit) while events
+// still flow.
+void Registratore::primaDiUscire() {
+    ferma(false);
+    QTimer limite;
+    limite.setSingleShot(true);
+    limite.start(10s);
+    while (inArresto > 0 && limite.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
 }
 
 bool Registratore::inAvvio() const { return (m_cattura && !m_on) || m_rinviato; }
@@ -160,7 +177,12 @@ void Registratore::fallita(const QString &why) {
     std::shared_ptr<Cattura> c = std::exchange(m_cattura, nullptr);
     QObject::disconnect(&c->recorder, nullptr, this, nullptr);
     QObject::disconnect(&c->attesa, nullptr, this, nullptr);
-    QTimer::singleShot(0, this, [this, c] { smonta(c); });
+    QTimer::singleShot(0, qApp, [self = QPointer(this), c] {
+        if (self)
+            self->smonta(c);
+        else
+            lascia(c); // the recorder went meanwhile; the capture still stops before it goes
+    });
     m_tick.stop();
     m_on = false;
     if (wasOn) {
@@ -198,8 +220,10 @@ void Registratore::ferma(bool manda) {
         smonta(std::move(c));
 }
 
-// The file is whole, and the device free for the next recording, once the recorder has stopped.
+// The file is whole, and the device free for the next recording, once the recorder has stopped. A
+// recorder that has not stopped after 10 s is let go all the same.
 QCoro::Task<bool> Registratore::fermato(std::shared_ptr<Cattura> c) {
+    ++inArresto;
     QObject::disconnect(&c->recorder, nullptr, nullptr, nullptr);
     QObject::disconnect(&c->attesa, nullptr, nullptr, nullptr);
     c->attesa.stop();
@@ -211,6 +235,7 @@ QCoro::Task<bool> Registratore::fermato(std::shared_ptr<Cattura> c) {
         co_await AnySignal()
             .on(&c->recorder, &QMediaRecorder::recorderStateChanged)
             .on(&limite, &QTimer::timeout);
+    --inArresto;
     co_return c->recorder.recorderState() == QMediaRecorder::StoppedState;
 }
 

@@ -4,7 +4,8 @@
 // sent under 0.7 s. A note goes to the chat as an "audio" data URL with an empty text and a voice echo.
 //
 // A start is pending from avvia() until the first audio arrives; a second avvia() meanwhile starts
-// nothing, and ferma() ends a pending start as well as a recording.
+// nothing, and ferma() ends a pending start as well as a recording. When the application quits, a note
+// being recorded is dropped.
 #include <QAudioDevice>
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -56,6 +57,7 @@ private:
     void parti();
     void tick();
     void fallita(const QString &why);
+    void primaDiUscire();
     static QCoro::Task<bool> fermato(std::shared_ptr<Cattura> cattura);
     // Stops the capture and lets it go once stopped, with nothing waiting for it.
     static QCoro::Task<> lascia(std::shared_ptr<Cattura> cattura);

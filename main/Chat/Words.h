@@ -19,6 +19,9 @@ public:
             m_sorted.push_back({QCborValue(QString(w)), QString(w), qsizetype(m_sorted.size())});
         std::sort(m_sorted.begin(), m_sorted.end(),
                   [](const Entry &a, const Entry &b) { return a.cbor.compare(b.cbor) < 0; });
+        Q_ASSERT(std::adjacent_find(m_sorted.begin(), m_sorted.end(), [](const Entry &a, const Entry &b) {
+                     return a.cbor == b.cbor;
+                 }) == m_sorted.end()); // each word once
     }
 
     // The position of the word `v` holds, in the order the words were given, or -1 for any other value.

@@ -1,8 +1,8 @@
 // Attachments and voice notes in the real main window against the real stand-in: a photo, a PDF, a
 // Word and a PowerPoint file and a .py file each end in their bubble and the stand-in's answer (through
 // the picker and dropped on the chat); a voice note recorded from a private microphone is sent and its
-// voice row plays it back; closing the window in the middle of a note breaks nothing. With LUMETTO_SHOTS
-// set, pictures of the window go to that folder.
+// voice row plays it back; closing the window or quitting in the middle of a note breaks nothing and
+// leaves no file. With LUMETTO_SHOTS set, pictures of the window go to that folder.
 #include "Chat/Chat.h"
 #include "ChatView/ChatScreen.h"
 #include "Fixtures.h"
@@ -37,6 +37,11 @@ class TstAllegatiE2e : public QObject {
     QQuickWindow *window = nullptr;
 
     QString path(const QString &name) const { return dir.filePath(name); }
+    // This process's voice-note files.
+    static QStringList recordings() {
+        return QDir(Registratore::cartella())
+            .entryList({QStringLiteral("vocale-%1-*").arg(QCoreApplication::applicationPid())}, QDir::Files);
+    }
     QQuickItem *thread() const { return window->findChild<QQuickItem *>("thread"); }
     ChatScreen *screen() const { return window->findChild<ChatScreen *>(); }
 
@@ -194,11 +199,6 @@ private slots:
     // Closing the window in the middle of a note breaks nothing: the note's file goes, nothing is sent,
     // and the next window records again.
     void closedWhileRecording() {
-        const auto recordings = [] {
-            return QDir(Registratore::cartella())
-                .entryList({QStringLiteral("vocale-%1-*").arg(QCoreApplication::applicationPid())},
-                           QDir::Files);
-        };
         const qsizetype before = Chat::shared().items().size();
         click(item(window, "send"));
         QTRY_VERIFY_WITH_TIMEOUT(screen()->rec()->on(), startLimit);
@@ -211,7 +211,21 @@ private slots:
         click(item(window, "send"));
         QTRY_VERIFY_WITH_TIMEOUT(screen()->rec()->on(), startLimit);
         screen()->rec()->ferma(false);
-        QTRY_VERIFY(recordings().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(recordings().isEmpty(), 15000);
+        QCOMPARE(Chat::shared().items().size(), before);
+    }
+
+    // Quitting in the middle of a note drops it: the recorder has stopped, and left no file, by the time
+    // the application's event loop has returned. Last, since the application has quit.
+    void quitWhileRecording() {
+        const qsizetype before = Chat::shared().items().size();
+        click(item(window, "send"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen()->rec()->on(), startLimit);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!screen()->rec()->on());
+        QVERIFY(!screen()->rec()->inAvvio());
+        QVERIFY(recordings().isEmpty());
         QCOMPARE(Chat::shared().items().size(), before);
     }
 };

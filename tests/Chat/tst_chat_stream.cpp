@@ -266,6 +266,10 @@ private slots:
             false, 5, nothing, nothing);
         row("no t", {writing, filler}, R"({"s":"idle"})", true, "scrive", "hmm", false, false, 5, nothing,
             nothing);
+        for (const char *t : {"1", "null", "true", R"(["state"])", R"({"t":"state"})"})
+            row(qPrintable(QStringLiteral("t is %1").arg(t)), {writing, filler},
+                QStringLiteral(R"({"t":%1,"s":"idle"})").arg(t).toUtf8(), true, "scrive", "hmm", false, false,
+                5, nothing, nothing);
         // Words that share a kind's length and first letter, and keys as JSON may write them.
         for (const char *near : {"iteM", "feed", "stare", "signal", "fillet", "nOtice", "writinG"})
             row(qPrintable(QStringLiteral("near word %1").arg(near)), {writing, filler},
