@@ -70,7 +70,7 @@ Registratore::Registratore(Chat &chat, QObject *parent)
 Registratore::~Registratore() {
     if (!m_cattura) return;
     QFile::remove(m_cattura->file);
-    lascia(std::exchange(m_cattura, nullptr));
+    fermato(std::exchange(m_cattura, nullptr)); // nothing waits: the capture goes once it has stopped
 }
 
 // The application quits once its event loop has ended, and the recorder with it: a note still being
@@ -181,7 +181,7 @@ void Registratore::fallita(const QString &why) {
         if (self)
             self->smonta(c);
         else
-            lascia(c); // the recorder went meanwhile; the capture still stops before it goes
+            fermato(c); // the recorder went meanwhile; the capture still stops before it goes
     });
     m_tick.stop();
     m_on = false;
@@ -238,8 +238,6 @@ QCoro::Task<bool> Registratore::fermato(std::shared_ptr<Cattura> c) {
     --inArresto;
     co_return c->recorder.recorderState() == QMediaRecorder::StoppedState;
 }
-
-QCoro::Task<> Registratore::lascia(std::shared_ptr<Cattura> c) { co_await fermato(std::move(c)); }
 
 QCoro::Task<> Registratore::smonta(std::shared_ptr<Cattura> c) {
     if (!c) co_return;

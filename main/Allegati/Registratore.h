@@ -59,8 +59,6 @@ private:
     void fallita(const QString &why);
     void primaDiUscire();
     static QCoro::Task<bool> fermato(std::shared_ptr<Cattura> cattura);
-    // Stops the capture and lets it go once stopped, with nothing waiting for it.
-    static QCoro::Task<> lascia(std::shared_ptr<Cattura> cattura);
     QCoro::Task<> smonta(std::shared_ptr<Cattura> cattura);
     static QCoro::Task<> invia(QPointer<Chat> chat, std::shared_ptr<Cattura> cattura);
 
