@@ -2,6 +2,7 @@
 
 #include "Aulario/Ortografia.h"
 #include "Aulario/Quaderno.h"
+#include "Aulario/TestoMostrato.h"
 #include "Chat/L.h"
 
 #include <QFontDatabase>
@@ -32,19 +33,24 @@ QTextDocument *AppuntiTesto::documento() const {
     return doc ? doc->textDocument() : nullptr;
 }
 
-// The session's text into the area, only when it differs: the user's own edits come back equal.
+// The session's text into the area, only when the area shows something else: the user's own edits
+// come back equal. The comparison is with the text as the area shows it, since the area reports line
+// breaks and no-break spaces in its own form.
 void AppuntiTesto::allinea() {
-    if (!m_area || !m_q || m_area->property("text").toString() == m_q->testo()) return;
+    m_mostrato = m_q ? TestoMostrato::mostrato(m_q->testo()) : QString();
+    if (!m_area || !m_q || m_area->property("text").toString() == m_mostrato) return;
     m_sostituendo = true;
     m_area->setProperty("text", m_q->testo());
     m_sostituendo = false;
-    m_ultimo = m_q->testo();
+    m_ultimo = m_mostrato;
 }
 
+// Only a change of what the area shows is an edit: the area also reports its text when it was set, when
+// it is made again and when the underlines change.
 void AppuntiTesto::cambiato(const QString &testo, int cursore) {
     const QString prima = std::exchange(m_ultimo, testo);
-    if (m_sostituendo || !m_q || testo == m_q->testo()) return;
-    m_q->scritto(testo);
+    if (m_sostituendo || !m_q || testo == m_mostrato) return;
+    m_q->scritto(TestoMostrato::modificato(m_q->testo(), m_mostrato, testo));
     correggiDopo(prima, testo, cursore);
 }
 
@@ -117,12 +123,12 @@ void AppuntiTesto::chiedi(int azione) {
     static const char *const azioni[] = {"correggi", "completa", "flashcard"};
     if (!m_q || azione < 0 || azione > 2 || m_q->pensa()) return;
     m_q->aiuta(QLatin1StringView(azioni[azione]),
-               Quaderno::selezioneDi(m_q->testo(), m_selInizio, m_selLunghezza));
+               Quaderno::selezioneDi(m_mostrato, m_selInizio, m_selLunghezza));
 }
 
 int AppuntiTesto::punto() const {
     if (!m_q) return 0;
-    return m_selLunghezza > 0 ? m_selInizio + m_selLunghezza : int(m_q->testo().size());
+    return m_selLunghezza > 0 ? m_selInizio + m_selLunghezza : int(m_mostrato.size());
 }
 
 void AppuntiTesto::inserisci() {
@@ -131,14 +137,14 @@ void AppuntiTesto::inserisci() {
 
 void AppuntiTesto::vaiAFrase(const QString &frase) {
     if (!m_q || frase.isEmpty()) return;
-    const qsizetype at = m_q->testo().indexOf(frase, 0, Qt::CaseSensitive);
+    const qsizetype at = m_mostrato.indexOf(frase, 0, Qt::CaseSensitive);
     if (at < 0) return;
     emit salta(int(at), int(at + frase.size()));
 }
 
 QVariantMap AppuntiTesto::parolaA(int posizione) const {
     if (!m_q) return {};
-    const QString &testo = m_q->testo();
+    const QString &testo = m_mostrato;
     for (const Ortografia::Parola &p : Ortografia::parole(testo)) {
         if (posizione < p.inizio || posizione > p.fine) continue;
         const QString parola = testo.mid(p.inizio, p.fine - p.inizio);

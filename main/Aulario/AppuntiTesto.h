@@ -52,7 +52,7 @@ public:
     Q_INVOKABLE void inserisci();
     // A margin note's phrase: its first exact occurrence is selected and shown; nothing when absent.
     Q_INVOKABLE void vaiAFrase(const QString &frase);
-    // The insertion point of an addition: the selection's end, or the end of the text.
+    // The insertion point of an addition: the selection's end, or the end of the text (as shown).
     int punto() const;
 
     // Spell checking at a position: {inizio, fine, sbagliata, suggerimenti}; an empty map off a word.
@@ -77,7 +77,8 @@ private:
     QPointer<Quaderno> m_q;
     QPointer<QQuickItem> m_area;
     QPointer<Sottolinea> m_sottolinea;
-    QString m_ultimo; // the text the area showed at its last report
+    QString m_mostrato; // the session's text as the area shows it; positions count in it
+    QString m_ultimo;   // the text the area showed at its last report
     int m_selInizio = 0;
     int m_selLunghezza = 0;
     bool m_sostituendo = false;

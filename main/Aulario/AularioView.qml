@@ -12,14 +12,6 @@ Item {
     // bar starts after it, at the button's height.
     property real rientro: 0
 
-    DropArea {
-        anchors.fill: parent
-        onDropped: function (drop) {
-            if (drop.hasText && Colonna.rilascia([drop.text]))
-                drop.accept()
-        }
-    }
-
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: 8
@@ -292,6 +284,20 @@ Item {
                         onClicked: Colonna.nuovo("codice")
                     }
                 }
+            }
+        }
+    }
+
+    // Over everything the column shows, the code editor's page included, which would otherwise take a
+    // dropped name into the code: a drop is the column's, taken as a copy or not at all.
+    DropArea {
+        anchors.fill: parent
+        onDropped: function (drop) {
+            if (drop.hasText && Colonna.rilascia([drop.text], drop.supportedActions)) {
+                drop.accept(Qt.CopyAction)
+            } else {
+                drop.action = Qt.IgnoreAction
+                drop.accepted = false
             }
         }
     }

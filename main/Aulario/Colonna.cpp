@@ -52,8 +52,8 @@ void Colonna::eliminaAperto() { m_q.elimina(); }
 
 void Colonna::staccaFonte() { m_q.setFonte(std::nullopt); }
 
-bool Colonna::rilascia(const QStringList &testi) {
-    if (testi.isEmpty()) return false;
+bool Colonna::rilascia(const QStringList &testi, int offerte) {
+    if (testi.isEmpty() || !(offerte & Qt::CopyAction)) return false;
     const QString nome = testi.first();
     const QList<FileQ> &file = m_q.file();
     if (std::none_of(file.cbegin(), file.cend(), [&](const FileQ &f) { return f.nome == nome; }))

@@ -67,8 +67,9 @@ public:
     Q_INVOKABLE void eliminaAperto();
     Q_INVOKABLE void staccaFonte();
     // A drop of texts onto the column: only the first counts, and only when it names a listed file
-    // exactly. Whether the drop was taken.
-    Q_INVOKABLE bool rilascia(const QStringList &testi);
+    // exactly and the source offers a copy (`offerte`, Qt::DropActions: a source told the text moved
+    // deletes it). Whether the drop was taken.
+    Q_INVOKABLE bool rilascia(const QStringList &testi, int offerte = Qt::CopyAction);
 
 signals:
     void changed();

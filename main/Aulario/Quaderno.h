@@ -128,7 +128,8 @@ public:
 
     // The notes assistant: asks the server for a proposal on the whole text and the selected text.
     QCoro::Task<> aiuta(QString azione, QString selezione);
-    // Applying a proposal: the addition at a point of the text (clamped to it), the flash cards at its end.
+    // Applying a proposal: the addition at a point of the text as the editor shows it (clamped to it),
+    // the flash cards at its end; an edit like the user's, in the file's own line endings.
     Q_INVOKABLE void inserisci(int punto);
     Q_INVOKABLE void aggiungiCarte();
     Q_INVOKABLE void scarta() { setProposta(std::nullopt); }

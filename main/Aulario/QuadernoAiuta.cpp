@@ -1,5 +1,6 @@
 // The notes assistant: its request, the proposal panel's content and the ways of applying a proposal.
 #include "Aulario/Quaderno.h"
+#include "Aulario/TestoMostrato.h"
 #include "Chat/L.h"
 
 #include <QJsonDocument>
@@ -56,14 +57,16 @@ void Quaderno::inserisci(int punto) {
     if (!m_proposta) return;
     const QString aggiunta = m_proposta->aggiunta;
     setProposta(std::nullopt);
-    scritto(conAggiunta(m_testo, punto, aggiunta));
+    const QString mostrato = TestoMostrato::mostrato(m_testo);
+    scritto(TestoMostrato::modificato(m_testo, mostrato, conAggiunta(mostrato, punto, aggiunta)));
 }
 
 void Quaderno::aggiungiCarte() {
     if (!m_proposta) return;
     const QList<Carta> carte = m_proposta->carte;
     setProposta(std::nullopt);
-    scritto(conCarte(m_testo, carte));
+    const QString mostrato = TestoMostrato::mostrato(m_testo);
+    scritto(TestoMostrato::modificato(m_testo, mostrato, conCarte(mostrato, carte)));
 }
 
 QString Quaderno::pannello() const {

@@ -8,6 +8,7 @@ list(APPEND CORE_SOURCES
   Aulario/QuadernoFonte.cpp Aulario/LatoAulario.h Aulario/LatoAulario.cpp
   Aulario/Colonna.h Aulario/Colonna.cpp
   Aulario/Ortografia.h Aulario/Ortografia.cpp
+  Aulario/TestoMostrato.h Aulario/TestoMostrato.cpp
   Aulario/AppuntiTesto.h Aulario/AppuntiTesto.cpp)
 list(APPEND CORE_QML Aulario/AularioView.qml Aulario/AularioLato.qml Aulario/AularioIcona.qml
   Aulario/DialogoQuaderno.qml Aulario/Appunti.qml Aulario/AppuntiProposta.qml)

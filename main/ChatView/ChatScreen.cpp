@@ -5,6 +5,7 @@
 #include "Chat/Chat.h"
 #include "Chat/L.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -115,8 +116,12 @@ void ChatScreen::scelto(const QUrl &url) {
     if (attachEnabled()) manda(url);
 }
 
-bool ChatScreen::drop(const QList<QUrl> &urls) {
-    if (urls.isEmpty() || exhausted()) return false;
+bool ChatScreen::drop(const QList<QUrl> &urls, int offerte) {
+    if (urls.isEmpty() || exhausted() || !(offerte & Qt::CopyAction)) return false;
+    if (!QFileInfo(urls.first().toLocalFile()).isFile()) {
+        m_chat.notice(L::canRead());
+        return false;
+    }
     manda(urls.first());
     return true;
 }

@@ -78,8 +78,11 @@ public:
     // The attach button: asks the view for its file picker (scegli), whose choice comes to scelto().
     Q_INVOKABLE void attach();
     Q_INVOKABLE void scelto(const QUrl &url);
-    // A drop of files: sends the first as an attachment; false (rejected) without a URL or quota.
-    Q_INVOKABLE bool drop(const QList<QUrl> &urls);
+    // A drop of files: sends the first as an attachment. False (rejected, and the drag's source told
+    // nothing was done) without a URL or quota, when the first is no file (a folder: the user is told),
+    // or when the source does not offer a copy: the file is read after the drop, and a source told it
+    // was moved may delete it. `offerte` holds the source's Qt::DropActions.
+    Q_INVOKABLE bool drop(const QList<QUrl> &urls, int offerte = Qt::CopyAction);
     Q_INVOKABLE void closeReply();
     Q_INVOKABLE void goDeeper();
     Q_INVOKABLE void backToChat();

@@ -33,11 +33,16 @@ Item {
     }
     Component.onCompleted: field.forceActiveFocus()
 
+    // A drop is taken as a copy or not at all: the source is never told the file moved.
     DropArea {
         anchors.fill: parent
         onDropped: (drop) => {
-            if (drop.hasUrls && screen.drop(drop.urls))
-                drop.accept()
+            if (drop.hasUrls && screen.drop(drop.urls, drop.supportedActions)) {
+                drop.accept(Qt.CopyAction)
+            } else {
+                drop.action = Qt.IgnoreAction
+                drop.accepted = false
+            }
         }
     }
 

@@ -148,7 +148,11 @@ public:
     Q_INVOKABLE void azione(int indice);
     QString segnaposto() const;
     QCoro::Task<> invia(QString testo);
-    Q_INVOKABLE void manda(const QString &testo); // invia, not awaited
+    // Whether invia would take the text (add it as a line or send it): not while busy, not while the
+    // question waits for its yes or no, and not a blank question.
+    bool prende(const QString &testo) const;
+    // invia, not awaited; whether the text was taken (the field keeps what was not).
+    Q_INVOKABLE bool manda(const QString &testo);
     QCoro::Task<> inizia();
     Q_INVOKABLE void nuova();
     Q_INVOKABLE void chiedi(const QString &domanda);

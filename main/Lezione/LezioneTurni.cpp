@@ -64,13 +64,21 @@ QString Lezione::segnaposto() const {
     return L::lezCapire();
 }
 
-void Lezione::manda(const QString &testo) { invia(testo); }
+bool Lezione::prende(const QString &testo) const {
+    if (impegnata() || m_attesa == u"conferma") return false;
+    return !(m_attesa == u"domanda" || m_attesa == u"fine") || !testo.trimmed().isEmpty();
+}
+
+bool Lezione::manda(const QString &testo) {
+    if (!prende(testo)) return false;
+    invia(testo);
+    return true;
+}
 
 QCoro::Task<> Lezione::invia(QString testo) {
+    if (!prende(testo)) co_return;
     const QString t = testo.trimmed();
-    if (impegnata()) co_return;
     if (m_attesa == u"domanda" || m_attesa == u"fine") {
-        if (t.isEmpty()) co_return;
         if (m_attesa == u"fine") {
             nuova();
             apriNelQuaderno(std::nullopt);
@@ -81,7 +89,6 @@ QCoro::Task<> Lezione::invia(QString testo) {
         setAttesa(QStringLiteral("conferma"));
         co_return;
     }
-    if (m_attesa == u"conferma") co_return;
 
     if (!t.isEmpty() && t != avanti) aggiungiBolle({Battuta(QStringLiteral("u"), t)});
     QPointer<Lezione> self(this);

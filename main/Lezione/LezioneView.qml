@@ -18,10 +18,10 @@ GridLayout {
     readonly property bool impilata: width < 560
     readonly property real altezzaUtile: height - rowSpacing
 
+    // The field is emptied only when the lesson took its text.
     function manda() {
-        const testo = campo.text
-        campo.text = ""
-        Lezione.manda(testo)
+        if (Lezione.manda(campo.text))
+            campo.text = ""
     }
 
     anchors.margins: inAulario ? 0 : 16

@@ -1,6 +1,7 @@
 // Attachments and voice notes in the real main window against the real stand-in: a photo, a PDF, a
 // Word and a PowerPoint file and a .py file each end in their bubble and the stand-in's answer (through
-// the picker and dropped on the chat); a voice note recorded from a private microphone is sent and its
+// the picker and dropped on the chat, a drop answered as a copy); a drop that sends nothing answers
+// that nothing was done; a voice note recorded from a private microphone is sent and its
 // voice row plays it back; closing the window or quitting in the middle of a note breaks nothing and
 // leaves no file. With LUMETTO_SHOTS set, pictures of the window go to that folder.
 #include "Chat/Chat.h"
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -69,13 +71,15 @@ class TstAllegatiE2e : public QObject {
         return confirmedLast() && !chat.items().last().mine() && !chat.typing() && chat.state() == u"idle";
     }
 
-    // Drags the file over the chat and drops it there, as a file manager does.
-    void dropOnChat(const QString &file) {
+    // Drags the file over the chat and drops it there, as a file manager does: what the file manager is
+    // told was done.
+    Qt::DropAction dropOnChat(const QString &file,
+                              Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file)});
         const QPoint at =
             thread()->mapToScene(QPointF(thread()->width() / 2, thread()->height() / 2)).toPoint();
-        mainWindow.drop(at, data);
+        return mainWindow.drop(at, data, offered);
     }
 
     // Clicks attach and answers the picker with the file.
@@ -139,7 +143,7 @@ private slots:
         const qsizetype before = Chat::shared().items().size();
         screen()->setText(QStringLiteral("have a look"));
         if (dropped)
-            dropOnChat(path(name));
+            QCOMPARE(dropOnChat(path(name)), Qt::CopyAction); // never "moved": the original stays
         else
             pick(path(name));
         QTRY_VERIFY_WITH_TIMEOUT(Chat::shared().items().size() > before + 1 && settled(), 30000);
@@ -157,6 +161,24 @@ private slots:
         else
             QVERIFY(mine.image && mine.image->startsWith("data:image/jpeg;base64,"));
         shot(QStringLiteral("attach-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    }
+
+    // A drop that sends nothing tells the file manager nothing was done, and keeps the typed text: a
+    // folder (the user is told), a drag that offers only a move, and no file at all.
+    void refusedDropsReportNoAction() {
+        QVERIFY(QDir().mkpath(path("folder")));
+        screen()->setText(QStringLiteral("kept"));
+        const auto emptied = qScopeGuard([this] { screen()->setText(QString()); }); // the mic's mode next
+        const qsizetype before = Chat::shared().rows().size();
+        QCOMPARE(dropOnChat(path("folder")), Qt::IgnoreAction);
+        QTRY_COMPARE(Chat::shared().rows().size(), before + 1);
+        QVERIFY(Chat::shared().rows().last().asNotice());
+        QCOMPARE(dropOnChat(path("hello.py"), Qt::MoveAction), Qt::IgnoreAction);
+        QMimeData text;
+        text.setText(QStringLiteral("just words"));
+        QCOMPARE(mainWindow.drop(thread()->mapToScene(QPointF(10, 10)).toPoint(), text), Qt::IgnoreAction);
+        QCOMPARE(screen()->text(), QStringLiteral("kept"));
+        QCOMPARE(Chat::shared().rows().size(), before + 1); // nothing sent
     }
 
     // The mic records, the row shows the seconds, the send button stops and sends; the stand-in tells

@@ -405,6 +405,12 @@ private slots:
         QTRY_COMPARE(tutti(u"battuta"_s).size(), 3);
         QCOMPARE(item("campoLezione")->property("placeholderText").toString(), u"cosa vuoi capire?"_s);
         shot("conferma");
+        // Return on text typed now adds nothing and sends nothing: the text stays in the field.
+        QVERIFY(scrivi(item("campoLezione"), u"e il tramonto?"_s, true));
+        QCOMPARE(item("campoLezione")->property("text").toString(), u"e il tramonto?"_s);
+        QCOMPARE(lezione->attesa(), u"conferma"_s);
+        QCOMPARE(tutti(u"battuta"_s).size(), 3);
+        item("campoLezione")->setProperty("text", QString());
 
         QVERIFY(premi(chip(u"sì, disegnamelo"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(!tutti(u"vignetta"_s).isEmpty(), 90000);

@@ -2,8 +2,11 @@
 // keeps the caret; another file's text replaces the editor's without an edit; the margin notes' chips
 // select their phrase (in UTF-16 units); misspelt words are underlined and a word with exactly one
 // suggestion is corrected when it is closed, which one undo takes back; the proposals apply. With
-// LUMETTO_SHOTS set to a folder, the editor is saved there as PNG in light and dark appearance.
+// LUMETTO_SHOTS set to a folder, the editor is saved there as PNG in light and dark appearance. A file
+// whose line breaks or spaces the area shows in its own form (CR LF, U+2028, no-break spaces) is never
+// written back for being shown, shown again or underlined, and an edit keeps its line endings.
 #include "Aulario/Quaderno.h"
+#include "Aulario/TestoMostrato.h"
 #include "Core/Defaults.h"
 #include "Core/QmlModule.h"
 #include "FakeServer.h"
@@ -45,7 +48,29 @@ class TstAppunti : public QObject {
     void apri(const QString &nome, const QByteArray &body) {
         server.queue("GET", "/api/quaderno", {200, body, "text/plain; charset=utf-8"});
         QCoro::waitFor(q.apri(nome));
-        QTRY_COMPARE(areaText(), QString::fromUtf8(body));
+        QTRY_COMPARE(areaText(), TestoMostrato::mostrato(QString::fromUtf8(body)));
+    }
+    // The editor made afresh, as when the study tab or the notes screen comes back.
+    void make() {
+        view.reset();
+        QQmlComponent component(&engine, qmlFile("Aulario/Appunti.qml"));
+        view.reset(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        view->setParentItem(window->contentItem());
+        view->setSize(window->size());
+    }
+    bool underlined() const {
+        QTextDocument *doc = area()->property("textDocument").value<QQuickTextDocument *>()->textDocument();
+        for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
+            for (const QTextLayout::FormatRange &r : b.layout()->formats())
+                if (r.format.fontUnderline()) return true;
+        return false;
+    }
+    qsizetype writes() const {
+        qsizetype n = 0;
+        for (const FakeServer::Request &r : server.requests("/api/quaderno"))
+            n += r.method == "PUT";
+        return n;
     }
     void focus() {
         window->requestActivate();
@@ -73,14 +98,10 @@ private slots:
         Defaults::shared().set("lingua", "en");
         q.setLab(server.base());
         server.setDefault("PUT", "/api/quaderno", {200, "{}"});
-        QQmlComponent component(&engine, qmlFile("Aulario/Appunti.qml"));
-        view.reset(qobject_cast<QQuickItem *>(component.create()));
-        QVERIFY2(view, qPrintable(component.errorString()));
         window = std::make_unique<QQuickWindow>();
         window->resize(900, 620);
         window->setColor(Ink::shared().backdrop());
-        view->setParentItem(window->contentItem());
-        view->setSize(window->size());
+        make();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -120,6 +141,49 @@ private slots:
         QTest::qWait(800); // past the autosave's pause: nothing was written
         for (const FakeServer::Request &r : server.requests("/api/quaderno"))
             QVERIFY(!r.body.contains("secondo file"));
+    }
+
+    // Opened, made again and underlined: no edit, no write, the session's text byte for byte the file's.
+    void shownFilesAreNotRewritten_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("crlf") << QByteArray("La goverment:\r\n14 luglio 1789\r\n\r\nfine\r\n");
+        QTest::newRow("line separator") << QByteArray("uno goverment\xE2\x80\xA8"
+                                                      "due");
+        QTest::newRow("no-break spaces") << QByteArray("14\xC2\xA0luglio\xC2\xA0"
+                                                       "goverment");
+        QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd\xE2\x80\xA8"
+                                             "e\xC2\xA0"
+                                             "goverment\r\n");
+    }
+    void shownFilesAreNotRewritten() {
+        QFETCH(QByteArray, body);
+        const QString file = QString::fromUtf8(body);
+        const qsizetype before = writes();
+        QSignalSpy edits(&q, &Quaderno::statoChanged);
+        apri(u"a.md"_s, body);
+        QTRY_VERIFY(underlined());
+        make();
+        QTRY_COMPARE(areaText(), TestoMostrato::mostrato(file));
+        QTRY_VERIFY(underlined());
+        QCOMPARE(edits.count(), 0); // an edit says "…" at once
+        QCOMPARE(q.testo(), file);
+        QCOMPARE(writes(), before);
+    }
+
+    // Return and a key typed in a CR LF file: the file keeps CR LF, and only the typed stretch changes.
+    void anEditKeepsTheLineEndings() {
+        apri(u"a.md"_s, "uno\xC2\xA0"
+                        "due\r\ntre\r\n");
+        focus();
+        area()->setProperty("cursorPosition", 7);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QTest::keyClick(window.get(), 'x');
+        const QString expected = u"uno\u00A0due\r\nx\r\ntre\r\n"_s;
+        QCOMPARE(q.testo(), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(q.stato(), u"salvato"_s, 10000);
+        QCOMPARE(
+            QJsonDocument::fromJson(server.requests("/api/quaderno").last().body)["contenuto"].toString(),
+            expected);
     }
 
     void scopeLine() {

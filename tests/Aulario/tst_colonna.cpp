@@ -192,20 +192,26 @@ private slots:
         QCOMPARE(nuova.count(), chiesta.isEmpty() ? 2 : 1);
     }
 
-    // A drop: only the first text counts, and only a listed name exactly.
+    // A drop: only the first text counts, only a listed name exactly, and only as a copy (a source that
+    // offers nothing but a move would delete what it was told moved).
     void drop_data() {
         QTest::addColumn<QStringList>("testi");
+        QTest::addColumn<int>("offerte");
         QTest::addColumn<QString>("allegato"); // "" when refused
-        QTest::newRow("listed") << QStringList{"bio/cellula.md"} << "bio/cellula.md";
-        QTest::newRow("first of two") << QStringList{"bio/cellula.md", "storia.md"} << "bio/cellula.md";
-        QTest::newRow("second listed only") << QStringList{"boh.md", "storia.md"} << "";
-        QTest::newRow("unknown") << QStringList{"boh.md"} << "";
-        QTest::newRow("not exactly") << QStringList{" storia.md"} << "";
-        QTest::newRow("other case") << QStringList{"Storia.md"} << "";
-        QTest::newRow("no text") << QStringList{} << "";
+        const int copia = Qt::CopyAction | Qt::MoveAction;
+        QTest::newRow("listed") << QStringList{"bio/cellula.md"} << copia << "bio/cellula.md";
+        QTest::newRow("first of two")
+            << QStringList{"bio/cellula.md", "storia.md"} << copia << "bio/cellula.md";
+        QTest::newRow("second listed only") << QStringList{"boh.md", "storia.md"} << copia << "";
+        QTest::newRow("unknown") << QStringList{"boh.md"} << copia << "";
+        QTest::newRow("not exactly") << QStringList{" storia.md"} << copia << "";
+        QTest::newRow("other case") << QStringList{"Storia.md"} << copia << "";
+        QTest::newRow("no text") << QStringList{} << copia << "";
+        QTest::newRow("listed, a move only") << QStringList{"storia.md"} << int(Qt::MoveAction) << "";
     }
     void drop() {
         QFETCH(QStringList, testi);
+        QFETCH(int, offerte);
         QFETCH(QString, allegato);
         Banco b;
         b.server.queue(
@@ -217,7 +223,7 @@ private slots:
         QCoro::waitFor(b.q.aggiorna());
         QCOMPARE(b.q.file().size(), 2);
         QSignalSpy allega(&b.c, &Colonna::allega);
-        QCOMPARE(b.c.rilascia(testi), !allegato.isEmpty());
+        QCOMPARE(b.c.rilascia(testi, offerte), !allegato.isEmpty());
         QCOMPARE(allega.count(), allegato.isEmpty() ? 0 : 1);
         if (!allegato.isEmpty()) QCOMPARE(allega.first().first().toString(), allegato);
     }

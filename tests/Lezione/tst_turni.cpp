@@ -59,9 +59,9 @@ private slots:
             << "domanda"
             << "it"
             << "perché piove?" << QStringList{"u:perché piove?", "v:te lo disegno?"} << "conferma" << nulla;
-        QTest::newRow("text in conferma is dropped") << "conferma"
-                                                     << "en"
-                                                     << "altro" << QStringList{} << "conferma" << nulla;
+        QTest::newRow("text in conferma is not taken") << "conferma"
+                                                       << "en"
+                                                       << "altro" << QStringList{} << "conferma" << nulla;
         QTest::newRow("text in fine starts afresh")
             << "fine"
             << "en"
@@ -104,6 +104,8 @@ private slots:
         porta(banco, stato);
         const int prima = banco->battute().size();
         QSignalSpy occupato(banco.lezione.get(), &Lezione::occupatoChanged);
+        // The screen's field keeps text the lesson did not take, so taking is exactly a line or a send.
+        QCOMPARE(banco->prende(input), inviato != u"-" || !righe.isEmpty());
         auto task = banco->invia(input);
         QCOMPARE(banco->attesa(), dopo);
         QStringList aggiunte = banco.righe().mid(stato == u"fine" ? 0 : prima);
@@ -123,7 +125,7 @@ private slots:
                  (QJsonObject{{"id", ""}, {"testo", inviato}}));
     }
 
-    // Anything typed while a request runs is dropped, whatever the state.
+    // Anything typed while a request runs is not taken, whatever the state.
     void busyDropsText() {
         FakeServer server;
         server.setDefault("POST", "/api/lezione/rispondi",
@@ -133,6 +135,7 @@ private slots:
         auto primo = banco->invia("una domanda");
         auto secondo = banco->invia("un'altra");
         QVERIFY(secondo.isReady());
+        QVERIFY(!banco->manda("e un'altra")); // the screen's field keeps it
         QTRY_VERIFY(primo.isReady());
         QCOMPARE(server.count("/api/lezione/rispondi"), 1);
         QCOMPARE(banco.righe().last(), QString("u:una domanda"));

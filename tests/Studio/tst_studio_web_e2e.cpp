@@ -2,9 +2,11 @@
 // lists the notebook; a code file opens in the lab's editor page, an edit in the page reaches the stand-in
 // through the autosave and a run shows the page's output; a .PY file opens in the notes editor; the
 // library page shows with the application's cookies; the files panel groups the files and a name dropped
-// on the column becomes the lesson's source. With LUMETTO_SHOTS set to a folder, the window and the panel
-// are saved there, light and dark, at each of those moments.
+// on the column (also over the code editor) becomes the lesson's source; notes are never rewritten for
+// being shown. With LUMETTO_SHOTS set to a folder, the window and the panel are saved there, light and
+// dark, at each of those moments.
 #include "Aulario/Quaderno.h"
+#include "Aulario/TestoMostrato.h"
 #include "Cartelle/Cartelle.h"
 #include "Core/Defaults.h"
 #include "Lezione/Lezione.h"
@@ -15,6 +17,7 @@
 #include "ViewTest.h"
 #include "WebTest.h"
 
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -75,10 +78,11 @@ class TstStudioWebE2e : public QObject {
         QQuickItem *ide = item("ide");
         return ide ? named(ide, u"view"_s).value(0) : nullptr;
     }
-    QString stored(const QString &name) const {
+    QByteArray storedBytes(const QString &name) const {
         QFile file(QDir(standin.dataFolder()).filePath(u"quaderno/"_s + name));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    QString stored(const QString &name) const { return QString::fromUtf8(storedBytes(name)); }
 
     // The window, and the files panel when it is on screen, light and dark.
     void shot(const QString &name) {
@@ -158,6 +162,28 @@ private slots:
         QTRY_VERIFY(shown(item("pannello")));
         QCOMPARE(item("output")->property("text").toString(), u"sei per sette 42"_s);
         shot(u"code"_s);
+    }
+
+    // A name dropped over the code editor is the column's: it becomes the lesson's source, and the code
+    // (in the page, the session and the stand-in) stays as it was. A drop the column refuses reaches the
+    // page neither, and the source is told nothing was done.
+    void aDropOverTheCodeIsTheColumns() {
+        QTRY_VERIFY(editor() && shown(editor()));
+        const QString code = u"console.log('sei per sette', 6 * 7)\n"_s;
+        const QByteArray onDisk = storedBytes(u"calcoli/conti.js"_s);
+        const QPoint at = editor()->mapToScene({editor()->width() / 2, editor()->height() / 2}).toPoint();
+        QMimeData name;
+        name.setText(u"idee.md"_s);
+        QCOMPARE(mainWindow.drop(at, name), Qt::CopyAction);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Quaderno::shared().fonte() && Quaderno::shared().fonte()->nome == u"idee.md"_s, 20000);
+        QMimeData other;
+        other.setText(u"while (true) {}"_s);
+        QCOMPARE(mainWindow.drop(at, other), Qt::IgnoreAction);
+        QCOMPARE(runScript(editor(), "document.getElementById('testo').value").toString(), code);
+        QCOMPARE(Quaderno::shared().testo(), code);
+        QCOMPARE(Quaderno::shared().vista(), u"codice"_s);
+        QCOMPARE(storedBytes(u"calcoli/conti.js"_s), onDisk);
     }
 
     // An extension in capitals is no code file: it opens in the notes editor, with no run button.
@@ -253,6 +279,55 @@ private slots:
         QTRY_VERIFY(panel->isVisible());
         QCOMPARE(Defaults::shared().boolean(Cartelle::chiaveChiuso), std::optional(false));
         QVERIFY(QGuiApplication::focusWindow() != panel);
+    }
+
+    // Notes whose line breaks and spaces the editor shows in a form of its own (CR LF, U+2028, U+2029,
+    // no-break spaces): opened, shown again after the chat tab, none is written back; an edit typed into
+    // one keeps its CR LF and its no-break space. The stand-in's copies are compared byte for byte.
+    void notesKeepTheirBytes() {
+        const QList<std::pair<QString, QByteArray>> notes{
+            {u"righe/crlf.md"_s, "Bastiglia:\r\n14\xC2\xA0luglio 1789\r\n\r\nfine\r\n"},
+            {u"righe/separatori.md"_s, "uno\xE2\x80\xA8"
+                                       "due\xE2\x80\xA9"
+                                       "tre"},
+            {u"righe/spazi.md"_s, "14\xC2\xA0luglio\xC2\xA0"
+                                  "1789\n"},
+            {u"righe/misto.md"_s, "a\r\nb\nc\rd\xE2\x80\xA8"
+                                  "e\xC2\xA0"
+                                  "f\r\n"}};
+        for (const auto &[name, bytes] : notes)
+            standin.writeData(u"quaderno/"_s + name, bytes);
+        QCoro::waitFor(Quaderno::shared().aggiorna());
+        for (const auto &[name, bytes] : notes) {
+            const QString title = name.section(u'/', -1);
+            QTRY_VERIFY2_WITH_TIMEOUT(row(title), qPrintable(title), 20000);
+            click(row(title));
+            QTRY_COMPARE_WITH_TIMEOUT(Quaderno::shared().aperto().value_or(QString()), name, 20000);
+            QTRY_VERIFY(item("area") && shown(item("area")));
+            Defaults::shared().set("scheda", "chat");
+            QTRY_VERIFY(!shown(lato()));
+            Defaults::shared().set("scheda", "aulario");
+            QTRY_VERIFY(shown(lato()) && item("area") && shown(item("area")));
+            QTRY_COMPARE(item("area")->property("text").toString(),
+                         TestoMostrato::mostrato(QString::fromUtf8(bytes)));
+        }
+
+        // A line typed at the start of the CR LF file; once it is saved, every write that showing the
+        // files could have started has been made too.
+        click(row(u"crlf.md"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(Quaderno::shared().aperto().value_or(QString()), u"righe/crlf.md"_s, 20000);
+        QTRY_VERIFY(item("area") && shown(item("area")));
+        window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 15000);
+        item("area")->setProperty("cursorPosition", 0);
+        item("area")->forceActiveFocus();
+        QTRY_VERIFY(item("area")->hasActiveFocus());
+        QTest::keyClick(window, 'X');
+        QTest::keyClick(window, Qt::Key_Return);
+        const QByteArray edited = "X\r\nBastiglia:\r\n14\xC2\xA0luglio 1789\r\n\r\nfine\r\n";
+        QTRY_COMPARE_WITH_TIMEOUT(storedBytes(u"righe/crlf.md"_s), edited, 20000);
+        for (const auto &[name, bytes] : notes.mid(1))
+            QCOMPARE(storedBytes(name), bytes);
     }
 };
 

@@ -20,11 +20,13 @@ bool MainWindowTest::open(const QString &server, QSize size, bool sidebar) {
            QTest::qWaitFor([] { return Chat::shared().loaded(); }, 5000);
 }
 
-void MainWindowTest::drop(QPoint at, const QMimeData &data) {
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+Qt::DropAction MainWindowTest::drop(QPoint at, const QMimeData &data, Qt::DropActions offered) {
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
+    // As the platform answers the source (QGuiApplicationPrivate::processDrop).
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }

@@ -21,6 +21,8 @@ struct MainWindowTest {
         window = nullptr;
     }
     // What a drag and drop from another application delivers: `data` entering, moving over and dropped at
-    // `at` (window coordinates).
-    void drop(QPoint at, const QMimeData &data);
+    // `at` (window coordinates), the source offering `offered`. The answer the source is given: the
+    // action done, or Qt::IgnoreAction when the drop was refused.
+    Qt::DropAction drop(QPoint at, const QMimeData &data,
+                        Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction);
 };
