@@ -3,6 +3,7 @@
 // Also how long the stand-in takes to read each conversation when it starts. Run by hand:
 // build/bench/bench_standin_send [sends per case]
 #include "Routes.h"
+#include "Server.h"
 #include "Store.h"
 
 #include <httplib.h>
@@ -57,7 +58,7 @@ Figures sendInto(const fs::path &folder, std::size_t bytes, int sends) {
     out.startup =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening).count();
     Routes routes(options, store);
-    httplib::Server server;
+    StandinServer server;
     server.set_keep_alive_timeout(1);
     routes.install(server);
     // No answers are played: the next message would otherwise wait for the assistant.

@@ -8,6 +8,7 @@
 #include "Pagine.h"
 #include "Routes.h"
 #include "Schermo.h"
+#include "Server.h"
 #include "Store.h"
 
 #include <httplib.h>
@@ -122,7 +123,7 @@ int main(int argc, char **argv) {
     try {
         Store store(options->data);
         Routes routes(*options, store);
-        httplib::Server server;
+        StandinServer server;             // also takes a "?" inside a query value
         server.set_keep_alive_timeout(1); // stopping waits for idle keep-alive connections
         // Each open stream holds a thread: the streams may take half of them, the other requests the rest.
         server.new_task_queue = [] { return new httplib::ThreadPool(2 * Hub::maxListeners); };

@@ -54,12 +54,19 @@ private slots:
         QCOMPARE(Quaderno::esc(value), escaped);
     }
 
-    // The escaped name reaches the server as the name.
+    // The escaped name reaches the server as the name, whatever the user typed.
+    void escapedNameArrives_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("separators and signs") << u"storia/a b&c=d+e é%#.md"_s;
+        QTest::newRow("question marks") << u"perché?/chi? io?.md"_s;
+        QTest::newRow("plus alone") << "+";
+        QTest::newRow("emoji") << u"🎉/📚 ?.md"_s;
+    }
     void escapedNameArrives() {
+        QFETCH(QString, nome);
         FakeServer server;
         server.setDefault("GET", "/api/quaderno", reply(200, "ciao"));
         Quaderno q(server.base());
-        const QString nome = u"storia/a b&c=d+e é%#.md"_s;
         const auto esito = QCoro::waitFor(q.get(u"/api/quaderno?nome="_s + Quaderno::esc(nome)));
         QVERIFY(esito);
         QCOMPARE(*esito.valore, "ciao");

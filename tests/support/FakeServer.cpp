@@ -1,4 +1,5 @@
 #include "FakeServer.h"
+#include "Server.h" // the stand-in's server class: a "?" inside a query value is taken
 
 #include <QRandomGenerator>
 #include <QSslCertificate>
@@ -123,7 +124,7 @@ struct FakeServer::Private {
     void appendToStreams(Stream::Step step, const QByteArray &bytes);
 };
 
-FakeServer::FakeServer(quint16 port) : d(std::make_unique<Private>(std::make_unique<httplib::Server>())) {
+FakeServer::FakeServer(quint16 port) : d(std::make_unique<Private>(std::make_unique<StandinServer>())) {
     start(port);
 }
 
