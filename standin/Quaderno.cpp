@@ -1,5 +1,6 @@
 #include "Quaderno.h"
 
+#include "Failure.h"
 #include "JsonFields.h"
 #include "Store.h"
 #include "Text.h"
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t maxName = 512;
+constexpr std::size_t maxSegment = 255; // NAME_MAX of the usual Linux filesystems
 constexpr std::size_t maxContent = 8 * 1024 * 1024;
 
 std::mutex notebook; // every file operation, one at a time
@@ -29,8 +31,29 @@ void refuse(httplib::Response &res, int status, const std::string &why) {
     answer(res, status, Json{{"error", why}});
 }
 
+// The refusals of a name, and of a write that did not go through: fixed texts, never a path of ours.
+constexpr const char *badName =
+    "nome non valido: niente percorsi assoluti, \"..\", parti vuote o collegamenti";
+constexpr const char *longName = "nome non valido: troppo lungo";
+constexpr const char *notWritten = "non sono riuscito a salvarlo";
+
+bool tooLong(const std::string &name) {
+    if (name.size() > maxName) return true;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        if (end - start > maxSegment) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+void refuseName(httplib::Response &res, const std::string &name) {
+    refuse(res, 400, tooLong(name) ? longName : badName);
+}
+
 bool wellFormed(const std::string &name) {
-    if (name.empty() || name.size() > maxName || name.front() == '/' || name.back() == '/') return false;
+    if (name.empty() || tooLong(name) || name.front() == '/' || name.back() == '/') return false;
     if (std::any_of(name.begin(), name.end(),
                     [](unsigned char c) { return c < 0x20 || c == 0x7F || c == '\\'; }))
         return false;
@@ -64,13 +87,41 @@ std::optional<std::string> readFile(const fs::path &file) {
     return bytes.str();
 }
 
-// The whole text written under `file`, through a temporary file of `spare` renamed into place.
+// The whole text written under `file`, through a temporary file of `spare` renamed into place. Throws
+// when it cannot; `spare` then holds nothing more than before. Called under the notebook's lock.
 void writeWhole(const fs::path &spare, const fs::path &file, const std::string &bytes) {
     static unsigned long counter = 0;
-    const fs::path temp = spare / ("w" + std::to_string(++counter));
-    writeFileAtomically(temp, bytes);
     fs::create_directories(file.parent_path());
-    fs::rename(temp, file);
+    const fs::path temp = spare / ("w" + std::to_string(++counter));
+    try {
+        writeFileAtomically(temp, bytes);
+        fs::rename(temp, file);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        throw;
+    }
+}
+
+// Empties the spare folder: what is there was left by a process that ended in the middle of a write.
+void emptySpare(const fs::path &spare) {
+    std::error_code error;
+    for (auto it = fs::directory_iterator(spare, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
+// True when a folder on the way to `file`, under `root`, is a file: the name cannot be written.
+bool folderIsAFile(const fs::path &root, const fs::path &file) {
+    for (fs::path folder = file.parent_path(); folder != root && folder.has_relative_path();
+         folder = folder.parent_path()) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(folder, error);
+        if (fs::exists(status) && !fs::is_directory(status)) return true;
+    }
+    return false;
 }
 
 struct Notebook {
@@ -97,9 +148,9 @@ struct Notebook {
 // The name in a request's query, or a refusal already written.
 std::optional<fs::path> queriedPath(const Notebook &book, const httplib::Request &req,
                                     httplib::Response &res) {
-    const std::optional<fs::path> file = book.path(req.get_param_value("nome"));
-    if (!file)
-        refuse(res, 400, "nome non valido: niente percorsi assoluti, \"..\", parti vuote o collegamenti");
+    const std::string name = req.get_param_value("nome");
+    const std::optional<fs::path> file = book.path(name);
+    if (!file) refuseName(res, name);
     return file;
 }
 
@@ -125,13 +176,16 @@ void installQuaderno(httplib::Server &server, const fs::path &data) {
         std::make_shared<Notebook>(Notebook{data / "quaderno", data / "quaderno-spare", data / "fonti"});
     for (const fs::path &folder : {book->root, book->spare, book->sources})
         fs::create_directories(folder);
+    emptySpare(book->spare);
 
     server.Get("/api/quaderno", [book](const httplib::Request &req, httplib::Response &res) {
         std::lock_guard lock(notebook);
         if (!req.has_param("nome")) return answer(res, 200, book->list());
         const std::optional<fs::path> file = queriedPath(*book, req, res);
         if (!file) return;
-        const std::optional<std::string> bytes = fs::is_regular_file(*file) ? readFile(*file) : std::nullopt;
+        std::error_code error;
+        const std::optional<std::string> bytes =
+            fs::is_regular_file(*file, error) ? readFile(*file) : std::nullopt;
         if (!bytes) return refuse(res, 404, "questo file non c'è");
         res.set_content(*bytes, "text/plain; charset=utf-8");
     });
@@ -144,14 +198,14 @@ void installQuaderno(httplib::Server &server, const fs::path &data) {
         if (!name || !content) return refuse(res, 400, "servono \"nome\" e \"contenuto\", due testi");
         std::lock_guard lock(notebook);
         const std::optional<fs::path> file = book->path(*name);
-        if (!file)
-            return refuse(res, 400,
-                          "nome non valido: niente percorsi assoluti, \"..\", parti vuote o collegamenti");
-        if (fs::is_directory(*file)) return refuse(res, 409, "c'è già una cartella con questo nome");
+        if (!file) return refuseName(res, *name);
+        std::error_code error;
+        if (fs::is_directory(*file, error)) return refuse(res, 409, "c'è già una cartella con questo nome");
+        if (folderIsAFile(book->root, *file)) return refuse(res, 409, "una cartella del nome è già un file");
         try {
             writeWhole(book->spare, *file, *content);
-        } catch (const std::exception &) {
-            return refuse(res, 500, "non sono riuscito a salvarlo");
+        } catch (...) {
+            return answerFailure(req, res, 500, notWritten);
         }
         answer(res, 200, Json{{"ok", true}});
     });
@@ -160,8 +214,8 @@ void installQuaderno(httplib::Server &server, const fs::path &data) {
         std::lock_guard lock(notebook);
         const std::optional<fs::path> file = queriedPath(*book, req, res);
         if (!file) return;
-        if (!fs::is_regular_file(*file)) return refuse(res, 404, "questo file non c'è");
         std::error_code error;
+        if (!fs::is_regular_file(*file, error)) return refuse(res, 404, "questo file non c'è");
         fs::remove(*file, error);
         if (error) return refuse(res, 500, "non sono riuscito a eliminarlo");
         // Folders left empty go too, up to the notebook's own.
@@ -184,8 +238,8 @@ void installQuaderno(httplib::Server &server, const fs::path &data) {
         try {
             writeWhole(book->spare, book->sources / (std::string(id) + ".json"),
                        Json{{"nome", *name}, {"testo", *text}}.dump());
-        } catch (const std::exception &) {
-            return refuse(res, 500, "non sono riuscito a tenerlo");
+        } catch (...) {
+            return answerFailure(req, res, 500, "non sono riuscito a tenerlo");
         }
         answer(res, 200, Json{{"id", id}});
     });

@@ -6,8 +6,12 @@
 // cards, in Lumetto's voice, the same answer for the same text).
 //
 // A notebook name is a relative path of non-empty segments, none "." or "..", without back-slashes or
-// control characters, at most 512 bytes, that reaches no link on disk; anything else is refused with
-// 400 and an "error" text. Files are written whole, through a temporary file, flushed and renamed.
+// control characters, at most 512 bytes with no segment over 255, that reaches no link on disk; anything
+// else is refused with 400 and an "error" text. The name travels in the query of GET and DELETE as any
+// text (see Server.h for a "?" in it). Files are written whole: a temporary file in "quaderno-spare",
+// flushed, then renamed into place; a write that fails removes its temporary file, and the spare folder
+// is emptied at start-up of what a killed process left there. A failure is answered with a fixed
+// Italian text (never a path of the data folder), its detail going to standard error.
 #include <httplib.h>
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "Routes.h"
 
+#include "Failure.h"
 #include "Script.h"
 #include "Text.h"
 #include "Widget.h"
@@ -162,15 +163,10 @@ void Routes::install(httplib::Server &server) {
     server.set_error_handler([](const Request &, Response &res) {
         if (res.body.empty()) answer(res, res.status, error(res.status == 404 ? "not found" : "bad request"));
     });
-    server.set_exception_handler([](const Request &, Response &res, std::exception_ptr failure) {
-        std::string what = "internal error";
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &e) {
-            what = e.what();
-        } catch (...) {
-        }
-        answer(res, 500, error(what));
+    // An exception that a route let through is answered with a fixed text: its own text may name a file
+    // of the data folder, and goes to standard error only.
+    server.set_exception_handler([](const Request &req, Response &res, std::exception_ptr failure) {
+        answerFailure(req, res, 500, "errore interno", failure);
     });
 }
 

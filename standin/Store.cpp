@@ -106,13 +106,19 @@ void writeFileAtomically(const fs::path &file, const std::string &bytes) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw StoreError(failure("cannot write", temp));
     // On disk before the rename, so a crash leaves either the old file or the whole new one.
+    // A write that fails takes its temporary file with it: a full disk keeps no half copies.
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
         const std::string message = failure("cannot write", temp);
         ::close(fd);
+        ::unlink(temp.c_str());
         throw StoreError(message);
     }
     ::close(fd);
-    if (std::rename(temp.c_str(), file.c_str()) != 0) throw StoreError(failure("cannot replace", file));
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
+        const std::string message = failure("cannot replace", file);
+        ::unlink(temp.c_str());
+        throw StoreError(message);
+    }
 }
 
 Store::Store(fs::path folder) : m_folder(std::move(folder)) {

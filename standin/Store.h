@@ -125,4 +125,5 @@ private:
 };
 
 // Writes bytes to a file atomically: a temporary file beside it, flushed to disk, then renamed over it.
+// Throws StoreError when it cannot, and then leaves no temporary file behind.
 void writeFileAtomically(const std::filesystem::path &file, const std::string &bytes);

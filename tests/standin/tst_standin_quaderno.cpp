@@ -1,5 +1,6 @@
 // The stand-in's notebook as the app meets it: files written, listed, read and deleted under the data
-// folder and kept across a restart, hostile names refused, sources, review cards and the notes assistant.
+// folder and kept across a restart, any typed name carried whole, hostile names refused, failed writes
+// that leave nothing behind and tell no path of the server, sources, review cards and the notes assistant.
 #include "Aulario/Quaderno.h"
 #include "Platform/Http.h"
 #include "StandinFixture.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,30 @@ int deleteStatus(const Standin &standin, const QString &nome) {
     QUrl url = standin.url(u"/api/quaderno?nome="_s + Quaderno::esc(nome));
     const Http::Reply r = QCoro::waitFor(Http::send(Http::manager().deleteResource(Http::request(url))));
     return r.status.value_or(-1);
+}
+
+// A PUT of the notebook as the app sends it, with the whole answer.
+Http::Reply putFile(const Standin &standin, const QString &nome, const QByteArray &contenuto) {
+    QNetworkRequest req = Http::request(standin.url(u"/api/quaderno"_s));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"nome", nome}, {"contenuto", QString::fromLatin1(contenuto)}})
+            .toJson(QJsonDocument::Compact);
+    return QCoro::waitFor(Http::send(Http::manager().sendCustomRequest(req, "PUT", body)));
+}
+
+// What is left in the folder that writes go through.
+QStringList spareLeft(const Standin &standin) {
+    return QDir(standin.dataFolder() + "/quaderno-spare")
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+QStringList listed(Quaderno &q) {
+    QCoro::waitFor(q.aggiorna());
+    QStringList nomi;
+    for (const FileQ &f : q.file())
+        nomi << f.nome;
+    return nomi;
 }
 
 } // namespace
@@ -58,6 +84,8 @@ private slots:
         QTest::newRow("through a folder link") << "fuori/segreto.md";
         QTest::newRow("a file link") << "collegato.md";
         QTest::newRow("too long") << QString(600, u'a');
+        QTest::newRow("a part too long") << QString(256, u'a');
+        QTest::newRow("a folder too long") << QString(300, u'b') + "/x.md";
     }
     void hostileNames() {
         QFETCH(QString, nome);
@@ -67,6 +95,7 @@ private slots:
         QVERIFY(!read && !write);
         QVERIFY(read.errore.descrizione.startsWith(u"nome non valido"_s));
         QVERIFY(write.errore.descrizione.startsWith(u"nome non valido"_s));
+        QVERIFY(!write.errore.descrizione.contains(standin.dataFolder()));
         QCOMPARE(deleteStatus(standin, nome), 400);
         // Nothing outside was read, changed or removed.
         QFile secret(outside.filePath("segreto.md"));
@@ -102,6 +131,121 @@ private slots:
         const auto gone = QCoro::waitFor(q.get(u"/api/quaderno?nome="_s + Quaderno::esc(nome)));
         QVERIFY(!gone);
         QCOMPARE(deleteStatus(standin, u"x.py"_s), 200);
+    }
+
+    // Any text typed in the name prompt comes back as itself: written, read, listed and deleted with
+    // the app's own requests, whose query carries it escaped with "/" and "?" as they are.
+    void namesRoundTrip_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("question mark") << "domanda?.md";
+        QTest::newRow("question marks in folders") << u"perché?/come? e quando?.md"_s;
+        QTest::newRow("only a question mark") << "?";
+        QTest::newRow("number sign") << "#1 capitolo#2.md";
+        QTest::newRow("plus is not a space") << "a+b = c.md";
+        QTest::newRow("percent signs") << "100% e %41 e %2B e %u0041.md";
+        QTest::newRow("query separators") << "x&nome=y&.md";
+        QTest::newRow("spaces, also at the ends") << "  spazi  doppi  .md ";
+        QTest::newRow("accents") << u"storia/età moderna/perché.md"_s;
+        QTest::newRow("other scripts") << u"数学/Ελληνικά.md"_s;
+        QTest::newRow("emoji") << u"🎉 festa/📚.md"_s;
+        QTest::newRow("query characters") << "a;b,c@d:e!$'()*~-_.md";
+    }
+    void namesRoundTrip() {
+        QFETCH(QString, nome);
+        Quaderno q(standin.base());
+        const QString testo = u"testo di "_s + nome;
+        const auto written = QCoro::waitFor(q.put(nome, testo));
+        QVERIFY2(written, qPrintable(written.errore.descrizione));
+        const auto read = QCoro::waitFor(q.get(u"/api/quaderno?nome="_s + Quaderno::esc(nome)));
+        QVERIFY2(read, qPrintable(read.errore.descrizione));
+        QCOMPARE(QString::fromUtf8(*read.valore), testo);
+        QVERIFY(listed(q).contains(nome));
+        QCOMPARE(deleteStatus(standin, nome), 200);
+        QCOMPARE(deleteStatus(standin, nome), 404);
+        QVERIFY(!listed(q).contains(nome));
+    }
+
+    // A "?" in the query as it comes on the wire, whoever escapes the rest.
+    void questionMarkOnTheWire() {
+        QCOMPARE(putFile(standin, u"chi? io?.md"_s, "si").status.value_or(-1), 200);
+        for (const QByteArray &target :
+             {"/api/quaderno?nome=chi?%20io?.md"_ba, "/api/quaderno?nome=chi%3F%20io%3F.md"_ba}) {
+            const HttpResult read = rawGet(standin.port(), target);
+            QCOMPARE(read.status.value_or(-1), 200);
+            QCOMPARE(read.body, "si"_ba);
+        }
+        QCOMPARE(deleteStatus(standin, u"chi? io?.md"_s), 200);
+    }
+
+    // A write that cannot be made is refused with a fixed text that names no path of the server, and
+    // leaves nothing in the spare folder or the notebook (the content is large, as a long note is).
+    void failedWrites_data() {
+        QTest::addColumn<QString>("existing"); // a file written first (empty: none)
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a folder of it is a file")
+            << "testo.md"
+            << "testo.md/dentro.md" << 409 << u"una cartella del nome è già un file"_s;
+        QTest::newRow("a deeper folder is a file")
+            << "a/b.md"
+            << "a/b.md/c/d.md" << 409 << u"una cartella del nome è già un file"_s;
+        QTest::newRow("it is a folder") << "cartella/x.md"
+                                        << "cartella" << 409 << u"c'è già una cartella con questo nome"_s;
+        QTest::newRow("a part too long")
+            << "" << QString(300, u'a') + ".md" << 400 << "nome non valido: troppo lungo";
+        QTest::newRow("a folder too long")
+            << ""
+            << "storia/" + QString(256, u'b') + "/x.md" << 400 << "nome non valido: troppo lungo";
+    }
+    void failedWrites() {
+        QFETCH(QString, existing);
+        QFETCH(QString, nome);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        if (!existing.isEmpty()) QCOMPARE(putFile(standin, existing, "prima").status.value_or(-1), 200);
+        const Http::Reply put = putFile(standin, nome, QByteArray(3 * 1024 * 1024, 'x'));
+        QCOMPARE(put.status.value_or(-1), status);
+        QCOMPARE(QJsonDocument::fromJson(put.body).object().value("error").toString(), error);
+        QVERIFY(!put.body.contains(standin.dataFolder().toUtf8()));
+        QCOMPARE(spareLeft(standin), QStringList());
+        Quaderno q(standin.base());
+        QVERIFY(!listed(q).contains(nome));
+        // Reading and deleting it are refused in the same words.
+        const auto read = QCoro::waitFor(q.get(u"/api/quaderno?nome="_s + Quaderno::esc(nome)));
+        QVERIFY(!read);
+        QVERIFY(!read.errore.descrizione.contains(standin.dataFolder()));
+        if (status == 400) {
+            QCOMPARE(read.errore.descrizione, error);
+            QCOMPARE(deleteStatus(standin, nome), 400);
+        }
+        if (!existing.isEmpty()) QCOMPARE(deleteStatus(standin, existing), 200);
+    }
+
+    // The same for a lesson source whose write fails at its last step, the rename into place.
+    void failedSourceWrite() {
+        Quaderno q(standin.base());
+        const QJsonObject fonte{{"nome", "sorgente.md"}, {"testo", QString(1024 * 1024, u'y')}};
+        const auto first = QCoro::waitFor(q.post(u"/api/fonte"_s, fonte));
+        QVERIFY(first);
+        const QString kept =
+            standin.dataFolder() + "/fonti/" + first.valore->value("id").toString() + ".json";
+        QVERIFY(QFile::remove(kept));
+        QVERIFY(QDir().mkpath(kept + "/dentro"));
+        const auto again = QCoro::waitFor(q.post(u"/api/fonte"_s, fonte));
+        QVERIFY(!again);
+        QCOMPARE(again.errore.descrizione, u"non sono riuscito a tenerlo"_s);
+        QCOMPARE(spareLeft(standin), QStringList());
+        QVERIFY(QDir(kept).removeRecursively());
+    }
+
+    // What a process killed in the middle of a write left in the spare folder is gone at the next start.
+    void leftoversClearedAtStart() {
+        standin.kill();
+        standin.writeData("quaderno-spare/w3", QByteArray(1024 * 1024, 'x'));
+        standin.writeData("quaderno-spare/w4.tmp", "mezzo");
+        QVERIFY(standin.restart());
+        QCOMPARE(spareLeft(standin), QStringList());
     }
 
     // A note made, typed, saved on the stand-in's disk, then deleted, as the notebook does it.

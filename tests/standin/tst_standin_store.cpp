@@ -6,6 +6,7 @@
 
 #include "Chat/Records.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -112,6 +113,20 @@ class TstStandinStore : public QObject {
     Q_OBJECT
 
 private slots:
+    // A store that cannot write answers a fixed text: its own error names a file of the data folder, and
+    // goes to the stand-in's standard error only.
+    void failedWriteNamesNoPath() {
+        Standin standin;
+        QVERIFY(standin.start());
+        QVERIFY(QDir().mkpath(standin.dataFolder() + QStringLiteral("/conversations/main.journal")));
+        const HttpResult sent =
+            httpPost(standin.url(QStringLiteral("/api/send")), QJsonObject{{"text", "ciao"}});
+        QCOMPARE(sent.status.value_or(-1), 500);
+        QCOMPARE(sent.json().value(QLatin1String("error")).toString(), QStringLiteral("errore interno"));
+        QVERIFY(!sent.body.contains(standin.dataFolder().toUtf8()));
+        QVERIFY(!sent.body.contains("main.journal"));
+    }
+
     // Rounds of sends to sixteen conversations, each ended by kill -9: early in the burst, while the
     // assistant's answers are being stored, and at the first acknowledgement. After each restart every
     // acknowledged message is there exactly once, and every conversation reads back.
