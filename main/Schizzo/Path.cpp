@@ -1,5 +1,7 @@
 #include "Schizzo/Path.h"
 
+#include <QLineF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,6 +103,68 @@ Path Path::transformed(const Affine &m) const {
     out.elements.reserve(elements.size());
     for (const Element &e : elements)
         out.elements.append({e.kind, m.map(e.p), m.map(e.c1), m.map(e.c2)});
+    return out;
+}
+
+namespace {
+
+// The control-polygon length of each element in turn, from the start of the path, until `f` says stop.
+template <class F> void perLunghezza(const QList<Path::Element> &elements, F &&f) {
+    QPointF cur(0, 0);
+    for (const Path::Element &e : elements) {
+        double l = 0;
+        const auto verso = [&](QPointF p) {
+            l += QLineF(cur, p).length();
+            cur = p;
+        };
+        switch (e.kind) {
+        case Path::Kind::Move:
+            cur = e.p;
+            break;
+        case Path::Kind::Line:
+        case Path::Kind::Close:
+            verso(e.p);
+            break;
+        case Path::Kind::Quad:
+            verso(e.c1);
+            verso(e.p);
+            break;
+        case Path::Kind::Cubic:
+            verso(e.c1);
+            verso(e.c2);
+            verso(e.p);
+            break;
+        }
+        if (!f(l)) return;
+    }
+}
+
+} // namespace
+
+double Path::lunghezza() const {
+    double out = 0;
+    perLunghezza(elements, [&](double l) {
+        out += l;
+        return true;
+    });
+    return out;
+}
+
+qsizetype Path::entro(double lunghezza) const {
+    qsizetype n = 0;
+    double spesa = 0;
+    perLunghezza(elements, [&](double l) {
+        spesa += l;
+        if (!(spesa <= lunghezza)) return false;
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+Path Path::primi(qsizetype n) const {
+    Path out;
+    out.elements = elements.first(std::clamp(n, qsizetype(0), elements.size()));
     return out;
 }
 

@@ -60,6 +60,12 @@ struct Path {
     // nothing for a path without points.
     std::optional<QRectF> bounds() const;
     QPainterPath toPainterPath() const;
+    // The length of the control polygon: never less than the length the path draws, and cheap.
+    double lunghezza() const;
+    // How many leading elements draw no more than `lunghezza`, measured the same way.
+    qsizetype entro(double lunghezza) const;
+    // The first `n` elements.
+    Path primi(qsizetype n) const;
 
 private:
     QPointF current() const;

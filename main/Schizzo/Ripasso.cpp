@@ -5,7 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -162,10 +164,13 @@ void Ripasso::ripassa(const Nodo &n, const Affine &t, double s, const std::optio
             const std::optional<QString> raw = c.a(QStringLiteral("id"));
             const std::optional<QString> id = raw ? std::optional(pulito(*raw)) : std::nullopt;
             const std::size_t prima = foglio.tratti.size();
+            const int fuori = std::exchange(m_annidate, 0);
             ripassa(c, gt, s, id ? id : gruppo);
+            const int dentro = std::exchange(m_annidate, std::max(fuori, m_annidate));
             if (id && !id->isEmpty()) {
                 const std::size_t dopo = foglio.tratti.size();
                 sotto[*id] = {prima, dopo};
+                m_annidamento[*id] = dentro;
                 std::optional<QRectF> box;
                 for (std::size_t i = prima; i < dopo; ++i)
                     box = unione(box, scatolaDi(i));
@@ -174,8 +179,13 @@ void Ripasso::ripassa(const Nodo &n, const Affine &t, double s, const std::optio
         } else if (c.nome == u"icona") {
             icona(c, t, s, classi);
         } else if (c.nome == u"copia") {
-            const auto it = sotto.find(pulito(c.attr.value(QStringLiteral("id"))));
+            const QString id = pulito(c.attr.value(QStringLiteral("id")));
+            const auto it = sotto.find(id);
             if (it == sotto.end()) continue;
+            // Each level of copies of copies can double a sheet.
+            const int annidate = m_annidamento[id] + 1;
+            if (annidate > maxCopieAnnidate) continue;
+            m_annidate = std::max(m_annidate, annidate);
             const QPointF d(c.n(QStringLiteral("dx"), 0), c.n(QStringLiteral("dy"), 0));
             for (std::size_t i = it->second.first; i < it->second.second && !pieno(); ++i) {
                 Tratto copy = foglio.tratti[i];
@@ -297,6 +307,10 @@ void Ripasso::contorno(const Nodo &c, const Affine &t, const std::optional<QStri
         chiusa = true;
     }
 
+    // What does not fit in the budget is not drawn, nor sampled by the hand.
+    const qsizetype restano = maxElementi - m_elementi;
+    if (outline.size() > restano) outline = outline.primi(restano);
+    if (qsizetype(segmenti.size()) > restano) segmenti.resize(std::size_t(restano));
     const Path esatto = outline.transformed(t);
     if (esatto.isEmpty()) return;
     // Coordinates that overflowed draw nothing (and no random numbers).
@@ -418,17 +432,36 @@ void Ripasso::icona(const Nodo &n, const Affine &t, double, const QStringList &c
     aggiungi(std::move(tratto));
 }
 
+namespace {
+
+qsizetype elementi(const Tratto &t) {
+    return t.path.size() + (t.fill ? t.fill->size() : 0) + (t.fillClip ? t.fillClip->size() : 0);
+}
+
+double lunghezza(const Tratto &t) { return t.path.lunghezza() + (t.fill ? t.fill->lunghezza() : 0); }
+
+} // namespace
+
 bool Ripasso::pieno() {
     // Every stroke counts, also those the sheet held before this tracer (a merged or copied sheet).
     for (; m_contati < foglio.tratti.size(); ++m_contati) {
-        const Tratto &t = foglio.tratti[m_contati];
-        m_elementi += t.path.size() + (t.fill ? t.fill->size() : 0) + (t.fillClip ? t.fillClip->size() : 0);
+        m_elementi += elementi(foglio.tratti[m_contati]);
+        m_lunghezza += lunghezza(foglio.tratti[m_contati]);
     }
-    return foglio.tratti.size() >= maxTratti || m_elementi >= maxElementi;
+    return foglio.tratti.size() >= maxTratti || m_elementi >= maxElementi || !(m_lunghezza < maxLunghezza);
 }
 
 bool Ripasso::aggiungi(Tratto tratto) {
     if (pieno()) return false;
+    if (elementi(tratto) > maxElementi - m_elementi || !(lunghezza(tratto) <= maxLunghezza - m_lunghezza)) {
+        // The last stroke that fits: its outline as far as the budget goes, without fill or arrow head.
+        tratto.fill.reset();
+        tratto.fillClip.reset();
+        tratto.freccia.reset();
+        tratto.path = tratto.path.primi(
+            std::min(maxElementi - m_elementi, tratto.path.entro(maxLunghezza - m_lunghezza)));
+        if (tratto.path.isEmpty() && !tratto.testo) return false;
+    }
     foglio.tratti.push_back(std::move(tratto));
     return true;
 }

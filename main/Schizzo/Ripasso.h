@@ -31,11 +31,17 @@ struct Ripasso {
     // Appends exactly one stroke for an `icona` element: the icon from the cache, or a dashed placeholder.
     void icona(const Nodo &n, const Affine &t, double s, const QStringList &classi);
 
-    // A sheet never holds more strokes than this; later ones (copies included) are ignored.
-    static constexpr std::size_t maxTratti = 20'000;
-    // Nor more path elements than this in all (outlines, fills and clips); once it is spent, outline
-    // elements are skipped without drawing random numbers and further copies are ignored.
-    static constexpr qsizetype maxElementi = 1'000'000;
+    // A sheet's work budget. What tracing leaves on a sheet is what every frame of the view and every
+    // off-screen picture of a panel paints, so tracing and painting are both bounded here, per sheet
+    // (strokes it held before this tracer count too: a merged or copied sheet): strokes, path elements
+    // (outlines, fills and clips), the length they paint, and how deep copies of copies go. Past the
+    // budget a sheet stops growing: an outline that does not fit is cut where the budget ends (the hand
+    // draws only that part), later strokes and copies are ignored. A sketch far inside the budget is traced
+    // exactly as without one.
+    static constexpr std::size_t maxTratti = 1'000;
+    static constexpr qsizetype maxElementi = 50'000;
+    static constexpr double maxLunghezza = 300'000;
+    static constexpr int maxCopieAnnidate = 8;
 
 private:
     void contorno(const Nodo &c, const Affine &t, const std::optional<QString> &colore);
@@ -44,7 +50,10 @@ private:
     std::optional<QRectF> scatolaDi(std::size_t i);
 
     qsizetype m_elementi = 0; // path elements of the first m_contati strokes
+    double m_lunghezza = 0;   // and the length they paint
     std::size_t m_contati = 0;
+    std::map<QString, int> m_annidamento; // group id → how deep the copies inside it go
+    int m_annidate = 0;                   // the same for the group being traced
     std::vector<std::optional<std::optional<QRectF>>> m_scatole; // riquadro of each stroke, once computed
 };
 

@@ -403,13 +403,67 @@ private slots:
         QCOMPARE(estratti(1, tracer.caso.a), 22u);
     }
 
+    // Each level of copies of copies doubles the sheet: levels past the cap copy nothing, and what
+    // follows is traced as usual.
     void doublingCopies() {
         QString markup = "<g id='a0'><line x2='10'/></g>";
         for (int i = 1; i <= 40; ++i)
             markup += QString("<g id='a%1'><copia id='a%2'/><copia id='a%2' dx='1'/></g>").arg(i).arg(i - 1);
         const Ripasso tracer = trace(markup + "<rect width='5' height='5'/>");
+        QCOMPARE(tracer.foglio.tratti.size(), (std::size_t(2) << Ripasso::maxCopieAnnidate) - 1 + 1);
+        QVERIFY(tracer.foglio.tratti.back().path.size() > 4); // the rect
+    }
+
+    void strokeCap() {
+        QString markup = "<g id='a'>";
+        for (int i = 0; i < 10; ++i)
+            markup += "<line x2='10'/>";
+        markup += "</g>";
+        for (std::size_t i = 0; i < Ripasso::maxTratti / 10; ++i)
+            markup += "<copia id='a' dy='1'/>";
+        const Ripasso tracer = trace(markup + "<rect width='5' height='5'/>");
         QCOMPARE(tracer.foglio.tratti.size(), Ripasso::maxTratti);
-        QCOMPARE(estratti(1, tracer.caso.a), 22u); // the rect after the cap draws nothing
+        QCOMPARE(estratti(1, tracer.caso.a), 22u * 10); // the rect after the cap draws nothing
+    }
+
+    // A sheet stops where its budget of path elements and painted length ends, the same way every time.
+    void workBudget_data() {
+        QTest::addColumn<QString>("markup");
+        QString polyline;
+        for (int i = 0; i < 100'000; ++i)
+            polyline += QString("%1,%2 ").arg(i * 37 % 400).arg(i * 91 % 300);
+        QTest::newRow("100,000-point polyline") << "<polyline points='" + polyline + "'/>";
+        QString arcs = "M100 100";
+        for (int i = 0; i < 2'000; ++i)
+            arcs += i % 2 ? " A50 50 0 1 1 100 100" : " A50 50 0 1 1 100.1 100";
+        QTest::newRow("2,000 arcs on one spot") << "<path d='" + arcs + "'/>";
+        QTest::newRow("hatched circles")
+            << QString("<circle cx='200' cy='150' r='140' class='pieno-blu'/>").repeated(300);
+    }
+    void workBudget() {
+        QFETCH(QString, markup);
+        const Ripasso tracer = trace(markup);
+        qsizetype elements = 0;
+        double length = 0;
+        for (const Tratto &t : tracer.foglio.tratti) {
+            elements += t.path.size() + (t.fill ? t.fill->size() : 0) + (t.fillClip ? t.fillClip->size() : 0);
+            length += t.path.lunghezza() + (t.fill ? t.fill->lunghezza() : 0);
+        }
+        QVERIFY2(elements <= Ripasso::maxElementi, qPrintable(QString::number(elements)));
+        QVERIFY2(length <= Ripasso::maxLunghezza, qPrintable(QString::number(length)));
+        QVERIFY(!tracer.foglio.tratti.empty());
+        QCOMPARE(testo(trace(markup).foglio.tratti.back().path), testo(tracer.foglio.tratti.back().path));
+    }
+
+    // A cut outline is the start of the whole one: its first segment is drawn as on its own.
+    void cutOutlineKeepsItsStart() {
+        QString points;
+        for (int i = 0; i < 100'000; ++i)
+            points += QString("%1,%2 ").arg(i * 37 % 400).arg(i * 91 % 300);
+        const Path cut = only(trace("<polyline points='" + points + "'/>")).path;
+        const Path first = only(trace("<polyline points='0,0 37,91'/>")).path;
+        QVERIFY(cut.size() > first.size());
+        QCOMPARE(testo(cut.primi(first.size())), testo(first));
     }
 
     void elementBudget() {
