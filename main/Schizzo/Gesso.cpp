@@ -58,15 +58,19 @@ const QHash<QString, Astuccio> ASTUCCI{
     {"biro", {0x1F3A8A, "cross-hatch", 0.75, 0.6, 9.0}},
 };
 
+double larghezza(const Etichetta &e) {
+    return QFontMetricsF(Gesso::mano(e.size, e.bold)).horizontalAdvance(e.testo);
+}
+
+QRectF riquadro(const Etichetta &e, double larghezza) {
+    const double left = e.ancora == u"middle" ? e.punto.x() - 0.5 * larghezza
+                        : e.ancora == u"end"  ? e.punto.x() - larghezza
+                                              : e.punto.x();
+    return QRectF(left, e.punto.y() - 0.85 * e.size, larghezza, 1.1 * e.size);
+}
+
 std::optional<QRectF> riquadro(const Tratto &t) {
-    if (t.testo) {
-        const Etichetta &e = *t.testo;
-        const double w = QFontMetricsF(Gesso::mano(e.size, e.bold)).horizontalAdvance(e.testo);
-        const double left = e.ancora == u"middle" ? e.punto.x() - 0.5 * w
-                            : e.ancora == u"end"  ? e.punto.x() - w
-                                                  : e.punto.x();
-        return QRectF(left, e.punto.y() - 0.85 * e.size, w, 1.1 * e.size);
-    }
+    if (t.testo) return riquadro(*t.testo, larghezza(*t.testo));
     std::optional<QRectF> r = t.path.bounds();
     if (t.fill && t.fillSolid) r = unione(r, t.fill->bounds());
     if (!r) return r;

@@ -79,6 +79,10 @@ struct Foglio {
 // The bounds of a stroke in sheet coordinates: a label's measured text box, else the path (with a solid
 // fill's outline) grown by half the width. Nothing for a stroke whose path has no points.
 std::optional<QRectF> riquadro(const Tratto &t);
+// A label's box is its measured width placed at its anchor: measuring (a font and shaped text) is the
+// costly part, so callers that only move a label measure it once.
+double larghezza(const Etichetta &e);
+QRectF riquadro(const Etichetta &e, double larghezza);
 
 // The box a laid-out sheet shows: the union of its strokes' boxes grown by 12 on every side, or
 // (0, 0, 400, 300) when nothing has a finite box.

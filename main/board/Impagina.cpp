@@ -16,36 +16,31 @@ QString chiaveUnica(const QString &id, int indice, QSet<QString> &usate) {
     return chiave;
 }
 
-namespace {
-
-QSet<QString> chiaviDi(const std::vector<Pezzo> &pezzi) {
-    QSet<QString> out;
-    for (const Pezzo &p : pezzi)
-        out.insert(p.chiave);
-    return out;
-}
-
-} // namespace
-
 void sciogliTesti(Foglio &foglio) {
-    std::vector<Tratto *> etichette;
+    // A move changes only a label's height on the sheet, never its width: each is measured once.
+    struct Etichettata {
+        Etichetta *e;
+        double larghezza;
+    };
+    std::vector<Etichettata> etichette;
     for (Tratto &t : foglio.tratti)
-        if (t.testo && !t.base) etichette.push_back(&t);
+        if (t.testo && !t.base && etichette.size() < maxEtichetteSciolte)
+            etichette.push_back({&*t.testo, larghezza(*t.testo)});
     for (int pass = 0; pass < 12; ++pass) {
         bool mosso = false;
         for (std::size_t i = 0; i < etichette.size(); ++i) {
             for (std::size_t j = i + 1; j < etichette.size(); ++j) {
-                Tratto *a = etichette[i], *b = etichette[j];
-                const QRectF ra = *riquadro(*a), rb = *riquadro(*b);
+                const Etichettata &a = etichette[i], &b = etichette[j];
+                const QRectF ra = riquadro(*a.e, a.larghezza), rb = riquadro(*b.e, b.larghezza);
                 const double dx = std::min(ra.right(), rb.right()) - std::max(ra.left(), rb.left());
                 const double dy = std::min(ra.bottom(), rb.bottom()) - std::max(ra.top(), rb.top());
                 if (!(dx > 1 && dy > -2)) continue;
                 const bool aSopra = ra.top() <= rb.top();
-                Tratto *sopra = aSopra ? a : b, *sotto = aSopra ? b : a;
+                Etichetta *sopra = aSopra ? a.e : b.e, *sotto = aSopra ? b.e : a.e;
                 const QRectF rs = aSopra ? ra : rb, rt = aSopra ? rb : ra;
                 const double d = (rs.bottom() + 3 - rt.top()) / 2;
-                sopra->testo->punto.ry() -= d;
-                sotto->testo->punto.ry() += d;
+                sopra->punto.ry() -= d;
+                sotto->punto.ry() += d;
                 mosso = true;
             }
         }
@@ -56,17 +51,17 @@ void sciogliTesti(Foglio &foglio) {
 void Impaginatore::aggiungi(const El &e, int indice) {
     const QString tipo = e.tipo();
     if (apreVignetta(tipo)) {
-        QSet<QString> usate;
-        for (const Vignetta &v : m_grezze)
-            usate.insert(v.chiave);
         Vignetta v{e.id(), int(m_grezze.size()) + 1, e.s("titolo"), {}, indice, false};
-        v.chiave = chiaveUnica(v.id, indice, usate);
+        v.chiave = chiaveUnica(v.id, indice, m_chiaviVignette);
         m_grezze.push_back(std::move(v));
+        m_chiaviPezzi.clear();
         return;
     }
     if (m_grezze.empty()) {
         Vignetta v{QStringLiteral("v0"), 1, std::nullopt, {}, indice, false};
+        m_chiaviVignette.insert(v.chiave);
         m_grezze.push_back(std::move(v));
+        m_chiaviPezzi.clear();
     }
     std::vector<Pezzo> &pezzi = m_grezze.back().pezzi;
     Pezzo pezzo = Pezzo::da(e);
@@ -78,8 +73,7 @@ void Impaginatore::aggiungi(const El &e, int indice) {
         return;
     }
     if (pezzo.tipo == Pezzo::Tipo::Schizzo) pezzo.foglio = m_schizzi.traccia(e.d);
-    QSet<QString> usate = chiaviDi(pezzi);
-    pezzo.chiave = chiaveUnica(pezzo.id, indice, usate);
+    pezzo.chiave = chiaveUnica(pezzo.id, indice, m_chiaviPezzi);
     pezzi.push_back(std::move(pezzo));
 }
 
@@ -100,6 +94,8 @@ const std::vector<Vignetta> &Impaginatore::impagina(const std::vector<El> &eleme
         m_grezze.clear();
         m_finite.clear();
         m_schizzi = Schizzi();
+        m_chiaviVignette.clear();
+        m_chiaviPezzi.clear();
     }
     // What the appended elements can change: the last panel's trailing sketch (which a sketch may merge
     // into) and everything after it.

@@ -22,8 +22,10 @@ std::vector<std::pair<QString, const Foglio *>> fogliDi(const std::vector<Vignet
 // A key that `usate` lacks: `id` when it is not empty and new, else one made from `indice`; added to `usate`.
 QString chiaveUnica(const QString &id, int indice, QSet<QString> &usate);
 
-// Moves overlapping labels of a sheet apart vertically (base strokes stay where they are).
+// Moves overlapping labels of a sheet apart vertically (base strokes stay where they are). Every pass
+// compares every pair, so only the first labels of a sheet take part; the others stay where traced.
 void sciogliTesti(Foglio &foglio);
+inline constexpr std::size_t maxEtichetteSciolte = 300;
 
 // Layout that remembers its last list: a list that only appends elements to it continues from the
 // unfinished sheets and the generator state, so only the panel that grows and the new ones cost anything.
@@ -43,4 +45,6 @@ private:
     std::vector<Vignetta> m_grezze; // sheets as traced, before labels and boxes are settled
     std::vector<Vignetta> m_finite;
     Schizzi m_schizzi;
+    // The keys given so far to panels, and to the pieces of the last panel (the only one that grows).
+    QSet<QString> m_chiaviVignette, m_chiaviPezzi;
 };

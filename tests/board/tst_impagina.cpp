@@ -221,6 +221,18 @@ private slots:
         QVERIFY(accanto.tratti[1].testo->punto.y() != 50);
     }
 
+    // Every pass compares every pair of labels: past the cap, labels stay where they were traced.
+    void labelsOverTheCap() {
+        Foglio foglio;
+        for (std::size_t i = 0; i < maxEtichetteSciolte + 2; ++i)
+            foglio.tratti.push_back(etichetta({10, 50}));
+        sciogliTesti(foglio);
+        QVERIFY(foglio.tratti[0].testo->punto != QPointF(10, 50));
+        QVERIFY(foglio.tratti[maxEtichetteSciolte - 1].testo->punto != QPointF(10, 50));
+        QCOMPARE(foglio.tratti[maxEtichetteSciolte].testo->punto, QPointF(10, 50));
+        QCOMPARE(foglio.tratti.back().testo->punto, QPointF(10, 50));
+    }
+
     void keys() {
         const std::vector<Vignetta> v =
             impagina({testo(""), testo(""), testo("x"), testo("x"), vignetta(""), vignetta(""),
