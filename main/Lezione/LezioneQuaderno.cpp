@@ -88,8 +88,10 @@ QCoro::Task<> Lezione::riapri(QByteArray byte) {
     nuova();
     QPointer<Lezione> self(this);
     const quint64 generazione = m_generazione;
+    // A saved file is outside input like a reply: it brings no more elements than one reply may.
     std::vector<El> elementi;
-    for (const QJsonValue &v : Risposta::oggetti(file, "elementi").value_or(QJsonArray()))
+    for (const QJsonValue &v :
+         Risposta::primi(Risposta::oggetti(file, "elementi").value_or(QJsonArray()), maxElementi))
         elementi.push_back(El{v.toObject()});
     co_await caricaIcone(elementi);
     if (!self || generazione != m_generazione) co_return;

@@ -212,6 +212,11 @@ private slots:
         QTest::newRow("one non-object among the elements")
             << QByteArray(R"({"punta": ["a.b"], "elementi": [{"tipo": "testo"}, 2]})") << true
             << QStringList{} << 0 << QStringList{"a.b"};
+        QByteArray molti = R"({"elementi": [)";
+        for (int i = 0; i < Lezione::maxElementi + 5; ++i)
+            molti += QByteArray(i ? "," : "") + R"({"tipo": "vignetta"})";
+        QTest::newRow("more elements than one reply brings")
+            << molti + "]}" << true << QStringList{} << Lezione::maxElementi << QStringList{};
     }
     void reopen() {
         QFETCH(QByteArray, file);
