@@ -42,6 +42,17 @@ private slots:
         QTest::newRow("empty and missing words")
             << QByteArray(R"({"text":"ab","approfondimenti":[{"parola":""},{"testo":"t"}]})")
             << std::vector<P>{{"ab", false, -1}};
+        QTest::newRow("a word inside another, and one word twice")
+            << QByteArray(R"({"text":"il cuore, ore e ORE","approfondimenti":[{"parola":"cuore"},)"
+                          R"({"parola":"ore"},{"parola":"Ore"},{"parola":"uor"}]})")
+            << std::vector<P>{{"il ", false, -1},
+                              {"c", false, 0},
+                              {"uor", false, 3},
+                              {"e", false, 2},
+                              {", ore e ORE", false, -1}};
+        QTest::newRow("any case beyond ASCII")
+            << QByteArray(R"({"text":"PERCHÉ no","approfondimenti":[{"parola":"perché"}]})")
+            << std::vector<P>{{"PERCHÉ", false, 0}, {" no", false, -1}};
         QTest::newRow("text only from its key") << QByteArray(R"({"testo":"no"})") << std::vector<P>{};
     }
     void runs() {
