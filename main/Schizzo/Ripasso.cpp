@@ -448,7 +448,8 @@ bool Ripasso::pieno() {
         m_elementi += elementi(foglio.tratti[m_contati]);
         m_lunghezza += lunghezza(foglio.tratti[m_contati]);
     }
-    return foglio.tratti.size() >= maxTratti || m_elementi >= maxElementi || !(m_lunghezza < maxLunghezza);
+    return m_esaurito || foglio.tratti.size() >= maxTratti || m_elementi >= maxElementi ||
+           !(m_lunghezza < maxLunghezza);
 }
 
 bool Ripasso::aggiungi(Tratto tratto) {
@@ -458,6 +459,7 @@ bool Ripasso::aggiungi(Tratto tratto) {
         tratto.fill.reset();
         tratto.fillClip.reset();
         tratto.freccia.reset();
+        m_esaurito = true;
         tratto.path = tratto.path.primi(
             std::min(maxElementi - m_elementi, tratto.path.entro(maxLunghezza - m_lunghezza)));
         if (tratto.path.isEmpty() && !tratto.testo) return false;

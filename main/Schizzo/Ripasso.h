@@ -52,6 +52,7 @@ private:
     qsizetype m_elementi = 0; // path elements of the first m_contati strokes
     double m_lunghezza = 0;   // and the length they paint
     std::size_t m_contati = 0;
+    bool m_esaurito = false; // a stroke was cut: nothing more fits
     std::map<QString, int> m_annidamento; // group id → how deep the copies inside it go
     int m_annidate = 0;                   // the same for the group being traced
     std::vector<std::optional<std::optional<QRectF>>> m_scatole; // riquadro of each stroke, once computed

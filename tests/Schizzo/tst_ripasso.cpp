@@ -389,10 +389,12 @@ private slots:
         const Ripasso tracer =
             trace("<svg viewBox='0 0 1e-9 1e-9'><circle cx='50' cy='50' r='40' class='pieno-blu biro'/>"
                   "<line x2='100' class='freccia'/></svg>");
-        QCOMPARE(tracer.foglio.tratti.size(), std::size_t(2));
+        // The circle alone paints far more than a sheet's budget: it is cut, without its hatching, and
+        // the sheet takes nothing more.
+        QCOMPARE(tracer.foglio.tratti.size(), std::size_t(1));
         const Tratto &circle = tracer.foglio.tratti[0];
-        QVERIFY(circle.path.size() < 2 * (4 * maxCampioniSegmento + 2) + 4);
-        QCOMPARE(circle.fill->size(), 2 * 2 * qsizetype(maxLineeTratteggio));
+        QVERIFY(circle.path.lunghezza() <= Ripasso::maxLunghezza);
+        QVERIFY(!circle.fill);
     }
 
     void overflowingTransformIsSkipped() {
