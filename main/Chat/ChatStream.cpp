@@ -40,7 +40,7 @@ QCoro::Task<> Chat::runListener(QPointer<CancelToken> token) {
 
     for (bool first = true; live(); first = false) {
         QPointer<QNetworkReply> reply =
-            Http::manager().get(Http::request(url(QStringLiteral("/api/events")), streamTimeout));
+            Http::manager().get(Http::streamRequest(url(QStringLiteral("/api/events")), streamTimeout));
         // A cancelled listener lets go of its stream at once, even while a state fetch keeps it waiting.
         connect(token, &CancelToken::cancelled, reply, &QNetworkReply::abort);
         while (live() && reply && !answered(reply))

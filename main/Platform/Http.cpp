@@ -5,23 +5,62 @@
 #include <QCoreApplication>
 #include <QNetworkCookieJar>
 #include <QPointer>
+#include <QTimer>
 
 namespace Http {
+
+// Where a request carries the time its whole exchange may take, in milliseconds.
+static constexpr auto deadlineAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+
+namespace {
+
+// Qt's own time-out counts only silence; this one counts from the moment the request is made.
+class Manager : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        const QVariant deadline = request.attribute(deadlineAttribute);
+        if (deadline.isValid() && !reply->isFinished()) {
+            auto *timer = new QTimer(reply);
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+            connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+            timer->start(deadline.toInt());
+        }
+        return reply;
+    }
+};
+
+} // namespace
+
+QNetworkAccessManager *newManager(QObject *parent) {
+    auto *nam = new Manager(parent);
+    nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    return nam;
+}
 
 QNetworkAccessManager &manager() {
     // Lives as long as the application object; one cookie jar serves every request.
     static QPointer<QNetworkAccessManager> nam;
     if (!nam) {
-        nam = new QNetworkAccessManager(QCoreApplication::instance());
+        nam = newManager(QCoreApplication::instance());
         nam->setCookieJar(new QNetworkCookieJar(nam));
-        nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     return *nam;
 }
 
 QNetworkRequest request(const QUrl &url, std::chrono::milliseconds timeout) {
     QNetworkRequest req(url);
-    req.setTransferTimeout(int(timeout.count()));
+    req.setAttribute(deadlineAttribute, qint64(timeout.count()));
+    return req;
+}
+
+QNetworkRequest streamRequest(const QUrl &url, std::chrono::milliseconds silence) {
+    QNetworkRequest req(url);
+    req.setTransferTimeout(int(silence.count()));
     return req;
 }
 

@@ -29,8 +29,17 @@ struct Reply {
 
 // Follows redirects, never from https to http; a 307 or 308 keeps the method and the body.
 QNetworkAccessManager &manager();
+// A manager of the same rules for another thread (without the shared cookie jar, which belongs to the
+// GUI thread).
+QNetworkAccessManager *newManager(QObject *parent);
 
+// A request whose whole exchange (connection, redirects, headers and body) ends by `timeout`: a server
+// that keeps sending a byte now and then cannot hold it longer. Past it the reply is aborted, which
+// reports OperationCanceledError. Only managers made here apply it.
 QNetworkRequest request(const QUrl &url, std::chrono::milliseconds timeout = defaultTimeout);
+// A request meant to stay open for as long as data keeps coming: it fails only after `silence` without
+// any.
+QNetworkRequest streamRequest(const QUrl &url, std::chrono::milliseconds silence);
 
 QCoro::Task<Reply> get(QUrl url, std::chrono::milliseconds timeout = defaultTimeout);
 QCoro::Task<Reply> postJson(QUrl url, QByteArray json, std::chrono::milliseconds timeout = defaultTimeout);

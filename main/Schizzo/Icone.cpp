@@ -1,4 +1,5 @@
 #include "Schizzo/Icone.h"
+#include "Platform/Http.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,8 @@
 namespace {
 
 constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
-constexpr int timeoutMs = 60'000;
+using namespace std::chrono_literals;
+constexpr std::chrono::milliseconds timeout = 60s;
 
 QMutex lock;
 QHash<QString, std::shared_ptr<const Nodo>> entries; // under `lock`; only grows
@@ -71,7 +73,7 @@ private:
     }
 
     QNetworkAccessManager &rete() {
-        if (!m_rete) m_rete = new QNetworkAccessManager(m_contesto);
+        if (!m_rete) m_rete = Http::newManager(m_contesto);
         return *m_rete;
     }
 
@@ -88,9 +90,7 @@ private:
                 return;
             }
         }
-        QNetworkRequest request(Icone::indirizzo(nome));
-        request.setTransferTimeout(timeoutMs);
-        QNetworkReply *reply = rete().get(request);
+        QNetworkReply *reply = rete().get(Http::request(Icone::indirizzo(nome), timeout));
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
             if (received > Icone::maxByte) reply->abort();
         });

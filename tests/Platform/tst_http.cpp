@@ -151,6 +151,50 @@ private slots:
             QCOMPARE(tls.requests("/new").first().body, QByteArray(R"({"text":"hi"})"));
         }
     }
+
+    // A server that never stays silent long still cannot hold a request past its time-out: the body
+    // would take 20 s to trickle in, the request gives up after 1 s, whichever way it was sent.
+    void timeoutCapsTheWholeExchange_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("ownManager");
+        QTest::newRow("GET") << QByteArray("GET") << false;
+        QTest::newRow("POST") << QByteArray("POST") << false;
+        QTest::newRow("PUT") << QByteArray("PUT") << false;
+        QTest::newRow("GET, a manager of another thread") << QByteArray("GET") << true;
+    }
+    void timeoutCapsTheWholeExchange() {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, ownManager);
+        FakeServer fake;
+        FakeServer::Reply trickle{200, QByteArray(200, 'x')};
+        trickle.fault = Break::Trickle;
+        fake.setDefault(method, "/x", trickle);
+        const QUrl url(fake.base() + "/x");
+        Http::Reply reply;
+        if (method == "GET" && !ownManager) {
+            reply = get(url.toString(), 1s);
+        } else if (method == "POST") {
+            reply = post(url.toString(), "{}", 1s);
+        } else {
+            std::unique_ptr<QNetworkAccessManager> own(ownManager ? Http::newManager(nullptr) : nullptr);
+            QNetworkAccessManager &nam = own ? *own : Http::manager();
+            reply = QCoro::waitFor(Http::send(nam.sendCustomRequest(Http::request(url, 1s), method, "{}")));
+        }
+        QCOMPARE(reply.status, std::nullopt);
+        QCOMPARE(reply.failure, QNetworkReply::OperationCanceledError);
+    }
+
+    // An event stream stays open for as long as data keeps coming, longer than its silence limit.
+    void streamCountsOnlySilence() {
+        FakeServer fake;
+        FakeServer::Reply trickle{200, QByteArray(25, 'x')};
+        trickle.fault = Break::Trickle;
+        fake.setDefault("GET", "/events", trickle);
+        const Http::Reply reply = QCoro::waitFor(
+            Http::send(Http::manager().get(Http::streamRequest(QUrl(fake.base() + "/events"), 2s))));
+        QCOMPARE(reply.status, std::optional(200));
+        QCOMPARE(reply.body, QByteArray(25, 'x'));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstHttp)

@@ -357,6 +357,19 @@ void FakeServer::Private::serveReply(const Reply &reply, httplib::Response &res)
 }
 
 void FakeServer::Private::serveBroken(const Reply &reply, httplib::Response &res) {
+    if (reply.fault == Break::Trickle) {
+        auto body = std::make_shared<std::string>(reply.body.toStdString());
+        res.set_content_provider(
+            body->size(), reply.contentType.toStdString(),
+            [this, body](size_t offset, size_t, httplib::DataSink &sink) {
+                std::unique_lock lock(mutex);
+                if (wake.wait_for(lock, std::chrono::milliseconds(trickleGapMs), [&] { return stopping; }))
+                    return false;
+                lock.unlock();
+                return sink.write(body->data() + offset, 1);
+            });
+        return;
+    }
     // (A length-delimited body, which the server never compresses: a client that does not see the
     // "Content-Length" cannot tell a cut from an end.)
     const std::string body = reply.body.toStdString();

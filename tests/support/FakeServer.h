@@ -22,7 +22,9 @@ public:
         Cut,        // the first half of the body goes out, then the connection drops
         Stall,      // "Content-Length" promises more than the body; the body goes out, then nothing more
                     // until the client gives up
+        Trickle,    // the body goes out one byte every trickleGapMs: never silent for long, whole only late
     };
+    static constexpr int trickleGapMs = 100;
 
     struct Reply {
         int status = 200;
