@@ -22,6 +22,8 @@ struct ErroreLab {
         return {0, e.isString() ? e.toString() : L::erroreLab()};
     }
     static ErroreLab generico() { return {0, L::erroreLab()}; }
+    // An answer that came whole but is not what a lab server sends.
+    static ErroreLab illeggibile() { return {0, L::qIllegibile()}; }
     // A request that got no answer: the platform's description of why.
     static ErroreLab trasporto(QNetworkReply::NetworkError failure);
 };

@@ -255,7 +255,9 @@ QCoro::Task<Lezione::Esito> Lezione::post(QString percorso, QJsonObject corpo) {
     const Http::Reply reply = co_await Http::postJson(url, json, tempoMassimo);
     if (!reply.status) co_return Esito{{}, ErroreLab::trasporto(reply.failure)};
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
-    const QJsonObject risposta = doc.isObject() ? doc.object() : QJsonObject();
+    // Read as an empty reply, an answer that is no object would end the lesson without a word.
+    if (*reply.status <= 399 && !doc.isObject()) co_return Esito{{}, ErroreLab::illeggibile()};
+    const QJsonObject risposta = doc.object();
     if (*reply.status <= 399 && !risposta.contains(QLatin1String("error"))) co_return Esito{risposta, {}};
     co_return Esito{risposta, ErroreLab::da(risposta)};
 }

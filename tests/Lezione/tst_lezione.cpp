@@ -132,8 +132,10 @@ private slots:
             << 404 << QByteArray(R"({"error":5})") << "errore del lab" << QJsonObject();
         QTest::newRow("399 {}") << 399 << QByteArray("{}") << "" << QJsonObject();
         QTest::newRow("400 {}") << 400 << QByteArray("{}") << "errore del lab" << QJsonObject();
-        QTest::newRow("200 empty") << 200 << QByteArray() << "" << QJsonObject();
-        QTest::newRow("200 array") << 200 << QByteArray("[1]") << "" << QJsonObject();
+        // Whole answers that are not what a lab server sends: none of them may pass for an empty reply.
+        for (const char *body : {"", "[1]", "[]", "\"x\"", "null", "42", "{\"id\":"})
+            QTest::addRow("200 %s", body)
+                << 200 << QByteArray(body) << "risposta illeggibile" << QJsonObject();
         QTest::newRow("200 object") << 200 << QByteArray(R"({"id":"x"})") << "" << QJsonObject{{"id", "x"}};
         QTest::newRow("200 error null")
             << 200 << QByteArray(R"({"error":null})") << "errore del lab" << QJsonObject();

@@ -257,6 +257,34 @@ private slots:
         QVERIFY(!banco->occupato());
     }
 
+    // An answer that is no object is an error: the lesson stays where it was, with a notice, rather than
+    // ending as an empty reply would end it.
+    void unreadableReplyKeepsTheLesson_data() {
+        QTest::addColumn<QByteArray>("body");
+        for (const char *body : {"[]", "\"x\"", "null", "42"})
+            QTest::addRow("%s", body) << QByteArray(body);
+    }
+    void unreadableReplyKeepsTheLesson() {
+        QFETCH(QByteArray, body);
+        FakeServer server;
+        server.setDefault("POST", "/api/lezione/rispondi", {200, body});
+        Banco banco(server.base());
+        auto setup =
+            banco->mostra({{"attesa", "risposta"}, {"id", "L1"}, {"bolle", QJsonArray{"Quanto fa 2 + 2?"}}});
+        QTRY_VERIFY(setup.isReady());
+        const QStringList before = banco.righe();
+        const QString progress = banco->avanzamento();
+        auto answer = banco->invia("boh");
+        QTRY_VERIFY(answer.isReady());
+        QCOMPARE(server.count("/api/lezione/rispondi"), 1);
+        QCOMPARE(banco->attesa(), QString("risposta"));
+        QCOMPARE(banco.righe(), (before + QStringList{"u:boh", "sistema:errore: risposta illeggibile"}));
+        QCOMPARE(banco->id(), std::optional<QString>("L1"));
+        QCOMPARE(banco->avanzamento(), progress); // not "lezione finita"
+        QCOMPARE(banco.aggiornamenti, 0);
+        QVERIFY(!banco->occupato());
+    }
+
     // The notebook's question: no confirmation, one student line until the reply's lines.
     void chiedi() {
         FakeServer server;
