@@ -5,10 +5,12 @@
 #include "Answers.h"
 #include "Checks.h"
 #include "Hub.h"
+#include "Server.h"
 #include "Store.h"
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -24,6 +26,7 @@ struct Options {
     int screenFail = 0;      // every n-th screen-helper step fails with an error; 0 never
     std::filesystem::path update;    // the update feed's folder (empty: no feed)
     std::filesystem::path updateKey; // the key that signs the update archives (empty: unsigned)
+    std::chrono::milliseconds readLimit = StandinServer::defaultReadLimit; // for a request to arrive whole
 };
 
 class Routes {

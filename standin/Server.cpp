@@ -51,22 +51,16 @@ public:
           m_writeUsec(writeUsec) {}
 
     // Waits, at most `seconds`, for the next request to begin; false when none comes or the server stops.
-    bool nextRequest(time_t seconds, const std::atomic<socket_t> &listening) {
+    // A request that begins has `limit` to arrive whole.
+    bool nextRequest(time_t seconds, const std::atomic<socket_t> &listening,
+                     std::chrono::milliseconds limit) {
         m_atRequestLine = true;
-        if (buffered()) return true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (listening != INVALID_SOCKET) {
-            const int n = ready(m_sock, POLLIN, 0, 10'000);
-            if (n < 0) return false;
-            if (n > 0) return true;
-            if (std::chrono::steady_clock::now() > until) return false;
-        }
-        return false;
+        if (!waitForRequest(seconds, listening)) return false;
+        m_deadline = std::chrono::steady_clock::now() + limit;
+        return true;
     }
 
-    bool is_readable() const override {
-        return buffered() || ready(m_sock, POLLIN, m_readSec, m_readUsec) > 0;
-    }
+    bool is_readable() const override { return buffered() || readable(); }
 
     bool is_writable() const override {
         if (ready(m_sock, POLLOUT, m_writeSec, m_writeUsec) <= 0) return false;
@@ -126,8 +120,30 @@ public:
 private:
     bool buffered() const { return m_offset < m_buffer.size(); }
 
+    bool waitForRequest(time_t seconds, const std::atomic<socket_t> &listening) const {
+        if (buffered()) return true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (listening != INVALID_SOCKET) {
+            const int n = ready(m_sock, POLLIN, 0, 10'000);
+            if (n < 0) return false;
+            if (n > 0) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+        }
+        return false;
+    }
+
+    // Data within the read time-out, and before the request's deadline however often data came.
+    bool readable() const {
+        using namespace std::chrono;
+        const auto left = duration_cast<microseconds>(m_deadline - steady_clock::now());
+        const microseconds silence = seconds(m_readSec) + microseconds(m_readUsec);
+        const microseconds wait = std::min(left, silence);
+        return wait.count() > 0 &&
+               ready(m_sock, POLLIN, time_t(wait.count() / 1'000'000), time_t(wait.count() % 1'000'000)) > 0;
+    }
+
     ssize_t receive(char *ptr, size_t size) {
-        if (ready(m_sock, POLLIN, m_readSec, m_readUsec) <= 0) return -1;
+        if (!readable()) return -1;
         ssize_t n;
         do
             n = ::recv(m_sock, ptr, size, 0);
@@ -157,6 +173,7 @@ private:
     std::string m_buffer; // bytes received and not yet read, from m_offset on
     std::size_t m_offset = 0;
     bool m_atRequestLine = false;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::now();
 };
 
 } // namespace
@@ -186,7 +203,7 @@ bool StandinServer::process_and_close_socket(socket_t sock) {
         Connection connection(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_,
                               write_timeout_usec_);
         for (std::size_t left = keep_alive_max_count_;
-             left > 0 && connection.nextRequest(keep_alive_timeout_sec_, svr_sock_); --left) {
+             left > 0 && connection.nextRequest(keep_alive_timeout_sec_, svr_sock_, m_readLimit); --left) {
             bool closed = false;
             ok = process_request(connection, left == 1, closed, nullptr);
             if (!ok || closed) break;

@@ -5,15 +5,27 @@
 // "?nome=" escaped with "/" and "?" left as they are. cpp-httplib 0.11 refuses a request
 // target with a second "?" as a bad request before any route runs, so a name holding "?" could never be
 // read or deleted. Here every "?" after the one that starts the query reaches the library as "%3F",
-// which it decodes back into the value; everything else of the exchange is the library's own.
+// which it decodes back into the value.
+//
+// Each request must also arrive whole within a time limit. The library's own read time-out counts only
+// silence, and every connection holds one of a fixed number of threads while its request is read: a few
+// clients sending a byte now and then would otherwise hold them all. Answers are not limited: an event
+// stream writes for as long as it is open.
 #include <httplib.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 class StandinServer : public httplib::Server {
+public:
+    static constexpr std::chrono::milliseconds defaultReadLimit{10'000};
+    explicit StandinServer(std::chrono::milliseconds readLimit = defaultReadLimit) : m_readLimit(readLimit) {}
+
 private:
     bool process_and_close_socket(socket_t sock) override;
+
+    std::chrono::milliseconds m_readLimit;
 };
 
 // The request line with every "?" of its target after the first written as "%3F" (a line that is not

@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char *usage =
     "usage: lumetto-standin [--port N] [--data DIR] [--limit N] [--human-check N] [--tired-rate R] "
-    "[--no-lab] [--screen-check N] [--screen-fail N] [--update DIR [--update-key PEM]]\n"
+    "[--no-lab] [--screen-check N] [--screen-fail N] [--update DIR [--update-key PEM]] [--read-limit MS]\n"
     "  --port N         port on 127.0.0.1 (default 8787; 0 picks a free one)\n"
     "  --data DIR       state folder (default $XDG_DATA_HOME/lumetto-standin)\n"
     "  --limit N        messages per UTC day (default 50)\n"
@@ -34,7 +34,8 @@ constexpr const char *usage =
     "  --screen-check N every N-th screen-helper step needs a human check (default 0: never)\n"
     "  --screen-fail N  every N-th screen-helper step fails with an error (default 0: never)\n"
     "  --update DIR     serve the app's update feed and archives from DIR (versione.json, *.zip)\n"
-    "  --update-key PEM sign the feed's archive with this Ed25519 private key\n";
+    "  --update-key PEM sign the feed's archive with this Ed25519 private key\n"
+    "  --read-limit MS  time a request has to arrive whole (default 10000)\n";
 
 std::filesystem::path defaultDataFolder() {
     const char *xdg = std::getenv("XDG_DATA_HOME");
@@ -87,6 +88,10 @@ std::optional<Options> readOptions(int argc, char **argv) {
             const auto n = wholeIn(value, 0, 1'000'000);
             if (!n) return std::nullopt;
             (arg == "--screen-check" ? options.screenCheck : options.screenFail) = int(*n);
+        } else if (arg == "--read-limit") {
+            const auto n = wholeIn(value, 1, 3'600'000);
+            if (!n) return std::nullopt;
+            options.readLimit = std::chrono::milliseconds(*n);
         } else if (arg == "--tired-rate") {
             try {
                 std::size_t used = 0;
@@ -123,7 +128,8 @@ int main(int argc, char **argv) {
     try {
         Store store(options->data);
         Routes routes(*options, store);
-        StandinServer server;             // also takes a "?" inside a query value
+        // Also takes a "?" inside a query value, and gives each request a limited time to arrive.
+        StandinServer server(options->readLimit);
         server.set_keep_alive_timeout(1); // stopping waits for idle keep-alive connections
         // Each open stream holds a thread: the streams may take half of them, the other requests the rest.
         server.new_task_queue = [] { return new httplib::ThreadPool(2 * Hub::maxListeners); };

@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -334,6 +336,43 @@ private slots:
         for (const auto &stream : streams)
             QCOMPARE(stream->state(), QAbstractSocket::ConnectedState);
         QCOMPARE(httpGet(standin.url(QStringLiteral("/api/state"))).status.value_or(-1), 200);
+    }
+
+    // A request has a limited time to arrive whole: clients that send theirs a byte now and then, never
+    // silent for long, are cut off then, however many there are, and cannot hold every thread for as long
+    // as they go on. An event stream writes for as long as it is open.
+    void slowClientsAreCutOff() {
+        constexpr int slowClients = 80; // more than the server's threads
+        Standin standin({"--read-limit", "1000"});
+        QVERIFY(standin.start());
+        EventLog log(standin.url(QStringLiteral("/api/events")));
+        QVERIFY(log.connected());
+        std::vector<std::unique_ptr<QTcpSocket>> slow;
+        for (int n = 0; n < slowClients; ++n) {
+            slow.push_back(std::make_unique<QTcpSocket>());
+            slow.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(standin.port()));
+            QVERIFY(slow.back()->waitForConnected(30000));
+            slow.back()->write("GET /api/state HTTP/1.1\r\nX-Slow: ");
+        }
+        QTimer trickle;
+        connect(&trickle, &QTimer::timeout, this, [&] {
+            for (const auto &socket : slow)
+                if (socket->state() == QAbstractSocket::ConnectedState) socket->write("a");
+        });
+        trickle.start(100);
+
+        QCOMPARE(httpGet(standin.url(QStringLiteral("/api/state"))).status.value_or(-1), 200);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(slow.begin(), slow.end(),
+                                             [](const auto &socket) {
+                                                 return socket->state() == QAbstractSocket::UnconnectedState;
+                                             }),
+                                 30000);
+        QCOMPARE(httpPost(standin.url(QStringLiteral("/api/send")), {{"text", "hello"}}).status.value_or(-1),
+                 200);
+        QVERIFY(log.waitForIdle());
+        const QJsonObject item =
+            log.of(QStringLiteral("item")).first().value(QLatin1String("item")).toObject();
+        QCOMPARE(item.value(QLatin1String("from")).toString(), u"me");
     }
 
     void actions_data() {
