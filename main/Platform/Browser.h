@@ -13,11 +13,12 @@ namespace Browser {
 // Opens an http or https address in the user's browser; any other address is refused (false).
 bool apri(const QUrl &url);
 
-// Lets the navigation go ahead when `allowed`. Otherwise it is refused, and a link clicked in the main
-// frame opens in the browser instead.
+// Lets the navigation go ahead when `allowed`. Otherwise it is refused, and a link the user clicked in
+// the main frame opens in the browser instead: once per click, never for a page's script alone.
 void guida(QWebEngineNavigationRequest &request, bool allowed);
 
-// A page never opens a window of ours; a link the user opened that way goes to the browser.
+// A page never opens a window of ours; a link the user opened that way goes to the browser, once per
+// click.
 void nuovaFinestra(QWebEngineNewWindowRequest &request);
 
 // Same scheme, host and port, a missing port counting as the scheme's default.

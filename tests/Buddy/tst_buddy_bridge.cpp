@@ -186,16 +186,16 @@ private slots:
                                             "sfondo[\"sky\"]"}));
     }
 
-    // The calls carry the conversation, so the main frame never leaves our own pages: a link to the web
-    // opens in the browser instead, and the page stays and keeps taking calls. (The engine reports a
-    // script's move of a loaded page as a link.)
+    // The calls carry the conversation, so the main frame never leaves our own pages, and the page stays
+    // and keeps taking calls. A link opens in the browser only when the user clicks it: neither a script's
+    // move of the page (which the engine reports as a link) nor a link the script clicks opens anything.
     void mainFrameStaysOnOurPages_data() {
         QTest::addColumn<QString>("leave"); // a script; %1 is another origin's address
         QTest::addColumn<bool>("browser");
-        QTest::newRow("script") << "location.href = '%1/away'" << true;
+        QTest::newRow("script") << "location.href = '%1/away'" << false;
         QTest::newRow("link") << "var a = document.createElement('a'); a.href = '%1/away';"
                                  "document.body.appendChild(a); a.click()"
-                              << true;
+                              << false;
         QTest::newRow("form")
             << "var f = document.createElement('form'); f.method = 'post'; f.action = '%1/away';"
                "document.body.appendChild(f); f.submit()"

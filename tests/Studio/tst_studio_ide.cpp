@@ -230,8 +230,9 @@ private slots:
         }
     }
 
-    // The page stays at the lab's origin: it cannot leave for another one (a link goes to the browser),
-    // and a message while the view shows another origin changes nothing.
+    // The page stays at the lab's origin: it cannot leave for another one (nor send the user's browser
+    // there by clicking a link itself), and a message while the view shows another origin changes
+    // nothing.
     void thePageKeepsToTheLabsOrigin() {
         open("app.js", "1");
         BrowserLog browser;
@@ -247,7 +248,14 @@ private slots:
         runScript(screen.view, QStringLiteral("var a = document.createElement('a'); a.href = '%1/libreria';"
                                               "document.body.appendChild(a); a.click();")
                                    .arg(other));
-        QTRY_VERIFY_WITH_TIMEOUT(browser.opened.contains(QUrl(other + "/libreria")), 15000);
+        const auto toLibrary = [&]() -> std::optional<NavigationLog::Request> {
+            for (const NavigationLog::Request &r : navigations.requests)
+                if (r.url == QUrl(other + "/libreria")) return r;
+            return std::nullopt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(toLibrary(), 15000);
+        QVERIFY(!toLibrary()->accepted);
+        QCOMPARE(browser.opened, QList<QUrl>{});
         QCOMPARE(runScript(screen.view, "location.origin").toString(), standin.base());
 
         // Were it to show another origin, what it posts would count for nothing.

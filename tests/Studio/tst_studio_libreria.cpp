@@ -140,17 +140,25 @@ private slots:
         QVERIFY(Http::manager().cookieJar()->deleteCookie(refused));
     }
 
-    // A link out of the library opens in the browser; the library stays. An address that is no web
-    // address loads nothing.
+    // A link out of the library that the page clicks itself leads nowhere, not even to the browser; the
+    // library stays. An address that is no web address loads nothing.
     void theLibraryKeepsToTheLab() {
         BrowserLog browser;
         LibraryScreen screen;
         QVERIFY(screen.load());
+        NavigationLog navigations(web());
         const QString other = QStringLiteral("http://localhost:%1/libreria").arg(standin.port());
         runScript(web(), QStringLiteral("var a = document.createElement('a'); a.href = '%1';"
                                         "document.body.appendChild(a); a.click();")
                              .arg(other));
-        QTRY_COMPARE_WITH_TIMEOUT(browser.opened, QList<QUrl>{QUrl(other)}, 15000);
+        const auto toOther = [&]() -> std::optional<NavigationLog::Request> {
+            for (const NavigationLog::Request &r : navigations.requests)
+                if (r.url == QUrl(other)) return r;
+            return std::nullopt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(toOther(), 15000);
+        QVERIFY(!toOther()->accepted);
+        QCOMPARE(browser.opened, QList<QUrl>{});
         QCOMPARE(runScript(web(), "location.origin").toString(), standin.base());
 
         const int loads = LabWeb::shared().caricate();

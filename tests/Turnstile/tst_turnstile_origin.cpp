@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
@@ -153,8 +154,9 @@ private slots:
         QCOMPARE(host.count("/challenge"), 1);
     }
 
-    // A link the user follows out of the check opens in the browser; the check stays.
-    void linkOpensInTheBrowser() {
+    // The page's script gets nothing out to the browser by navigating or by clicking a link for itself,
+    // however often; the check stays.
+    void scriptOpensNoBrowser() {
         FakeServer check, other;
         check.setDefault("GET", "/turnstile/v0/api.js", script(widget(QString())));
         qputenv("LUMETTO_TURNSTILE_HOST", check.base().toUtf8());
@@ -162,10 +164,23 @@ private slots:
         CheckWindow sheet;
         QVERIFY(sheet.load(check.base()));
         QTRY_VERIFY_WITH_TIMEOUT(runScript(sheet.view, "typeof window.pass").toString() == "function", 15000);
-        runScript(sheet.view, QStringLiteral("var a = document.createElement('a'); a.href = '%1/privacy';"
-                                             "document.body.appendChild(a); a.click();")
+        NavigationLog navigations(sheet.view);
+        const QUrl privacy(other.base() + "/privacy");
+        runScript(sheet.view,
+                  QStringLiteral("var a = document.createElement('a'); a.id = 'out'; a.href = '%1';"
+                                 "a.style = 'position:fixed; inset:0; display:block; z-index:9';"
+                                 "document.body.appendChild(a); true")
+                      .arg(privacy.toString()));
+        // The script clicks the link, then moves the page to an address that tells when it is done.
+        runScript(sheet.view, QStringLiteral("for (var i = 0; i < 50; ++i) document.getElementById('out')"
+                                             ".click(); location.href = '%1/done'")
                                   .arg(other.base()));
-        QTRY_COMPARE_WITH_TIMEOUT(browser.opened, QList<QUrl>{QUrl(other.base() + "/privacy")}, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(navigations.requests.begin(), navigations.requests.end(),
+                        [](const NavigationLog::Request &r) { return r.url.path() == "/done"; }),
+            15000);
+        QCOMPARE(browser.opened, QList<QUrl>{});
+
         QCOMPARE(runScript(sheet.view, "location.origin").toString(), check.base());
         QVERIFY(other.requests().isEmpty());
     }
