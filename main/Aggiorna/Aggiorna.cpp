@@ -68,7 +68,8 @@ bool scaricabile(const QUrl &url) {
 QCoro::Task<bool> scarica(QUrl url, QString file) {
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) co_return false;
-    QNetworkRequest request = Http::request(url);
+    // Long enough for a large archive on a slow line; a server that trickles still cannot hold it longer.
+    QNetworkRequest request = Http::request(url, std::chrono::minutes(30));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = Http::manager().get(request);
