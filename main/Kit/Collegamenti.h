@@ -7,9 +7,15 @@
 
 namespace Collegamenti {
 
+// How much of one text a view lays out: laying out costs time in its length, and a server may send
+// megabytes. A longer text is shown cut, followed by "…".
+inline constexpr qsizetype mostShown = 16000;
+
 // The text as rich text: every character escaped, every detected link wrapped in an underlined anchor.
 // Detected: scheme URLs (http, https), "www." hosts and bare host names (given "http://"), e-mail
-// addresses (given "mailto:"). Trailing punctuation stays outside the link.
+// addresses (given "mailto:"). Trailing punctuation stays outside the link. Time and size are linear in
+// the text's length: at most `mostShown` characters of it, and long runs without a space get zero-width
+// break opportunities so that wrapping them stays linear too.
 QString linked(const QString &text);
 // Whether a link may be opened: only http, https and mailto.
 bool apribile(const QString &url);

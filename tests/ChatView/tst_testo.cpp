@@ -40,11 +40,90 @@ private slots:
             << "&lt;i&gt;<a href=\"https://a.com\">https://a.com</a>&lt;/i&gt;";
         QTest::newRow("line breaks") << "a\nb"
                                      << "a<br>b";
+        // Where one kind of link ends and which start wins.
+        QTest::newRow("ending inside a word") << "a.comx b.co-op"
+                                              << "a.comx <a href=\"http://b.co\">b.co</a>-op";
+        QTest::newRow("last ending of the labels") << "x.y.com.z.net.q"
+                                                   << "<a href=\"http://x.y.com.z.net\">x.y.com.z.net</a>.q";
+        QTest::newRow("e-mail before host")
+            << "a.b+c@mail.school.it, 1.it"
+            << "<a href=\"mailto:a.b+c@mail.school.it\">a.b+c@mail.school.it</a>, "
+               "<a href=\"http://1.it\">1.it</a>";
+        QTest::newRow("e-mail needs two labels") << "(a@b) x@y.z"
+                                                 << "(a@b) <a href=\"mailto:x@y.z\">x@y.z</a>";
+        QTest::newRow("www in any case, its path")
+            << "WWW.Example.COM/p?q=1."
+            << "<a href=\"http://WWW.Example.COM/p?q=1\">WWW.Example.COM/p?q=1</a>.";
+        QTest::newRow("www inside a word") << "awww.a.b"
+                                           << "awww.a.b";
+        QTest::newRow("path to a quote")
+            << "a-b.example.io/x_y\"z"
+            << "<a href=\"http://a-b.example.io/x_y\">a-b.example.io/x_y</a>&quot;z";
+        QTest::newRow("scheme without a host") << "https:// x"
+                                               << "https:// x";
+        QTest::newRow("letters beyond ASCII")
+            << "café.it 𝐀.com"
+            << "<a href=\"http://café.it\">café.it</a> <a href=\"http://𝐀.com\">𝐀.com</a>";
     }
     void linked() {
         QFETCH(QString, text);
         QFETCH(QString, html);
         QCOMPARE(Testo::linked(text), html);
+    }
+
+    // Long runs of labels, as a pasted log or a hostile server sends them: the same links as in short
+    // text, found in one pass.
+    void hostileRuns_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        const QString dotted = QStringLiteral("a.").repeated(6000);
+        QTest::newRow("dotted run to an ending")
+            << dotted + "com"
+            << "<a href=\"http://" + dotted + "com\">" + dotted + "com</a>";
+        const QString runs = (QStringLiteral("x.").repeated(900) + u' ').repeated(8);
+        QTest::newRow("dotted runs without an ending") << runs << runs;
+        QTest::newRow("www and a dotted run")
+            << "www." + dotted
+            << "<a href=\"http://www." + dotted.chopped(1) + "\">www." + dotted.chopped(1) + "</a>.";
+        QTest::newRow("e-mail on a long domain")
+            << "me@" + dotted + "it"
+            << "<a href=\"mailto:me@" + dotted + "it\">me@" + dotted + "it</a>";
+        const QString locals = QStringLiteral("a.").repeated(3000);
+        QTest::newRow("local parts without an at")
+            << locals + u' ' + locals + "@x" << locals + u' ' + locals + "@x";
+    }
+    void hostileRuns() {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QCOMPARE(Testo::linked(text).remove(QChar(0x200B)), html);
+    }
+
+    // A run without a space longer than any line gets zero-width break opportunities, never inside a
+    // letter with its accent; words and ordinary links wrap as before.
+    void longRunsGetBreaks() {
+        const QString accented = QStringLiteral("e\u0301").repeated(300);
+        const QString html = Testo::linked(accented);
+        QVERIFY(html.contains(QChar(0x200B)));
+        QVERIFY(!html.contains(QStringLiteral("\u200B\u0301")));
+        QCOMPARE(QString(html).remove(QChar(0x200B)), accented);
+        const QString blob = QStringLiteral("QUJD").repeated(500);
+        QVERIFY(Testo::linked(blob).split(QChar(0x200B)).size() > 100);
+        const QString prose = QStringLiteral("some words and https://example.com/a/long/path/of/a/page.html "
+                                             "then more words ")
+                                  .repeated(50);
+        QCOMPARE(Testo::linked(prose).contains(QChar(0x200B)), false);
+    }
+
+    // At most so many characters are laid out: a longer text is cut, never inside a character, and says
+    // so with "…".
+    void longTextIsCut() {
+        const qsizetype most = Collegamenti::mostShown;
+        const QString words = QStringLiteral("word ").repeated(most);
+        QCOMPARE(Testo::linked(words), words.left(most) + u'…');
+        QString pair = QStringLiteral("x").repeated(most - 1) + QStringLiteral("𝐀 end");
+        QCOMPARE(Testo::linked(pair).remove(QChar(0x200B)), pair.left(most - 1) + u'…');
+        const QString exact = QStringLiteral("y ").repeated(most / 2);
+        QCOMPARE(Testo::linked(exact), exact);
     }
 
     void onlyWebAndMailOpen_data() {
