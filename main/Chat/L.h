@@ -166,6 +166,7 @@ class QJSEngine;
       "per studiare: è ancora in alpha.")                                                                    \
     /* the chat window */                                                                                    \
     X(words, "words", "parole")                                                                              \
+    X(wholeMessage, "Whole message", "Messaggio intero")                                                     \
     /* Lezione: the lesson session's lines, chips and input hints */                                         \
     X(lezCiao, "hi! what do you want to understand today?", "ciao! cosa vuoi capire oggi?")                  \
     X(lezTeLoDisegno, "shall I draw it for you?", "te lo disegno?")                                          \

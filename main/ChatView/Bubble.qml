@@ -43,6 +43,7 @@ AzioniBolla {
                                            pictureBox.visible ? pictureBox.width : 0,
                                            doc.visible ? doc.implicitWidth : 0,
                                            file.visible ? file.implicitWidth : 0,
+                                           whole.visible ? whole.implicitWidth : 0,
                                            voice.visible ? (voiceText.visible ? voiceText.contentWidth : 0)
                                                            + (play.visible ? 26 : 0) : 0,
                                            body.visible ? body.contentWidth : 0)))
@@ -172,6 +173,17 @@ AzioniBolla {
             text: bubble.entry.text
             color: bubble.foreground
             linkColor: bubble.tint
+        }
+
+        // A text too long to show whole: the rest is read as a file.
+        ChipRiga {
+            id: whole
+            objectName: "wholeChip"
+            visible: bubble.entry.whole !== undefined
+            caption: bubble.entry.whole ?? ({})
+            foreground: bubble.foreground
+            clickable: true
+            onTap: bubble.thread.model.openWhole(bubble.entry.ident)
         }
     }
 }

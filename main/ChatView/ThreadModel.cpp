@@ -44,6 +44,7 @@ enum Role {
     DownRole,
     StarRole,
     PlayingRole,
+    WholeRole,
 };
 
 QVariantMap toggle(const QString &icon, bool on) {
@@ -94,14 +95,35 @@ QVariantMap docChip(const Doc &doc) {
                 doc.pages > 0 ? QString::number(doc.pages) : QString());
 }
 
+// The pieces of a text between white space (ASCII, as a regular expression's \\s), counted without
+// splitting it: a message may be megabytes.
+qsizetype words(QStringView text) {
+    qsizetype count = 0;
+    bool inWord = false;
+    for (QChar c : text) {
+        const bool space = c == u' ' || (c >= u'\t' && c <= u'\r');
+        if (!space && !inWord) ++count;
+        inWord = !space;
+    }
+    return count;
+}
+
 QVariantMap fileChip(const Item &item) {
     const QString name = item.ev.name.value_or(QString());
     const QStringList pieces = name.split(u'.', Qt::SkipEmptyParts);
     const QString icon = pieces.isEmpty() ? QString() : pieces.last().toUpper().left(4);
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    const qsizetype words = item.ev.text.split(space, Qt::SkipEmptyParts).size();
-    return chip(icon, name, QString::number(words) + u' ' + L::words());
+    return chip(icon, name, QString::number(words(item.ev.text)) + u' ' + L::words());
 }
+
+// A message text too long to lay out is shown cut, with this chip to read it whole as a text file.
+QVariantMap wholeChip(const Item &item) {
+    return chip(QStringLiteral("TXT"), L::wholeMessage(),
+                QString::number(words(item.ev.text)) + u' ' + L::words());
+}
+
+// The quote shows two lines: a few hundred characters are plenty, and a server's megabytes are not laid
+// out.
+constexpr qsizetype quoteShown = 400;
 
 // Top left, top right, bottom right, bottom left: 20 everywhere but the sender's side, whose bottom
 // corner is always the tail (7) and whose top corner joins the bubble above.
@@ -322,7 +344,8 @@ QHash<int, QByteArray> ThreadModel::roleNames() const {
             {UpRole, "up"},
             {DownRole, "down"},
             {StarRole, "star"},
-            {PlayingRole, "playIcon"}};
+            {PlayingRole, "playIcon"},
+            {WholeRole, "whole"}};
 }
 
 QVariant ThreadModel::data(const QModelIndex &index, int role) const {
@@ -354,7 +377,10 @@ QVariant ThreadModel::data(const QModelIndex &index, int role) const {
         if (!x.reply) return QString();
         return x.reply->from == u"ai" ? L::lumetto() : L::you();
     case QuoteTextRole:
-        return x.reply ? x.reply->text : QString();
+        if (!x.reply) return QString();
+        return x.reply->text.size() > quoteShown && x.reply->text.at(quoteShown - 1).isHighSurrogate()
+                   ? x.reply->text.left(quoteShown - 1)
+                   : x.reply->text.left(quoteShown);
     case PictureRole:
         // Only a data URL that decodes reaches the view, so a broken one shows nothing.
         return x.image && !Testo::dataImage(*x.image).isNull() ? *x.image : QString();
@@ -399,6 +425,9 @@ QVariant ThreadModel::data(const QModelIndex &index, int role) const {
         return m_players.contains(e.ident) && m_players.value(e.ident)->playing()
                    ? QStringLiteral("pause.fill")
                    : QStringLiteral("play.fill");
+    case WholeRole:
+        return body == Body::Text && x.ev.text.size() > Collegamenti::mostShown ? QVariant(wholeChip(x))
+                                                                                : QVariant();
     default:
         return {};
     }
@@ -439,6 +468,13 @@ void ThreadModel::openBranch(qint64 at) { m_chat.open(QString::number(at)); }
 
 void ThreadModel::openFile(qint64 ident) {
     if (auto x = itemOf(ident)) ApriFile::shared().apri(m_chat, *x);
+}
+
+void ThreadModel::openWhole(qint64 ident) {
+    auto x = itemOf(ident);
+    if (!x) return;
+    x->ev.name = QStringLiteral("Lumetto.txt");
+    ApriFile::shared().apri(m_chat, *x);
 }
 
 void ThreadModel::choose(qint64 ident, const QString &action) {

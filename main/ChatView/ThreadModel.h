@@ -79,6 +79,8 @@ public:
     Q_INVOKABLE void openBranch(qint64 at);
     // Saves and opens the file a message offers.
     Q_INVOKABLE void openFile(qint64 ident);
+    // Saves and opens the whole text of a message shown cut, as a text file.
+    Q_INVOKABLE void openWhole(qint64 ident);
     // A context-menu entry ("reply", "copy", "deep", "star").
     Q_INVOKABLE void choose(qint64 ident, const QString &action);
     // Plays or pauses a voice note; the first tap fetches it, once.

@@ -3,16 +3,21 @@
 // for an echo replaced in place, the exact row for a removal, scrolling only when rows come or go).
 #include "Chat/Chat.h"
 #include "Chat/L.h"
+#include "ChatView/ApriFile.h"
 #include "Core/Defaults.h"
 #include "FakeServer.h"
+#include "Kit/Collegamenti.h"
 #include "TestSupport.h"
 #include "ThreadFixture.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace TestSupport;
@@ -374,6 +379,40 @@ private slots:
         QVERIFY(!value(model, bubbles[4], "playable").toBool());
         QVERIFY(value(model, bubbles[5], "playable").toBool());
         QCOMPARE(value(model, bubbles[5], "playIcon").toString(), "play.fill");
+    }
+
+    // A text too long to lay out shows cut, with a chip that saves and opens it whole as a text file; a
+    // long quote is cut to what its two lines can show. Copy still takes the whole text.
+    void longTextShownCut() {
+        QTemporaryDir downloads;
+        QList<QUrl> opened;
+        ApriFile::shared().setFolder(downloads.path());
+        ApriFile::shared().setOpener([&opened](const QUrl &url) { opened.append(url); });
+        Chat chat(QStringLiteral("http://127.0.0.1:9"));
+        ThreadModel model(chat);
+        const QString blob = QStringLiteral("QUJD").repeated(Collegamenti::mostShown);
+        QJsonObject answer = item(at(0, 9), "ai", blob);
+        answer.insert("reply", QJsonObject{{"at", at(0, 8)}, {"from", "me"}, {"text", blob}});
+        appendRow(chat, item(at(0, 8), "me", "short"));
+        appendRow(chat, answer);
+        const int shortRow = find(model, "bubble"), longRow = find(model, "bubble", shortRow + 1);
+        QVERIFY(!value(model, shortRow, "whole").isValid());
+        QCOMPARE(value(model, longRow, "whole").toMap(),
+                 (QVariantMap{{"icon", "TXT"}, {"title", "Whole message"}, {"sub", "1 words"}}));
+        const QString shown = value(model, longRow, "text").toString().remove(QChar(0x200B));
+        QCOMPARE(shown, blob.left(Collegamenti::mostShown) + u'…');
+        QVERIFY(value(model, longRow, "quoteText").toString().size() < 1000);
+
+        model.openWhole(value(model, longRow, "ident").toLongLong());
+        const QString path = QDir(downloads.path()).filePath("Lumetto.txt");
+        QTRY_COMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), blob);
+        model.choose(value(model, longRow, "ident").toLongLong(), QStringLiteral("copy"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), blob);
+        ApriFile::shared().setFolder(std::nullopt);
+        ApriFile::shared().setOpener({});
     }
 
     // Copy puts the message text on the system clipboard; the menu's entries reach the same actions.
