@@ -1,0 +1,194 @@
+// Hostile message text in the real chat thread: one 4 MB message without a break, and one message of
+// eight 40,000-character dotted runs, each beside a normal 200-message conversation. For each, with the
+// window and the empty thread already up: the time from opening the conversation to the first frame that
+// shows it, the mean frame while it scrolls, the longest block of the GUI thread (a 1 ms timer's longest
+// gap, from the opening to the end of the scroll) and the peak memory of the process. Each case runs in a
+// child process of its own (its peak is its own) and is ended after a deadline. Run under X:
+//   scripts/with_session.sh x11 build/bench/bench_ostile_testo
+#include "Buddy/BuddyScheme.h"
+#include "Chat/Chat.h"
+#include "Core/Defaults.h"
+#include "Core/QmlModule.h"
+#include "StandinFixture.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
+
+namespace {
+
+constexpr int deadlineSeconds = 180;
+
+QJsonObject message(int i, const QString &text) {
+    const bool mine = i % 3 == 0;
+    return QJsonObject{{"at", 1700000000000 + qint64(i) * 600000},
+                       {"from", mine ? "me" : "ai"},
+                       {"ev", QJsonObject{{"type", "bubble"}, {"text", text}}}};
+}
+
+QString normalText(int i) {
+    return i % 3 == 0 ? QStringLiteral("question number %1: how does this part work?").arg(i)
+                      : QStringLiteral("answer %1: a short reply, like texting a friend, with a link to "
+                                       "example.com and a second sentence to wrap.")
+                            .arg(i);
+}
+
+// Some normal messages, then the hostile one last (where the thread opens).
+QByteArray conversation(const QString &which) {
+    QJsonArray items;
+    const int normal = which == u"normal" ? 200 : 20;
+    for (int i = 0; i < normal; ++i)
+        items.append(message(i, normalText(i)));
+    if (which == u"unbroken") {
+        // Base64-like: letters, digits, '+' and '/', never a space.
+        QString blob(4 * 1024 * 1024, Qt::Uninitialized);
+        const QString alphabet =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+        for (qsizetype i = 0; i < blob.size(); ++i)
+            blob[i] = alphabet.at((i * 7 + i / 64) % 64);
+        items.append(message(normal + 1, blob));
+    } else if (which == u"dotted") {
+        QStringList runs;
+        for (int r = 0; r < 8; ++r)
+            runs.append(QStringLiteral("a.").repeated(20000));
+        items.append(message(normal + 1, runs.join(u' ')));
+    }
+    return QJsonDocument(QJsonObject{{"items", items}}).toJson(QJsonDocument::Compact);
+}
+
+qint64 peakKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The longest gap between two ticks of a 1 ms timer on the GUI thread, less the interval.
+class Sonda : public QObject {
+public:
+    Sonda() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double longestMs() const { return std::max<qint64>(0, m_longest - 1000000) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+int runCase(const QString &which) {
+    Standin standin;
+    standin.writeData(QStringLiteral("conversations/main.json"), conversation(which));
+    if (!standin.start()) qFatal("the stand-in did not start");
+    qputenv("LUMETTO_SERVER", standin.base().toUtf8());
+    Defaults::shared().set("lingua", "en");
+
+    // The window and the empty thread first, as the app shows them before a conversation arrives.
+    QQmlEngine engine;
+    QQmlComponent component(&engine, qmlFile("ChatView/Thread.qml"));
+    QQuickWindow window;
+    window.resize(900, 700);
+    std::unique_ptr<QObject> object(component.create());
+    auto *list = qobject_cast<QQuickItem *>(object.get());
+    if (!list) qFatal("%s", qPrintable(component.errorString()));
+    list->setParentItem(window.contentItem());
+    list->setSize(window.size());
+    window.show();
+    QEventLoop loop;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    // From here the GUI thread is watched: the conversation arrives and its end is drawn.
+    Sonda sonda;
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::waitFor(Chat::shared().open(std::nullopt));
+    window.update();
+    loop.exec();
+    const double firstFrameMs = clock.nsecsElapsed() / 1e6;
+    QObject::disconnect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+
+    // From the end (the hostile message) up through the conversation, a step per frame.
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    int frames = 0;
+    const int steps = 200;
+    QElapsedTimer scrolling;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (frames == 0) scrolling.start();
+        if (++frames > steps) return loop.quit();
+        list->setProperty("contentY", list->property("contentY").toReal() - 60);
+        window.update();
+    });
+    window.update();
+    loop.exec();
+    const double frameMs = scrolling.nsecsElapsed() / 1e6 / steps;
+    std::printf("RESULT %lld %.1f %.2f %.1f %.1f\n", qlonglong(Chat::shared().rows().size()), firstFrameMs,
+                frameMs, sonda.longestMs(), peakKiB() / 1024.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    BuddyScheme::registerScheme();
+    QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("LUMETTO_STANDIN")) qputenv("LUMETTO_STANDIN", LUMETTO_STANDIN);
+    const QStringList args = app.arguments();
+    if (args.size() > 2 && args.at(1) == u"--case") return runCase(args.at(2));
+
+    const QStringList cases = args.size() > 1 ? args.mid(1) : QStringList{"normal", "unbroken", "dotted"};
+    std::printf("%-9s %6s %14s %14s %18s %12s\n", "case", "rows", "shown", "scroll frame",
+                "longest GUI block", "peak memory");
+    for (const QString &which : cases) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"--case", which});
+        if (!child.waitForFinished(deadlineSeconds * 1000)) {
+            child.kill();
+            child.waitForFinished();
+            std::printf("%-9s %6s %14s %14s %15s%d s %12s\n", qPrintable(which), "-", "-", "-", "> ",
+                        deadlineSeconds, "-");
+            continue;
+        }
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype at = out.indexOf("RESULT ");
+        if (at < 0) {
+            std::printf("%-9s failed (exit %d)\n", qPrintable(which), child.exitCode());
+            continue;
+        }
+        const QList<QByteArray> f = out.mid(at + 7).trimmed().split(' ');
+        std::printf("%-9s %6s %11s ms %11s ms %15s ms %9s MB\n", qPrintable(which), f.value(0).constData(),
+                    f.value(1).constData(), f.value(2).constData(), f.value(3).constData(),
+                    f.value(4).constData());
+        std::fflush(stdout);
+    }
+    std::printf("goal: longest GUI block <= 200 ms and peak <= 300 MB for unbroken and dotted; normal no "
+                "slower than before\n");
+    return 0;
+}
