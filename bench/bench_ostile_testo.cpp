@@ -27,6 +27,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
+#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
@@ -55,12 +56,12 @@ QByteArray conversation(const QString &which) {
     for (int i = 0; i < normal; ++i)
         items.append(message(i, normalText(i)));
     if (which == u"unbroken") {
-        // Base64-like: letters, digits, '+' and '/', never a space.
+        // Letters and digits only: no break opportunity anywhere (a "/" or "+" would give some).
         QString blob(4 * 1024 * 1024, Qt::Uninitialized);
         const QString alphabet =
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
         for (qsizetype i = 0; i < blob.size(); ++i)
-            blob[i] = alphabet.at((i * 7 + i / 64) % 64);
+            blob[i] = alphabet.at((i * 7 + i / 62) % 62);
         items.append(message(normal + 1, blob));
     } else if (which == u"dotted") {
         QStringList runs;
@@ -79,27 +80,41 @@ qint64 peakKiB() {
     return -1;
 }
 
-// The longest gap between two ticks of a 1 ms timer on the GUI thread, less the interval.
+qint64 threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The longest gap between two ticks of a 1 ms timer on the GUI thread, less the interval: in wall time,
+// and in the thread's own CPU time (the same block without the time other programs took the CPU, which
+// on a busy machine can be most of it).
 class Sonda : public QObject {
 public:
     Sonda() {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 now = m_clock.nsecsElapsed(), cpu = threadCpuNs();
             m_longest = std::max(m_longest, now - m_last);
+            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
             m_last = now;
+            m_lastCpu = cpu;
         });
         m_clock.start();
+        m_lastCpu = threadCpuNs();
         m_timer.start();
     }
     double longestMs() const { return std::max<qint64>(0, m_longest - 1000000) / 1e6; }
+    double longestCpuMs() const { return m_longestCpu / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestCpu = 0;
 };
 
 int runCase(const QString &which) {
@@ -148,8 +163,8 @@ int runCase(const QString &which) {
     window.update();
     loop.exec();
     const double frameMs = scrolling.nsecsElapsed() / 1e6 / steps;
-    std::printf("RESULT %lld %.1f %.2f %.1f %.1f\n", qlonglong(Chat::shared().rows().size()), firstFrameMs,
-                frameMs, sonda.longestMs(), peakKiB() / 1024.0);
+    std::printf("RESULT %lld %.1f %.2f %.1f %.1f %.1f\n", qlonglong(Chat::shared().rows().size()),
+                firstFrameMs, frameMs, sonda.longestMs(), sonda.longestCpuMs(), peakKiB() / 1024.0);
     return 0;
 }
 
@@ -163,8 +178,8 @@ int main(int argc, char *argv[]) {
     if (args.size() > 2 && args.at(1) == u"--case") return runCase(args.at(2));
 
     const QStringList cases = args.size() > 1 ? args.mid(1) : QStringList{"normal", "unbroken", "dotted"};
-    std::printf("%-9s %6s %14s %14s %18s %12s\n", "case", "rows", "shown", "scroll frame",
-                "longest GUI block", "peak memory");
+    std::printf("%-9s %6s %14s %14s %18s %18s %12s\n", "case", "rows", "shown", "scroll frame",
+                "longest GUI block", "(its CPU time)", "peak memory");
     for (const QString &which : cases) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -172,8 +187,8 @@ int main(int argc, char *argv[]) {
         if (!child.waitForFinished(deadlineSeconds * 1000)) {
             child.kill();
             child.waitForFinished();
-            std::printf("%-9s %6s %14s %14s %15s%d s %12s\n", qPrintable(which), "-", "-", "-", "> ",
-                        deadlineSeconds, "-");
+            std::printf("%-9s %6s %14s %14s %15s%d s %18s %12s\n", qPrintable(which), "-", "-", "-", "> ",
+                        deadlineSeconds, "-", "-");
             continue;
         }
         const QByteArray out = child.readAllStandardOutput();
@@ -183,9 +198,9 @@ int main(int argc, char *argv[]) {
             continue;
         }
         const QList<QByteArray> f = out.mid(at + 7).trimmed().split(' ');
-        std::printf("%-9s %6s %11s ms %11s ms %15s ms %9s MB\n", qPrintable(which), f.value(0).constData(),
-                    f.value(1).constData(), f.value(2).constData(), f.value(3).constData(),
-                    f.value(4).constData());
+        std::printf("%-9s %6s %11s ms %11s ms %15s ms %15s ms %9s MB\n", qPrintable(which),
+                    f.value(0).constData(), f.value(1).constData(), f.value(2).constData(),
+                    f.value(3).constData(), f.value(4).constData(), f.value(5).constData());
         std::fflush(stdout);
     }
     std::printf("goal: longest GUI block <= 200 ms and peak <= 300 MB for unbroken and dotted; normal no "

@@ -9,7 +9,7 @@ namespace Collegamenti {
 
 // How much of one text a view lays out: laying out costs time in its length, and a server may send
 // megabytes. A longer text is shown cut, followed by "…".
-inline constexpr qsizetype mostShown = 16000;
+inline constexpr qsizetype mostShown = 10000;
 
 // The text as rich text: every character escaped, every detected link wrapped in an underlined anchor.
 // Detected: scheme URLs (http, https), "www." hosts and bare host names (given "http://"), e-mail

@@ -76,11 +76,11 @@ private slots:
     void hostileRuns_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("html");
-        const QString dotted = QStringLiteral("a.").repeated(6000);
+        const QString dotted = QStringLiteral("a.").repeated(4000);
         QTest::newRow("dotted run to an ending")
             << dotted + "com"
             << "<a href=\"http://" + dotted + "com\">" + dotted + "com</a>";
-        const QString runs = (QStringLiteral("x.").repeated(900) + u' ').repeated(8);
+        const QString runs = (QStringLiteral("x.").repeated(500) + u' ').repeated(8);
         QTest::newRow("dotted runs without an ending") << runs << runs;
         QTest::newRow("www and a dotted run")
             << "www." + dotted
@@ -88,7 +88,7 @@ private slots:
         QTest::newRow("e-mail on a long domain")
             << "me@" + dotted + "it"
             << "<a href=\"mailto:me@" + dotted + "it\">me@" + dotted + "it</a>";
-        const QString locals = QStringLiteral("a.").repeated(3000);
+        const QString locals = QStringLiteral("a.").repeated(2000);
         QTest::newRow("local parts without an at")
             << locals + u' ' + locals + "@x" << locals + u' ' + locals + "@x";
     }
