@@ -4,9 +4,16 @@
 #include "Core/Address.h"
 #include "Platform/Http.h"
 
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QJSEngine>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <limits>
 
 Chat::Chat(QString server, QObject *parent) : QObject(parent), m_server(std::move(server)) {}
 
@@ -33,21 +40,33 @@ QUrl Chat::url(const QString &path) const {
     return QUrl(text);
 }
 
-QCoro::Task<std::optional<State>> Chat::fetchState() {
-    const Http::Reply reply = co_await Http::get(url(QStringLiteral("/api/state")), m_timeout);
+QCoro::Task<std::optional<State>> Chat::fetchState(qint64 newerThan) {
+    Http::Reply reply = co_await Http::get(url(QStringLiteral("/api/state")), m_timeout);
     // An error status counts as a failed fetch even with an object body: taking it as a state would
     // empty the thread and the memories and report nothing.
-    std::optional<State> state; // stays empty when the body does not read as a state
-    if (reply.status && *reply.status < 400) readStateBody(reply.body, state);
+    if (!reply.status || *reply.status >= 400) co_return std::nullopt;
+    // A long conversation takes seconds to read: that happens on a worker while the GUI thread goes on.
+    // The worker also lets go of the parsed document and of the messages the caller has no use for.
+    // (Built before the co_await: g++ 12 frees a capture made inside its expression twice.)
+    auto parse = [body = std::move(reply.body), newerThan] {
+        std::optional<State> read; // stays empty when the body does not read as a state
+        readStateBody(body, read);
+        if (read && read->items && newerThan > std::numeric_limits<qint64>::min())
+            read->items->removeIf([newerThan](const Item &item) { return item.at <= newerThan; });
+        return read;
+    };
+    QFuture<std::optional<State>> parsing = QtConcurrent::run(std::move(parse));
+    std::optional<State> state = co_await parsing;
     co_return state;
 }
 
 QCoro::Task<> Chat::open(std::optional<QString> c) {
     const quint64 generation = ++m_generation;
+    // The thread empties first: what follows the conversation's change is then redone on no rows.
+    m_rows.assign({});
     setC(std::move(c));
     if (m_listener) m_listener->cancel();
     m_listener.clear();
-    m_rows.assign({});
     setReplyTo(std::nullopt);
     setTyping(false);
     setFiller(std::nullopt);
@@ -60,24 +79,42 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
     std::optional<State> state = co_await fetchState();
     if (!self || generation != m_generation) co_return; // a later open() owns the session now
 
-    if (state) {
-        QList<Row> rows;
-        if (state->items) {
-            rows.reserve(state->items->size());
-            for (Item &item : *state->items)
-                rows.append(Row::item(std::move(item)));
-        }
-        m_rows.assign(std::move(rows));
-        setMemories(state->memories.value_or(QList<Memory>{}));
-        setBranches(state->branches.value_or(QList<Branch>{}));
-        setBranch(state->branch);
-        setLeft(state->left);
-        setLimit(state->limit);
-        setLoaded(true);
-    } else {
+    if (!state) {
         notice(L::offline());
         setLoaded(true);
+        co_return;
     }
+    // What was appended while the fetch was pending gives way to the state, as the state replaces the
+    // thread. The messages then go in slices, one per turn of the event loop, so that a long conversation
+    // never holds the GUI thread; a row appended meanwhile (an echo, a notice) stays below them. The
+    // stream's events wait for `loaded`, so they land after the last slice.
+    m_rows.assign({});
+    setMemories(state->memories.value_or(QList<Memory>{}));
+    setBranches(state->branches.value_or(QList<Branch>{}));
+    setBranch(state->branch);
+    setLeft(state->left);
+    setLimit(state->limit);
+    QList<Item> items = std::move(state->items).value_or(QList<Item>{});
+    state.reset();
+    qsizetype slice = firstSlice, placed = 0;
+    while (placed < items.size()) {
+        const qsizetype n = std::min(slice, items.size() - placed);
+        QList<Row> rows;
+        rows.reserve(n);
+        for (qsizetype i = placed; i < placed + n; ++i)
+            rows.append(Row::item(std::move(items[i])));
+        QElapsedTimer took;
+        took.start();
+        m_rows.insert(placed, std::move(rows));
+        placed += n;
+        if (placed == items.size()) break;
+        // The next slice is sized on what this one cost, views included.
+        const qint64 ns = std::max<qint64>(took.nsecsElapsed(), 1);
+        slice = std::clamp<qsizetype>(n * sliceBudget.count() * 1000000 / ns, 1, maxSlice);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self || generation != m_generation) co_return;
+    }
+    setLoaded(true);
 }
 
 void Chat::openConversation(const QVariant &c) {

@@ -22,6 +22,7 @@ class QJSEngine;
 
 #include <chrono>
 #include <coroutine>
+#include <limits>
 #include <optional>
 
 class QJsonDocument;
@@ -140,6 +141,11 @@ public:
     void setReconnectPause(std::chrono::milliseconds pause) { m_reconnectPause = pause; }
     // No data for this long ends a stream read.
     static constexpr std::chrono::milliseconds streamTimeout{120000};
+    // Opening hands the thread's rows to the views in slices of about this much work each (the first
+    // slice has a fixed size, the next ones are sized on what the one before cost).
+    static constexpr std::chrono::milliseconds sliceBudget{20};
+    static constexpr qsizetype firstSlice = 500;
+    static constexpr qsizetype maxSlice = 50000;
     // The time-out of every other request (the state fetch, posts, downloads); tests shorten it.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
@@ -171,8 +177,9 @@ private:
     friend Singleton<Chat>;
     static Chat *make();
     // GET of the state of the open conversation: the state, or nothing when the fetch failed (no HTTP
-    // status, an HTTP error status, a body that is not a state) or the body was null.
-    QCoro::Task<std::optional<State>> fetchState();
+    // status, an HTTP error status, a body that is not a state) or the body was null. Only the messages
+    // later than `newerThan` are kept.
+    QCoro::Task<std::optional<State>> fetchState(qint64 newerThan = std::numeric_limits<qint64>::min());
     // post() to a URL given in full.
     QCoro::Task<QJsonObject> postTo(QUrl url, QJsonObject body);
     void listen();

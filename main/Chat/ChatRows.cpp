@@ -48,6 +48,21 @@ void ChatRows::append(Row row) {
     emit changed();
 }
 
+void ChatRows::insert(qsizetype i, QList<Row> rows) {
+    if (rows.isEmpty()) return;
+    beginInsertRows({}, int(i), int(i + rows.size() - 1));
+    for (const Row &r : rows)
+        countEcho(r, +1);
+    if (i == m_rows.size()) {
+        m_rows.append(std::move(rows));
+    } else {
+        m_rows.insert(i, rows.size(), Row{});
+        std::move(rows.begin(), rows.end(), m_rows.begin() + i);
+    }
+    endInsertRows();
+    emit changed();
+}
+
 void ChatRows::replace(qsizetype i, Row row) {
     countEcho(m_rows.at(i), -1);
     countEcho(row, +1);

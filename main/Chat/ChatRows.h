@@ -35,6 +35,8 @@ public:
     const Row &at(qsizetype i) const { return m_rows.at(i); }
 
     void append(Row row);
+    // Inserts rows at position i in one change (a slice of an opening conversation).
+    void insert(qsizetype i, QList<Row> rows);
     void replace(qsizetype i, Row row);
     void removeAt(qsizetype i);
     // Replaces the whole thread (opening a conversation).

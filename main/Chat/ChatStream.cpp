@@ -94,7 +94,9 @@ QCoro::Task<> Chat::readStream(QPointer<QNetworkReply> reply, QPointer<CancelTok
 
 QCoro::Task<bool> Chat::resync(QPointer<CancelToken> token) {
     QPointer<Chat> self(this);
-    std::optional<State> state = co_await fetchState();
+    // Only messages later than the last confirmed one can be merged (and that only grows meanwhile): the
+    // rest of a long conversation is dropped on the worker that reads it.
+    std::optional<State> state = co_await fetchState(m_rows.lastConfirmedAt());
     if (!self || !token || token->isCancelled()) co_return false; // a stale listener applies nothing
     if (!state) co_return false;
     if (!state->items) co_return true;

@@ -291,15 +291,21 @@ std::optional<QList<Memory>> readMemories(const QJsonValue &v) {
 }
 
 bool readStateBody(const QByteArray &body, std::optional<State> &state) {
-    // QJsonDocument takes no top-level scalar, so the body is read as the one element of an array.
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson('[' + body + ']', &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) return false;
-    const QJsonValue v = doc.array().first();
-    if (v.isNull()) {
+    // QJsonDocument takes no top-level scalar, so null, the one scalar a state may be, is told apart by
+    // hand; any other body must be an object. (Wrapping the body in an array would copy all of it.)
+    QByteArrayView text(body);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.isEmpty() && blank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && blank(text.back()))
+        text.chop(1);
+    if (text == "null") {
         state.reset();
         return true;
     }
-    state = State::read(v);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
+    state = State::read(doc.object());
     return state.has_value();
 }

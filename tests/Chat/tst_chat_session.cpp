@@ -7,7 +7,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace TestSupport;
 
@@ -23,6 +25,23 @@ QStringList paths(const QList<FakeServer::Request> &requests) {
 QString selectorOf(const FakeServer::Request &r) {
     return r.query.hasQueryItem("c") ? r.query.queryItemValue("c") : QStringLiteral("<none>");
 }
+
+// A state of `count` messages at times first, first + 1, ...: long enough to be handed over in slices.
+QByteArray longState(qint64 count, qint64 first = 1) {
+    QJsonArray items;
+    for (qint64 at = first; at < first + count; ++at)
+        items.append(item(at, at % 3 ? "ai" : "me", QStringLiteral("message %1").arg(at)));
+    return json({{"items", items}});
+}
+
+QStringList itemIds(qint64 count, qint64 first = 1) {
+    QStringList out;
+    for (qint64 at = first; at < first + count; ++at)
+        out.append(u'i' + QString::number(at));
+    return out;
+}
+
+constexpr qint64 longCount = 3000;
 
 } // namespace
 
@@ -261,6 +280,95 @@ private slots:
         fake.push(dataLine(noticeEvent("later")));
         QTRY_COMPARE(rowIds(chat), (QStringList{"n2", "n3"}));
         QCOMPARE(noticeTexts(chat), (QStringList{L::offline(), "later"}));
+    }
+
+    // A long conversation reaches the thread whole and in order, in several inserts that each go on
+    // where the one before ended (never one reset of everything), with the event loop turning between
+    // them.
+    void longStateFillsInSlices() {
+        FakeServer fake;
+        Chat chat(fake.base());
+        QSignalSpy inserted(chat.rowModel(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(chat.rowModel(), &QAbstractItemModel::modelReset);
+        // Each insert posts a mark; the next insert finds the mark of the one before it.
+        int inserts = 0, turned = 0;
+        bool turnsBetween = true;
+        connect(chat.rowModel(), &QAbstractItemModel::rowsInserted, &chat, [&] {
+            turnsBetween = turnsBetween && turned == inserts;
+            QTimer::singleShot(0, &chat, [&turned, n = ++inserts] { turned = n; });
+        });
+        QVERIFY(openListening(chat, fake, longState(longCount)));
+
+        QCOMPARE(rowIds(chat), itemIds(longCount));
+        QVERIFY(inserted.count() > 1);
+        int next = 0;
+        for (const QList<QVariant> &signal : inserted) {
+            QCOMPARE(signal.at(1).toInt(), next);
+            next = signal.at(2).toInt() + 1;
+        }
+        QCOMPARE(next, longCount);
+        QCOMPARE(reset.count(), 0);
+        QVERIFY(turnsBetween);
+        QVERIFY(chat.loaded());
+    }
+
+    // Rows that come while the slices go in stay below the conversation: a notice added meanwhile, and
+    // the events the stream brought, which apply once the thread is complete, in stream order.
+    void eventsDuringSlicesLandAfterState() {
+        FakeServer fake;
+        Chat chat(fake.base());
+        fake.queue("GET", "/api/state", {200, longState(longCount)});
+        fake.queue("GET", "/api/state", {200, longState(longCount)}); // the listener's own fetch
+        fake.holdStates(true);
+        auto opening = chat.open(std::nullopt);
+        QVERIFY(fake.waitForHeldState());
+        QVERIFY(fake.waitForStreams(1)); // so that the events pushed below reach this stream
+        bool pushed = false;
+        connect(chat.rowModel(), &QAbstractItemModel::rowsInserted, &chat, [&] {
+            if (pushed || chat.loaded()) return;
+            pushed = true;
+            chat.notice(QStringLiteral("meanwhile"));
+            fake.push(dataLine({{"t", "item"}, {"item", item(5, "ai", "repeat")}}) +
+                      dataLine({{"t", "item"}, {"item", item(longCount + 1, "ai", "news")}}) +
+                      dataLine(noticeEvent("after")));
+        });
+        fake.holdStates(false);
+        QCoro::waitFor(opening);
+        QVERIFY(pushed);
+
+        QTRY_COMPARE_WITH_TIMEOUT(chat.rows().size(), longCount + 3, 30000);
+        const QStringList expected =
+            itemIds(longCount) + QStringList{"n1", u'i' + QString::number(longCount + 1), "n2"};
+        QCOMPARE(rowIds(chat), expected);
+        QCOMPARE(noticeTexts(chat), (QStringList{"meanwhile", "after"}));
+    }
+
+    // Opening another conversation while the slices of one go in stops them: nothing of the first
+    // conversation is left or comes later.
+    void openDuringSlicesStopsThem() {
+        FakeServer fake;
+        Chat chat(fake.base());
+        const QByteArray second = json({{"items", QJsonArray{item(longCount + 5, "ai", "second")}}});
+        fake.queue("GET", "/api/state", {200, longState(longCount)});
+        fake.queue("GET", "/api/state", {200, second});
+        fake.setDefault("GET", "/api/state", {200, second}); // what the listener fetches
+        std::optional<QCoro::Task<>> opening2;
+        connect(chat.rowModel(), &QAbstractItemModel::rowsInserted, &chat, [&] {
+            // A click between two turns of the event loop, as the user's would be.
+            if (!opening2 && chat.c().value_or(QString()) == u"1")
+                QTimer::singleShot(0, &chat, [&] { opening2 = chat.open(QStringLiteral("2")); });
+        });
+        QCoro::waitFor(chat.open(QStringLiteral("1")));
+        QTRY_VERIFY(opening2.has_value());
+        QCoro::waitFor(*opening2);
+
+        const QStringList expected{u'i' + QString::number(longCount + 5)};
+        QCOMPARE(rowIds(chat), expected);
+        QVERIFY(fake.waitFor("/api/state", 3)); // the second listener's own fetch follows its stream's answer
+        QVERIFY(fake.waitForStreams(1));
+        fake.push(dataLine(noticeEvent("once")));
+        QTRY_COMPARE(noticeTexts(chat), QStringList{"once"});
+        QCOMPARE(rowIds(chat), expected + QStringList{"n1"});
     }
 
     // Two opens in quick succession, the first answer arriving last: the session describes the second
