@@ -147,16 +147,21 @@ ThreadModel::ThreadModel(Chat &chat, QObject *parent) : QAbstractListModel(paren
     connect(rows, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) { rowsRemoved(first, last); });
     connect(rows, &QAbstractItemModel::modelReset, this, &ThreadModel::rowsReset);
-    connect(rows, &QAbstractItemModel::dataChanged, this, &ThreadModel::rebuild);
+    connect(
+        rows, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &first, const QModelIndex &last) { rowsChanged(first.row(), last.row()); });
     // Scrolling: a new or removed row and the typing dots glide to the end, a load jumps there.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(rows, signal, this, [this] { emit toEnd(true); });
     connect(&chat, &Chat::typingChanged, this, [this] { emit toEnd(true); });
     connect(&chat, &Chat::loadedChanged, this, [this] { emit toEnd(false); });
-    for (auto signal : {&Chat::cChanged, &Chat::branchesChanged, &Chat::branchChanged, &Chat::stateChanged,
-                        &Chat::typingChanged, &Chat::fillerChanged, &Chat::moreChanged,
-                        &Chat::deepOfferChanged, &Chat::loadedChanged})
+    // Whether a deep dive is open and which deep dive each message opened reach every bubble; the rest
+    // only the greeting, the last row's tail and the lines below it.
+    for (auto signal : {&Chat::cChanged, &Chat::branchesChanged, &Chat::branchChanged})
         connect(&chat, signal, this, &ThreadModel::rebuild);
+    for (auto signal : {&Chat::stateChanged, &Chat::typingChanged, &Chat::fillerChanged, &Chat::moreChanged,
+                        &Chat::deepOfferChanged, &Chat::loadedChanged})
+        connect(&chat, signal, this, &ThreadModel::refreshEnd);
     connect(&Lingua::shared(), &Lingua::changed, this, [this] {
         m_dayLabels.clear();
         rebuild();
@@ -165,17 +170,30 @@ ThreadModel::ThreadModel(Chat &chat, QObject *parent) : QAbstractListModel(paren
     rowsReset();
 }
 
+// The entries of a row depend on the row above it (separator, join) and on being the last (tail): a
+// change of rows redoes them and the rows on either side.
 void ThreadModel::rowsInserted(int first, int last) {
-    for (int i = first; i <= last; ++i)
-        m_idents.insert(i, m_nextIdent++);
-    rebuild();
+    const qsizetype added = last - first + 1;
+    const qsizetype above = first > 0 ? 1 : 0, below = first < m_idents.size() ? 1 : 0;
+    m_idents.insert(first, added, 0);
+    for (qsizetype i = first; i <= last; ++i)
+        m_idents[i] = m_nextIdent++;
+    m_counts.insert(first, added, 0); // no entries yet
+    refresh(first - above, above + added + below, above + added + below);
 }
 
 void ThreadModel::rowsRemoved(int first, int last) {
+    const qsizetype removed = last - first + 1;
+    const qsizetype above = first > 0 ? 1 : 0, below = last + 1 < m_idents.size() ? 1 : 0;
     for (int i = first; i <= last; ++i)
         delete m_players.take(m_idents.at(i));
-    m_idents.remove(first, last - first + 1);
-    rebuild();
+    m_idents.remove(first, removed);
+    refresh(first - above, above + removed + below, above + below);
+}
+
+void ThreadModel::rowsChanged(int first, int last) {
+    const qsizetype rows = last - first + 1 + (last + 1 < m_idents.size() ? 1 : 0);
+    refresh(first, rows, rows);
 }
 
 void ThreadModel::rowsReset() {
@@ -187,7 +205,10 @@ void ThreadModel::rowsReset() {
     rebuild();
 }
 
-void ThreadModel::rebuild() { apply(build()); }
+void ThreadModel::refreshEnd() {
+    const qsizetype last = m_idents.isEmpty() ? 0 : 1;
+    refresh(m_idents.size() - last, last, last);
+}
 
 QString ThreadModel::dayOf(qint64 at) {
     const QDate today = QDate::currentDate();
@@ -201,114 +222,178 @@ QString ThreadModel::dayOf(qint64 at) {
     return *it;
 }
 
-QList<ThreadModel::Entry> ThreadModel::build() {
+ThreadModel::Context ThreadModel::context() const {
+    return {.deep = m_chat.c().has_value(), .quiet = m_chat.state() == u"idle" && !m_chat.typing()};
+}
+
+QList<ThreadModel::Entry> ThreadModel::head() {
     QList<Entry> out;
     const QList<Row> &rows = m_chat.rows();
-    const bool deep = m_chat.c().has_value();
-    const bool quiet = m_chat.state() == u"idle" && !m_chat.typing();
-
     const bool noItems = std::none_of(rows.cbegin(), rows.cend(), [](const Row &r) { return r.asItem(); });
-    if (m_chat.loaded() && noItems) {
-        out.append({.key = "gd", .kind = Kind::Day, .text = dayOf(QDateTime::currentMSecsSinceEpoch())});
-        Item hello;
-        hello.from = QStringLiteral("ai");
-        if (const auto &branch = m_chat.branch()) {
-            hello.ev = Ev{QStringLiteral("bubble"), L::deepHello(branch->title.left(80)), std::nullopt,
-                          std::nullopt};
-            out.append({.key = "gb", .kind = Kind::Bubble, .item = hello, .deep = deep});
-        } else {
-            hello.ev = Ev{QStringLiteral("question"), L::hello(), std::nullopt, std::nullopt};
-            out.append({.key = "gb", .kind = Kind::Bubble, .item = hello, .deep = deep});
-            out.append({.key = "gc", .kind = Kind::Chips, .options = L::starters()});
-        }
+    if (!m_chat.loaded() || !noItems) return out;
+    const bool deep = m_chat.c().has_value();
+    out.append({.key = "gd", .kind = Kind::Day, .text = dayOf(QDateTime::currentMSecsSinceEpoch())});
+    Item hello;
+    hello.from = QStringLiteral("ai");
+    if (const auto &branch = m_chat.branch()) {
+        hello.ev =
+            Ev{QStringLiteral("bubble"), L::deepHello(branch->title.left(80)), std::nullopt, std::nullopt};
+        out.append({.key = "gb", .kind = Kind::Bubble, .item = hello, .deep = deep});
+    } else {
+        hello.ev = Ev{QStringLiteral("question"), L::hello(), std::nullopt, std::nullopt};
+        out.append({.key = "gb", .kind = Kind::Bubble, .item = hello, .deep = deep});
+        out.append({.key = "gc", .kind = Kind::Chips, .options = L::starters()});
     }
+    return out;
+}
 
-    // The deep dive each message opened: the first branch with its time, in the main chat only.
-    QHash<qint64, Branch> badges;
-    if (!deep)
-        for (const Branch &b : m_chat.branches())
-            if (!badges.contains(b.at)) badges.insert(b.at, b);
-
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString id = QString::number(m_idents.at(i));
-        const qint64 ident = m_idents.at(i);
-        if (const Notice *notice = rows.at(i).asNotice()) {
-            out.append({.key = u'n' + id, .kind = Kind::Notice, .ident = ident, .text = notice->text});
-            continue;
-        }
-        const Item &x = *rows.at(i).asItem();
-        const Item *p = i > 0 ? rows.at(i - 1).asItem() : nullptr;
-        const auto dayOfAt = [](qint64 at) { return QDateTime::fromMSecsSinceEpoch(at).date(); };
-        if (!p || dayOfAt(p->at) != dayOfAt(x.at))
-            out.append({.key = u'd' + id, .kind = Kind::Day, .ident = ident, .text = dayOf(x.at)});
-        else if (p->mine() != x.mine())
-            out.append({.key = u's' + id, .kind = Kind::Gap, .ident = ident});
-        Entry bubble{.key = u'b' + id,
-                     .kind = Kind::Bubble,
-                     .ident = ident,
-                     .item = x,
-                     .joinedAbove = p && p->mine() == x.mine(),
-                     .deep = deep};
-        if (auto it = badges.constFind(x.at); it != badges.cend()) {
-            bubble.badgeTitle = it->title;
-            bubble.badgeAt = it->at;
-        }
-        out.append(bubble);
-        if (i != rows.size() - 1 || x.mine()) continue;
-
-        // The tail under the last message, when it is the assistant's.
-        if (x.ev.quick_replies && x.ev.type == u"question")
-            out.append({.key = "tc", .kind = Kind::Chips, .ident = ident, .options = *x.ev.quick_replies});
-        else if (quiet && x.ev.type == u"bubble" && (m_chat.more() || (m_chat.deepOffer() && !deep)))
-            out.append({.key = "to",
-                        .kind = Kind::Offer,
-                        .ident = ident,
-                        .item = x,
-                        .deep = deep,
-                        .more = m_chat.more(),
-                        .deepOffer = m_chat.deepOffer() && !deep});
-        if (quiet || x.fb)
-            out.append({.key = "tr", .kind = Kind::Rate, .ident = ident, .item = x, .deep = deep});
-    }
+QList<ThreadModel::Entry> ThreadModel::trailer() const {
+    QList<Entry> out;
     if (const auto &filler = m_chat.filler()) out.append({.key = "f", .kind = Kind::Filler, .text = *filler});
     if (m_chat.typing()) out.append({.key = "t", .kind = Kind::Dots});
     return out;
 }
 
-void ThreadModel::apply(QList<Entry> next) {
-    const qsizetype oldSize = m_entries.size(), newSize = next.size();
+int ThreadModel::rowEntries(qsizetype i, const Context &ctx, QList<Entry> &out) {
+    const qsizetype before = out.size();
+    const QList<Row> &rows = m_chat.rows();
+    const QString id = QString::number(m_idents.at(i));
+    const qint64 ident = m_idents.at(i);
+    if (const Notice *notice = rows.at(i).asNotice()) {
+        out.append({.key = u'n' + id, .kind = Kind::Notice, .ident = ident, .text = notice->text});
+        return 1;
+    }
+    const Item &x = *rows.at(i).asItem();
+    const Item *p = i > 0 ? rows.at(i - 1).asItem() : nullptr;
+    const auto dayOfAt = [](qint64 at) { return QDateTime::fromMSecsSinceEpoch(at).date(); };
+    if (!p || dayOfAt(p->at) != dayOfAt(x.at))
+        out.append({.key = u'd' + id, .kind = Kind::Day, .ident = ident, .text = dayOf(x.at)});
+    else if (p->mine() != x.mine())
+        out.append({.key = u's' + id, .kind = Kind::Gap, .ident = ident});
+    Entry bubble{.key = u'b' + id,
+                 .kind = Kind::Bubble,
+                 .ident = ident,
+                 .item = x,
+                 .joinedAbove = p && p->mine() == x.mine(),
+                 .deep = ctx.deep};
+    if (auto it = m_badges.constFind(x.at); it != m_badges.cend()) {
+        bubble.badgeTitle = it->title;
+        bubble.badgeAt = it->at;
+    }
+    out.append(bubble);
+    if (i == rows.size() - 1 && !x.mine()) {
+        // The tail under the last message, when it is the assistant's.
+        if (x.ev.quick_replies && x.ev.type == u"question")
+            out.append({.key = "tc", .kind = Kind::Chips, .ident = ident, .options = *x.ev.quick_replies});
+        else if (ctx.quiet && x.ev.type == u"bubble" && (m_chat.more() || (m_chat.deepOffer() && !ctx.deep)))
+            out.append({.key = "to",
+                        .kind = Kind::Offer,
+                        .ident = ident,
+                        .item = x,
+                        .deep = ctx.deep,
+                        .more = m_chat.more(),
+                        .deepOffer = m_chat.deepOffer() && !ctx.deep});
+        if (ctx.quiet || x.fb)
+            out.append({.key = "tr", .kind = Kind::Rate, .ident = ident, .item = x, .deep = ctx.deep});
+    }
+    return int(out.size() - before);
+}
+
+void ThreadModel::rebuild() {
+    // The deep dive each message opened: the first branch with its time, in the main chat only.
+    m_badges.clear();
+    if (!m_chat.c())
+        for (const Branch &b : m_chat.branches())
+            if (!m_badges.contains(b.at)) m_badges.insert(b.at, b);
+    const Context ctx = context();
+    QList<Entry> all = head();
+    m_head = all.size();
+    m_counts.clear();
+    m_counts.reserve(m_idents.size());
+    for (qsizetype i = 0; i < m_idents.size(); ++i)
+        m_counts.append(rowEntries(i, ctx, all));
+    const QList<Entry> below = trailer();
+    m_trailer = below.size();
+    all.append(below);
+    apply(0, m_entries.size(), std::move(all));
+}
+
+qsizetype ThreadModel::entryOf(qsizetype row) const {
+    // Summed from the nearer end: the rows that change are nearly always the last ones.
+    qsizetype at = 0;
+    if (row <= m_counts.size() / 2) {
+        at = m_head;
+        for (qsizetype i = 0; i < row; ++i)
+            at += m_counts.at(i);
+    } else {
+        at = m_entries.size() - m_trailer;
+        for (qsizetype i = row; i < m_counts.size(); ++i)
+            at -= m_counts.at(i);
+    }
+    return at;
+}
+
+void ThreadModel::refresh(qsizetype row, qsizetype oldRows, qsizetype newRows) {
+    const Context ctx = context();
+    // From the bottom up, so that the positions still to change hold.
+    QList<Entry> below = trailer();
+    const qsizetype belowSize = below.size();
+    apply(m_entries.size() - m_trailer, m_trailer, std::move(below));
+    m_trailer = belowSize;
+
+    const qsizetype at = entryOf(row);
+    qsizetype oldCount = 0;
+    for (qsizetype i = row; i < row + oldRows; ++i)
+        oldCount += m_counts.at(i);
+    QList<Entry> next;
+    QList<int> counts;
+    counts.reserve(newRows);
+    for (qsizetype i = row; i < row + newRows; ++i)
+        counts.append(rowEntries(i, ctx, next));
+    apply(at, oldCount, std::move(next));
+    m_counts.remove(row, oldRows);
+    m_counts.insert(row, newRows, 0);
+    std::copy(counts.cbegin(), counts.cend(), m_counts.begin() + row);
+
+    QList<Entry> above = head();
+    const qsizetype aboveSize = above.size();
+    apply(0, m_head, std::move(above));
+    m_head = aboveSize;
+}
+
+void ThreadModel::apply(qsizetype at, qsizetype oldSize, QList<Entry> next) {
+    const qsizetype newSize = next.size();
+    const auto old = [&](qsizetype i) -> const Entry & { return m_entries.at(at + i); };
     qsizetype prefix = 0;
-    while (prefix < oldSize && prefix < newSize && m_entries.at(prefix).key == next.at(prefix).key)
+    while (prefix < oldSize && prefix < newSize && old(prefix).key == next.at(prefix).key)
         ++prefix;
     qsizetype suffix = 0;
     while (suffix < oldSize - prefix && suffix < newSize - prefix &&
-           m_entries.at(oldSize - 1 - suffix).key == next.at(newSize - 1 - suffix).key)
+           old(oldSize - 1 - suffix).key == next.at(newSize - 1 - suffix).key)
         ++suffix;
 
     // Entries kept on both sides whose content differs: changes at their (new) position.
-    QList<int> changed;
+    QList<qsizetype> changed;
     for (qsizetype i = 0; i < prefix; ++i)
-        if (!(m_entries.at(i) == next.at(i))) changed.append(int(i));
+        if (!(old(i) == next.at(i))) changed.append(i);
     for (qsizetype j = 0; j < suffix; ++j)
-        if (!(m_entries.at(oldSize - 1 - j) == next.at(newSize - 1 - j)))
-            changed.append(int(newSize - 1 - j));
+        if (!(old(oldSize - 1 - j) == next.at(newSize - 1 - j))) changed.append(newSize - 1 - j);
 
     const qsizetype removed = oldSize - prefix - suffix, inserted = newSize - prefix - suffix;
     if (removed > 0) {
-        beginRemoveRows({}, int(prefix), int(prefix + removed - 1));
-        m_entries.remove(prefix, removed);
+        beginRemoveRows({}, int(at + prefix), int(at + prefix + removed - 1));
+        m_entries.remove(at + prefix, removed);
         endRemoveRows();
     }
     if (inserted > 0) {
-        beginInsertRows({}, int(prefix), int(prefix + inserted - 1));
-        m_entries.insert(prefix, inserted, Entry{});
-        for (qsizetype i = prefix; i < prefix + inserted; ++i)
-            m_entries[i] = next.at(i);
+        beginInsertRows({}, int(at + prefix), int(at + prefix + inserted - 1));
+        m_entries.insert(at + prefix, inserted, Entry{});
+        std::move(next.begin() + prefix, next.begin() + prefix + inserted, m_entries.begin() + at + prefix);
         endInsertRows();
     }
-    for (int i : changed) {
-        m_entries[i] = next.at(i);
-        emit dataChanged(index(i), index(i));
+    for (qsizetype i : changed) {
+        m_entries[at + i] = std::move(next[i]);
+        emit dataChanged(index(int(at + i)), index(int(at + i)));
     }
 }
 

@@ -94,18 +94,43 @@ signals:
     void toEnd(bool animated);
 
 private:
+    // What the entries of every row depend on beyond the rows around it.
+    struct Context {
+        bool deep = false;
+        bool quiet = false; // the assistant neither works nor types
+    };
+
     void redraw(qint64 ident);
     void rowsInserted(int first, int last);
     void rowsRemoved(int first, int last);
+    void rowsChanged(int first, int last);
     void rowsReset();
+    // Everything again (the conversation, its deep dives or the language changed).
     void rebuild();
-    QList<Entry> build();
-    void apply(QList<Entry> next);
+    // Rows [row, row + oldRows) of the entries give way to the entries of the session's rows
+    // [row, row + newRows); the greeting above and the filler and dots below are redone too. The work
+    // grows with the rows named, not with the thread.
+    void refresh(qsizetype row, qsizetype oldRows, qsizetype newRows);
+    // The last row's tail and what follows it (the assistant's activity changed).
+    void refreshEnd();
+    Context context() const;
+    QList<Entry> head();
+    QList<Entry> trailer() const;
+    // Appends the entries of session row i and returns how many.
+    int rowEntries(qsizetype i, const Context &ctx, QList<Entry> &out);
+    // Entries [at, at + oldCount) become `next`, signalled as the smallest removes, inserts and changes.
+    void apply(qsizetype at, qsizetype oldCount, QList<Entry> next);
+    // The position of the first entry of session row i (the end of the rows for i == their count).
+    qsizetype entryOf(qsizetype row) const;
     QString dayOf(qint64 at);
 
     Chat &m_chat;
     QList<Entry> m_entries;
-    QList<qint64> m_idents; // one identity per session row, in the session's order
+    QList<qint64> m_idents;         // one identity per session row, in the session's order
+    QList<int> m_counts;            // how many entries each session row has, in the session's order
+    qsizetype m_head = 0;           // entries of the greeting, before the rows
+    qsizetype m_trailer = 0;        // entries of the filler and the dots, after the rows
+    QHash<qint64, Branch> m_badges; // the deep dive each message opened, in the main chat
     qint64 m_nextIdent = 1;
     QHash<QDate, QString> m_dayLabels; // of the current language and day
     QDate m_labelsDay;

@@ -38,6 +38,30 @@ QStringList menuActions(const ThreadModel &model, int row) {
     return out;
 }
 
+// What the entries show, in order, without the identities a model hands out; with a check that each
+// entry's identity leads back to its own message.
+QStringList shown(const ThreadModel &model) {
+    QStringList out;
+    for (const ThreadModel::Entry &e : model.entries()) {
+        const std::optional<Item> own = e.ident >= 0 ? model.itemOf(e.ident) : std::nullopt;
+        const bool identOk =
+            e.kind != ThreadModel::Kind::Bubble || e.ident < 0 || (own && own->at == e.item.at);
+        out << QStringLiteral("%1 %2 at=%3 '%4' joined=%5 deep=%6 more=%7/%8 [%9] badge=%10 ident=%11")
+                   .arg(int(e.kind))
+                   .arg(e.text)
+                   .arg(e.item.at)
+                   .arg(e.item.ev.text)
+                   .arg(e.joinedAbove)
+                   .arg(e.deep)
+                   .arg(e.more)
+                   .arg(e.deepOffer)
+                   .arg(e.options.join(u','))
+                   .arg(e.badgeTitle)
+                   .arg(identOk ? "ok" : "wrong");
+    }
+    return out;
+}
+
 } // namespace
 
 class TstThreadModel : public QObject {
@@ -429,6 +453,56 @@ private slots:
     }
 
     // Two quick taps on play fetch the voice note once.
+    // The model follows each change with work on the rows around it alone: after every kind of change
+    // it shows what a model built afresh on the same session shows.
+    void changesMatchAFreshModel() {
+        FakeServer server;
+        Chat chat(server.base());
+        ThreadModel model(chat);
+        const auto same = [&] { return shown(model) == shown(ThreadModel(chat)); };
+
+        // Long enough to come in several slices; messages every 7 minutes cross midnight and change
+        // sender now and then.
+        QJsonArray items;
+        const qint64 first = at(14, 0);
+        for (qint64 i = 0; i < 3000; ++i)
+            items.append(item(first + i * 7 * 60000, i % 4 == 1 ? "me" : "ai", QStringLiteral("m%1").arg(i)));
+        QVERIFY(openListening(chat, server,
+                              stateWith(items, {{"branches", QJsonArray{QJsonObject{{"at", first + 7 * 60000},
+                                                                                    {"title", "deep"}}}}})));
+        QVERIFY(same());
+        chat.notice(QStringLiteral("a notice"));
+        QVERIFY(same());
+        const qint64 last = first + 3000 * 7 * 60000;
+        appendRow(chat, echo(last + 60000, "mine"));
+        QVERIFY(same());
+        // Rows put in above an echo, as the slices of an opening are when something was appended.
+        chat.rowModel()->insert(chat.rows().size() - 1,
+                                {Row::item(*Item::read(item(last, "ai", "above"))),
+                                 Row::item(*Item::read(item(last + 1, "me", "above")))});
+        QVERIFY(same());
+        chat.rowModel()->replace(chat.rows().size() - 1,
+                                 Row::item(*Item::read(item(last + 60001, "me", "mine"))));
+        QVERIFY(same());
+        chat.rowModel()->removeAt(1500);
+        QVERIFY(same());
+        chat.rowModel()->removeAt(0);
+        QVERIFY(same());
+        appendRow(chat, item(last + 120000, "ai", "reply"));
+        chat.applyLine(dataLine({{"t", "feel"}, {"more", true}, {"deep", true}}));
+        QVERIFY(same());
+        chat.applyLine(dataLine({{"t", "writing"}}));
+        chat.applyLine(dataLine({{"t", "filler"}, {"text", "hmm"}}));
+        QVERIFY(same());
+        chat.applyLine(dataLine({{"t", "state"}, {"s", "idle"}}));
+        QVERIFY(same());
+        chat.rowModel()->removeAt(chat.rows().size() - 1);
+        QVERIFY(same());
+        QVERIFY(openListening(chat, server,
+                              stateWith(items, {{"branch", QJsonObject{{"at", 5}, {"title", "t"}}}}), "5"));
+        QVERIFY(same());
+    }
+
     void playFetchesOnce() {
         FakeServer server;
         Chat chat(server.base());
