@@ -1,0 +1,130 @@
+// Opening a hostile conversation of the stand-in: a 50 MB state of 476,625 messages and 50 messages of
+// 1 MB each, beside a normal conversation of 200 messages. For each: the longest block of the GUI thread
+// (the largest gap between the ticks of a 1 ms timer) while the conversation opens and the listener's
+// own state fetch is merged, the time until open() returns, and the process's peak memory. The chat
+// session and the thread model run in-process (the model does all the GUI-thread work the thread view
+// asks of them); each case runs in a process of its own so that its peak is its own.
+//   build/bench/bench_ostile_conversazione
+#include "Chat/Chat.h"
+#include "ChatView/ThreadModel.h"
+#include "Core/Defaults.h"
+#include "StandinFixture.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct Case {
+    const char *name;
+    qsizetype messages;
+    qsizetype textBytes; // of each message's text
+};
+
+// The issue's two hostile conversations and the normal one (texts of about 60 characters).
+constexpr Case cases[] = {
+    {"normal 200 messages", 200, 60},
+    {"50 MB, 476,625 messages", 476625, 33},
+    {"50 messages of 1 MB", 50, 1 << 20},
+};
+
+QByteArray conversation(const Case &c) {
+    QByteArray out;
+    out.reserve(c.messages * (c.textBytes + 90) + 16);
+    out += "{\"items\":[";
+    const qint64 start = 1700000000000;
+    QByteArray words;
+    while (words.size() < c.textBytes)
+        words += "word ";
+    words.truncate(c.textBytes);
+    for (qsizetype i = 0; i < c.messages; ++i) {
+        if (i) out += ',';
+        const bool mine = i % 3 == 0;
+        out += "{\"at\":" + QByteArray::number(start + i * 60000) + ",\"from\":\"" + (mine ? "me" : "ai") +
+               "\",\"ev\":{\"type\":\"bubble\",\"text\":\"" + QByteArray::number(i) + ' ' + words + "\"}}";
+    }
+    out += "]}";
+    return out;
+}
+
+qint64 statusKb(const char *field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Runs one case in this process and prints: bytes, open ms, longest block ms, peak MB, rows, entries.
+int runCase(const Case &c, int repeats) {
+    const QByteArray body = conversation(c);
+    Standin standin;
+    standin.writeData(QStringLiteral("conversations/main.json"), body);
+    if (!standin.start()) qFatal("the stand-in did not start");
+    Defaults::shared().set("lingua", "en");
+
+    Chat chat(standin.base());
+    ThreadModel model(chat);
+
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+
+    QList<double> opens;
+    for (int r = 0; r < repeats; ++r) {
+        QElapsedTimer clock;
+        sinceTick.start();
+        ticks.start();
+        clock.start();
+        QCoro::waitFor(chat.open(std::nullopt));
+        opens.append(clock.nsecsElapsed() / 1e6);
+        // The listener fetches and merges the state once more after its stream answers: that is part
+        // of opening too.
+        QEventLoop settle;
+        QTimer::singleShot(std::max<qint64>(1500, qint64(opens.last() * 1.5)), &settle, &QEventLoop::quit);
+        settle.exec();
+        ticks.stop();
+    }
+    std::sort(opens.begin(), opens.end());
+    if (chat.rows().size() != c.messages) qFatal("the thread has %lld rows", qlonglong(chat.rows().size()));
+    std::printf("%-26s %9.1f MB %10.1f ms %10.1f ms %8.0f MB %9lld %9lld\n", c.name, body.size() / 1e6,
+                opens.at(opens.size() / 2), longest / 1e6, statusKb("VmHWM:") / 1024.0,
+                qlonglong(chat.rows().size()), qlonglong(model.rowCount()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsEmpty("LUMETTO_STANDIN")) qputenv("LUMETTO_STANDIN", LUMETTO_STANDIN);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 2) {
+        QGuiApplication app(argc, argv);
+        const int which = QByteArray(argv[1]).toInt();
+        return runCase(cases[which], which == 0 ? 21 : 1);
+    }
+    QGuiApplication app(argc, argv);
+    std::printf("%-26s %12s %13s %13s %11s %9s %9s\n", "conversation", "state", "open (median)",
+                "longest block", "peak RSS", "rows", "entries");
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QString::number(i)});
+        child.waitForFinished(-1);
+    }
+    return 0;
+}
