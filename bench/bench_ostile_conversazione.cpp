@@ -1,20 +1,22 @@
-// Opening a hostile conversation of the stand-in: a 50 MB state of 476,625 messages and 50 messages of
+// Opening a hostile conversation: a 50 MB state of 476,625 messages and 50 messages of
 // 1 MB each, beside a normal conversation of 200 messages. For each: the longest block of the GUI thread
 // (the largest gap between the ticks of a 1 ms timer) while the conversation opens and the listener's
 // own state fetch is merged, the time until open() returns, and the process's peak memory. The chat
 // session and the thread model run in-process (the model does all the GUI-thread work the thread view
-// asks of them); each case runs in a process of its own so that its peak is its own.
+// asks of them); each case runs in a process of its own so that its peak is its own. The server is a
+// small HTTP server in a child process that sends the state as it is: the stand-in compresses every
+// answer, which for 50 MB takes it minutes and would measure the server rather than the app.
 //   build/bench/bench_ostile_conversazione
 #include "Chat/Chat.h"
 #include "ChatView/ThreadModel.h"
 #include "Core/Defaults.h"
-#include "StandinFixture.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -62,15 +64,49 @@ qint64 statusKb(const char *field) {
     return -1;
 }
 
+// GET /api/state: the file as it is; GET /api/events: an open stream that says nothing.
+const char *serverScript = R"(
+import http.server, socketserver, sys, time
+body = open(sys.argv[1], 'rb').read()
+class H(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *a): pass
+    def do_GET(self):
+        if self.path.startswith('/api/state'):
+            self.send_response(200)
+            self.send_header('Content-Type', 'application/json')
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        else:
+            self.send_response(200)
+            self.send_header('Content-Type', 'text/event-stream')
+            self.end_headers()
+            self.wfile.flush()
+            time.sleep(3600)
+class S(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+s = S(('127.0.0.1', 0), H)
+print(s.server_address[1], flush=True)
+s.serve_forever()
+)";
+
 // Runs one case in this process and prints: bytes, open ms, longest block ms, peak MB, rows, entries.
 int runCase(const Case &c, int repeats) {
-    const QByteArray body = conversation(c);
-    Standin standin;
-    standin.writeData(QStringLiteral("conversations/main.json"), body);
-    if (!standin.start()) qFatal("the stand-in did not start");
+    QTemporaryFile file;
+    qint64 bytes = 0;
+    {
+        const QByteArray body = conversation(c);
+        bytes = body.size();
+        if (!file.open() || file.write(body) != bytes || !file.flush()) qFatal("cannot write the state");
+    }
+    QProcess server;
+    server.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(serverScript), file.fileName()});
+    if (!server.waitForReadyRead(30000)) qFatal("the server did not start");
+    const QString base = QStringLiteral("http://127.0.0.1:") + QString::fromUtf8(server.readLine().trimmed());
     Defaults::shared().set("lingua", "en");
 
-    Chat chat(standin.base());
+    Chat chat(base);
     ThreadModel model(chat);
 
     QElapsedTimer sinceTick;
@@ -100,16 +136,18 @@ int runCase(const Case &c, int repeats) {
     }
     std::sort(opens.begin(), opens.end());
     if (chat.rows().size() != c.messages) qFatal("the thread has %lld rows", qlonglong(chat.rows().size()));
-    std::printf("%-26s %9.1f MB %10.1f ms %10.1f ms %8.0f MB %9lld %9lld\n", c.name, body.size() / 1e6,
+    std::printf("%-26s %9.1f MB %10.1f ms %10.1f ms %8.0f MB %9lld %9lld\n", c.name, bytes / 1e6,
                 opens.at(opens.size() / 2), longest / 1e6, statusKb("VmHWM:") / 1024.0,
                 qlonglong(chat.rows().size()), qlonglong(model.rowCount()));
+    std::fflush(stdout);
+    server.kill();
+    server.waitForFinished();
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (qEnvironmentVariableIsEmpty("LUMETTO_STANDIN")) qputenv("LUMETTO_STANDIN", LUMETTO_STANDIN);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 2) {

@@ -56,7 +56,10 @@ QCoro::Task<std::optional<State>> Chat::fetchState(qint64 newerThan) {
         return read;
     };
     QFuture<std::optional<State>> parsing = QtConcurrent::run(std::move(parse));
-    std::optional<State> state = co_await parsing;
+    co_await parsing;
+    // Taken out, not copied: a copy would share the messages with the future, and the first change of
+    // one would copy them all on the GUI thread.
+    std::optional<State> state = parsing.takeResult();
     co_return state;
 }
 

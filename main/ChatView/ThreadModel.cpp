@@ -222,6 +222,17 @@ QString ThreadModel::dayOf(qint64 at) {
     return *it;
 }
 
+QDate ThreadModel::localDay(qint64 at) {
+    // Each conversion to local time asks the system for its time zone (a file lookup): neighbouring
+    // messages nearly always fall on the day of the one before, whose bounds are kept.
+    if (at < m_dayStart || at >= m_dayEnd) {
+        m_day = QDateTime::fromMSecsSinceEpoch(at).date();
+        m_dayStart = m_day.startOfDay().toMSecsSinceEpoch();
+        m_dayEnd = m_day.addDays(1).startOfDay().toMSecsSinceEpoch();
+    }
+    return m_day;
+}
+
 ThreadModel::Context ThreadModel::context() const {
     return {.deep = m_chat.c().has_value(), .quiet = m_chat.state() == u"idle" && !m_chat.typing()};
 }
@@ -265,8 +276,7 @@ int ThreadModel::rowEntries(qsizetype i, const Context &ctx, QList<Entry> &out) 
     }
     const Item &x = *rows.at(i).asItem();
     const Item *p = i > 0 ? rows.at(i - 1).asItem() : nullptr;
-    const auto dayOfAt = [](qint64 at) { return QDateTime::fromMSecsSinceEpoch(at).date(); };
-    if (!p || dayOfAt(p->at) != dayOfAt(x.at))
+    if (!p || localDay(p->at) != localDay(x.at))
         out.append({.key = u'd' + id, .kind = Kind::Day, .ident = ident, .text = dayOf(x.at)});
     else if (p->mine() != x.mine())
         out.append({.key = u's' + id, .kind = Kind::Gap, .ident = ident});

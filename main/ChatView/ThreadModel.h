@@ -123,6 +123,8 @@ private:
     // The position of the first entry of session row i (the end of the rows for i == their count).
     qsizetype entryOf(qsizetype row) const;
     QString dayOf(qint64 at);
+    // The local day of a message time.
+    QDate localDay(qint64 at);
 
     Chat &m_chat;
     QList<Entry> m_entries;
@@ -134,6 +136,11 @@ private:
     qint64 m_nextIdent = 1;
     QHash<QDate, QString> m_dayLabels; // of the current language and day
     QDate m_labelsDay;
+    QDate m_day; // the local day last asked for, from m_dayStart up to m_dayEnd
+    qint64 m_dayStart = 0, m_dayEnd = 0;
     QHash<qint64, Lettore *> m_players;
     QSet<qint64> m_fetching;
 };
+// Its members (Qt's strings and lists, optionals, an Item) hold no pointer into themselves, so a long
+// thread's entries grow by moving their memory instead of every entry.
+Q_DECLARE_TYPEINFO(ThreadModel::Entry, Q_RELOCATABLE_TYPE);
