@@ -158,6 +158,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     std::printf("%-26s %12s %13s %13s %11s %9s %9s\n", "conversation", "state", "open (median)",
                 "longest block", "peak RSS", "rows", "entries");
+    std::fflush(stdout); // before the children write below it
     for (int i = 0; i < int(std::size(cases)); ++i) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
