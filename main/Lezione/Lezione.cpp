@@ -281,7 +281,8 @@ QCoro::Task<> Lezione::controlla() {
     QJsonObject demo;
     if (caricaDemo(demo)) {
         std::vector<El> elementi;
-        for (const QJsonValue &v : Risposta::oggetti(demo, "elementi").value_or(QJsonArray()))
+        for (const QJsonValue &v :
+             Risposta::primi(Risposta::oggetti(demo, "elementi").value_or(QJsonArray()), maxElementiLezione))
             elementi.push_back(El{v.toObject()});
         co_await caricaIcone(elementi);
         if (!self) co_return;

@@ -166,6 +166,10 @@ public:
     static constexpr std::chrono::milliseconds pausaVignette{1500};
     // What one reply may bring at most: lines shown, new elements, marks on a sheet.
     static constexpr int maxRighe = 100, maxElementi = 500, maxSegni = 200;
+    // What a whole lesson may hold. Replies add elements only up to it and a reopened lesson keeps as
+    // many, so a lesson the app saved always reopens whole; a reopen lays the whole lesson out at once, and
+    // a lesson this long of ordinary panels still lays out within a short block of the GUI thread.
+    static constexpr int maxElementiLezione = 1'000;
 
     // --- the panel check: the reply, or the same with the server's redone panel
     QCoro::Task<QJsonObject> guardata(QJsonObject r);

@@ -88,10 +88,11 @@ QCoro::Task<> Lezione::riapri(QByteArray byte) {
     nuova();
     QPointer<Lezione> self(this);
     const quint64 generazione = m_generazione;
-    // A saved file is outside input like a reply: it brings no more elements than one reply may.
+    // A saved file is outside input like a reply: it brings no more elements than a lesson may hold, which
+    // is all a lesson the app saved can have.
     std::vector<El> elementi;
     for (const QJsonValue &v :
-         Risposta::primi(Risposta::oggetti(file, "elementi").value_or(QJsonArray()), maxElementi))
+         Risposta::primi(Risposta::oggetti(file, "elementi").value_or(QJsonArray()), maxElementiLezione))
         elementi.push_back(El{v.toObject()});
     co_await caricaIcone(elementi);
     if (!self || generazione != m_generazione) co_return;

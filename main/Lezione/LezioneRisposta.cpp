@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 std::chrono::milliseconds Lezione::pausaDopo(const QString &riga) {
     return std::chrono::milliseconds(std::min(300 + 18 * qint64(graphemes(riga)), qint64(1800)));
 }
@@ -33,9 +35,11 @@ QCoro::Task<> Lezione::mostra(QJsonObject r) {
     r = co_await guardata(r);
     if (!attuale()) co_return;
     if (const std::optional<QString> id = Risposta::testo(r, "id")) setId(*id);
+    // A full lesson takes nothing more: what the reply brings past the lesson's cap is left out.
+    const int posto = std::clamp(maxElementiLezione - int(m_elementi.size()), 0, maxElementi);
     std::vector<El> nuovi;
     for (const QJsonValue &v :
-         Risposta::primi(Risposta::oggetti(r, "vignetta").value_or(QJsonArray()), maxElementi))
+         Risposta::primi(Risposta::oggetti(r, "vignetta").value_or(QJsonArray()), posto))
         nuovi.push_back(El{v.toObject()});
     if (r.contains(QLatin1String("vignetta"))) scriviUltima(r);
 

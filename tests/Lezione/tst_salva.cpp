@@ -212,11 +212,21 @@ private slots:
         QTest::newRow("one non-object among the elements")
             << QByteArray(R"({"punta": ["a.b"], "elementi": [{"tipo": "testo"}, 2]})") << true
             << QStringList{} << 0 << QStringList{"a.b"};
-        QByteArray molti = R"({"elementi": [)";
-        for (int i = 0; i < Lezione::maxElementi + 5; ++i)
-            molti += QByteArray(i ? "," : "") + R"({"tipo": "vignetta"})";
+        const auto vignette = [](int n) {
+            QByteArray out = R"({"elementi": [)";
+            for (int i = 0; i < n; ++i)
+                out += QByteArray(i ? "," : "") + R"({"tipo": "vignetta"})";
+            return out + "]}";
+        };
+        // A lesson grown over many replies reopens whole; only past what a lesson may hold is it cut.
         QTest::newRow("more elements than one reply brings")
-            << molti + "]}" << true << QStringList{} << Lezione::maxElementi << QStringList{};
+            << vignette(Lezione::maxElementi + 5) << true << QStringList{} << Lezione::maxElementi + 5
+            << QStringList{};
+        QTest::newRow("a lesson at its cap") << vignette(Lezione::maxElementiLezione) << true << QStringList{}
+                                             << Lezione::maxElementiLezione << QStringList{};
+        QTest::newRow("more elements than a lesson holds")
+            << vignette(Lezione::maxElementiLezione + 5) << true << QStringList{}
+            << Lezione::maxElementiLezione << QStringList{};
     }
     void reopen() {
         QFETCH(QByteArray, file);

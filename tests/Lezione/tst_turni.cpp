@@ -393,6 +393,34 @@ private slots:
         QCOMPARE(int(banco->elementi().size()), 500);
     }
 
+    // Replies add elements only up to the lesson's cap; one that brings more adds what fits, the next
+    // adds nothing (its lines still come).
+    void lessonCap_data() {
+        QTest::addColumn<QList<int>>("risposte"); // elements each reply brings
+        QTest::addColumn<int>("elementi");
+        const int tetto = Lezione::maxElementiLezione, una = Lezione::maxElementi;
+        QTest::newRow("under the cap") << QList<int>{3, 4} << 7;
+        QTest::newRow("exactly the cap") << QList<int>{una, tetto - una} << tetto;
+        QTest::newRow("a reply past the cap adds what fits") << QList<int>{una, tetto - una - 2, 5} << tetto;
+        QTest::newRow("a full lesson takes nothing") << QList<int>{una, tetto - una, 1} << tetto;
+    }
+    void lessonCap() {
+        QFETCH(QList<int>, risposte);
+        QFETCH(int, elementi);
+        Banco banco("http://127.0.0.1:9");
+        int n = 0;
+        for (const int quanti : risposte) {
+            QJsonArray nuovi;
+            for (int i = 0; i < quanti; ++i)
+                nuovi.append(testo(QString::number(n++)));
+            auto task = banco->mostra({{"bolle", QJsonArray{"ok"}}, {"vignetta", nuovi}});
+            QTRY_VERIFY(task.isReady());
+        }
+        QCOMPARE(int(banco->elementi().size()), elementi);
+        QCOMPARE(banco->elementi().back().s("text"), std::optional(QString::number(elementi - 1)));
+        QCOMPARE(banco->battute().size(), risposte.size());
+    }
+
     // An empty reply ends the lesson: "fine", no mode, "lezione finita", one notebook refresh.
     void emptyReply() {
         Banco banco("http://127.0.0.1:9");
