@@ -1,8 +1,9 @@
 // Hostile lessons against the board's work budget: a sketch of 10^6 points, 2,000 arcs on one spot, 40
-// levels of nested copies, 2,000 labels, a reopened lesson of 10,000 panels, beside a normal 20-panel
-// lesson. Each case runs in its own process (so its peak memory is its own) and prints the longest call on
-// the GUI thread (layout, preparing a sheet for painting, painting it whole and one frame of its drawing
-// at the size of a panel, or one turn of the event loop while a lesson reopens) and the peak memory.
+// levels of nested copies, 2,000 labels, a reopened lesson of 10,000 panels and a reopened lesson of
+// ordinary panels at the lesson's element cap, beside a normal 20-panel lesson. Each case runs in its own
+// process (so its peak memory is its own) and prints the longest call on the GUI thread (layout, preparing
+// a sheet for painting, painting it whole and one frame of its drawing at the size of a panel, or one turn
+// of the event loop while a lesson reopens), the peak memory, and the longest call of each kind.
 // Goals: every case within 200 ms and 300 MB.
 #include "Lezione/Lezione.h"
 #include "Schizzo/SchizzoPittore.h"
@@ -39,38 +40,45 @@ const QString normale =
                    "<path d='M 20 180 C 120 120 220 220 380 160' class='verde freccia'/>"
                    "<text x='30' y='150'>label</text><text x='34' y='152'>another</text></svg>");
 
-std::vector<El> lezioneNormale() {
+// Normal panels (an opener, a text, a sketch) up to `elementi` elements.
+std::vector<El> lezioneNormale(int elementi = 60) {
     std::vector<El> out;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; int(out.size()) < elementi; ++i) {
         out.push_back({QJsonObject{{"tipo", "vignetta"}, {"id", QString("v%1").arg(i)}}});
         out.push_back({QJsonObject{{"tipo", "testo"}, {"id", QString("t%1").arg(i)}, {"text", "Some text"}}});
         out.push_back(schizzo(QString("s%1").arg(i), normale));
     }
+    out.resize(std::size_t(elementi));
     return out;
 }
 
-// The longest of: laying the lesson out, and for every sheet preparing it, painting it whole and painting
-// one frame of its drawing, at a panel's size.
-double lavagna(const std::vector<El> &elementi) {
-    double peggiore = 0;
+// The longest call of each kind on the GUI thread: laying the lesson out (reading and tracing), and for
+// every sheet preparing it for painting, painting it whole and painting one frame of its drawing, at a
+// panel's size.
+struct Tempi {
+    double impagina = 0, prepara = 0, dipinge = 0;
+    double peggiore() const { return std::max({impagina, prepara, dipinge}); }
+};
+
+Tempi lavagna(const std::vector<El> &elementi) {
+    Tempi out;
     std::vector<Vignetta> vignette;
-    peggiore = std::max(peggiore, ms([&] { vignette = impagina(elementi); }));
+    out.impagina = ms([&] { vignette = impagina(elementi); });
     for (const auto &[id, foglio] : fogliDi(vignette)) {
         SchizzoPittore pittore;
-        peggiore = std::max(peggiore, ms([&, f = foglio] { pittore = SchizzoPittore(*f); }));
+        out.prepara = std::max(out.prepara, ms([&, f = foglio] { pittore = SchizzoPittore(*f); }));
         const QSizeF size(740, std::min(420.0, 740 / SchizzoPittore::proporzione(foglio->box)));
-        peggiore = std::max(peggiore, ms([&] { pittore.immagine(size, 1); }));
-        peggiore = std::max(peggiore, ms([&] { pittore.immagine(size, 0.5); }));
+        out.dipinge = std::max(out.dipinge, ms([&] { pittore.immagine(size, 1); }));
+        out.dipinge = std::max(out.dipinge, ms([&] { pittore.immagine(size, 0.5); }));
     }
-    return peggiore;
+    return out;
 }
 
-double riaperta(int pannelli) {
+// A lesson file of these elements, reopened: the longest turn of the event loop until it is on the board.
+Tempi riaperta(const std::vector<El> &contenuto) {
     QJsonArray elementi;
-    for (int i = 0; i < pannelli; ++i) {
-        elementi.append(QJsonObject{{"tipo", "vignetta"}, {"id", QString("v%1").arg(i)}});
-        elementi.append(QJsonObject{{"tipo", "testo"}, {"id", QString("t%1").arg(i)}, {"text", "Some text"}});
-    }
+    for (const El &e : contenuto)
+        elementi.append(e.d);
     const QByteArray file =
         QJsonDocument(QJsonObject{{"titolo", "t"}, {"elementi", elementi}}).toJson(QJsonDocument::Compact);
     Lezione lezione(QStringLiteral("http://127.0.0.1:9"));
@@ -80,12 +88,12 @@ double riaperta(int pannelli) {
     while (!task->isReady())
         peggiore =
             std::max(peggiore, ms([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }));
-    return peggiore;
+    return {peggiore, 0, 0};
 }
 
 struct Caso {
     const char *nome;
-    std::function<double()> misura;
+    std::function<Tempi()> misura;
 };
 
 std::vector<Caso> casi() {
@@ -122,7 +130,18 @@ std::vector<Caso> casi() {
                      QString("<text x='%1' y='%2'>label %3</text>").arg(i % 40 * 10).arg(i % 30 * 10).arg(i);
              return lavagna({schizzo("s", svg)});
          }},
-        {"reopened lesson of 10,000 panels", [] { return riaperta(10'000); }},
+        {"reopened lesson of 10,000 panels",
+         [] {
+             std::vector<El> elementi;
+             for (int i = 0; i < 10'000; ++i) {
+                 elementi.push_back({QJsonObject{{"tipo", "vignetta"}, {"id", QString("v%1").arg(i)}}});
+                 elementi.push_back(
+                     {QJsonObject{{"tipo", "testo"}, {"id", QString("t%1").arg(i)}, {"text", "Some text"}}});
+             }
+             return riaperta(elementi);
+         }},
+        {"reopened normal lesson at the cap",
+         [] { return riaperta(lezioneNormale(Lezione::maxElementiLezione)); }},
     };
 }
 
@@ -131,16 +150,18 @@ std::vector<Caso> casi() {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LUMETTO_ICONE", "http://127.0.0.1:9");
-    std::printf("%-34s %18s %10s\n", "case", "longest call (ms)", "peak (MB)");
+    std::printf("%-34s %18s %10s %10s %10s %10s\n", "case", "longest call (ms)", "peak (MB)", "layout",
+                "prepare", "paint");
     for (const Caso &caso : casi()) {
         std::fflush(stdout);
         const pid_t pid = fork();
         if (pid == 0) {
             QGuiApplication app(argc, argv);
-            const double peggiore = caso.misura();
+            const Tempi tempi = caso.misura();
             rusage uso{};
             getrusage(RUSAGE_SELF, &uso);
-            std::printf("%-34s %18.1f %10.1f\n", caso.nome, peggiore, uso.ru_maxrss / 1024.0);
+            std::printf("%-34s %18.1f %10.1f %10.1f %10.1f %10.1f\n", caso.nome, tempi.peggiore(),
+                        uso.ru_maxrss / 1024.0, tempi.impagina, tempi.prepara, tempi.dipinge);
             std::fflush(stdout);
             _exit(0);
         }
