@@ -3,6 +3,7 @@
 #include "Kit/Ink.h"
 #include "Schizzo/Icone.h"
 
+#include <QLineF>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -245,7 +246,9 @@ void Ripasso::contorno(const Nodo &c, const Affine &t, const std::optional<QStri
             break;
         }
 
-    // The exact outline, in markup coordinates.
+    // The exact outline, in markup coordinates. Points past what the budget can still take are not read.
+    const qsizetype restano = maxElementi - m_elementi;
+    const std::size_t maxPunti = std::size_t(restano) + 1;
     Path outline;
     bool chiusa = false;
     std::vector<std::pair<QPointF, QPointF>> segmenti;
@@ -283,7 +286,7 @@ void Ripasso::contorno(const Nodo &c, const Affine &t, const std::optional<QStri
         outline.lineTo(b);
         segmenti.emplace_back(a, b);
     } else if (c.nome == u"polyline" || c.nome == u"polygon") {
-        const std::vector<QPointF> pts = punti(c);
+        const std::vector<QPointF> pts = punti(c, maxPunti);
         if (pts.size() < 2) return;
         chiusa = c.nome == u"polygon";
         outline.moveTo(pts[0]);
@@ -301,16 +304,24 @@ void Ripasso::contorno(const Nodo &c, const Affine &t, const std::optional<QStri
         chiusa = d.contains(u'z') || d.contains(u'Z');
     } else if (c.nome == u"sagoma" || c.nome == u"curva") {
         chiusa = c.nome == u"sagoma";
-        outline = liscia(punti(c), chiusa);
+        outline = liscia(punti(c, maxPunti), chiusa);
     } else { // forma
         outline = sagomaPronta(c);
         chiusa = true;
     }
 
     // What does not fit in the budget is not drawn, nor sampled by the hand.
-    const qsizetype restano = maxElementi - m_elementi;
     if (outline.size() > restano) outline = outline.primi(restano);
     if (qsizetype(segmenti.size()) > restano) segmenti.resize(std::size_t(restano));
+    // Nor are segments past the length still free: the hand draws each at least as long as it is.
+    double lunghezzaSegmenti = 0;
+    for (std::size_t i = 0; i < segmenti.size(); ++i) {
+        lunghezzaSegmenti += QLineF(t.map(segmenti[i].first), t.map(segmenti[i].second)).length();
+        if (!(lunghezzaSegmenti <= maxLunghezza - m_lunghezza)) {
+            segmenti.resize(i + 1);
+            break;
+        }
+    }
     const Path esatto = outline.transformed(t);
     if (esatto.isEmpty()) return;
     // Coordinates that overflowed draw nothing (and no random numbers).

@@ -40,7 +40,9 @@ struct Ripasso {
     // exactly as without one.
     static constexpr std::size_t maxTratti = 1'000;
     static constexpr qsizetype maxElementi = 50'000;
-    static constexpr double maxLunghezza = 300'000;
+    // The lesson fixtures' fullest sheet paints about 38,000 (outlines and hatching); painting cost grows
+    // with this length, so it sits a little above that.
+    static constexpr double maxLunghezza = 50'000;
     static constexpr int maxCopieAnnidate = 8;
 
 private:
@@ -52,7 +54,7 @@ private:
     qsizetype m_elementi = 0; // path elements of the first m_contati strokes
     double m_lunghezza = 0;   // and the length they paint
     std::size_t m_contati = 0;
-    bool m_esaurito = false; // a stroke was cut: nothing more fits
+    bool m_esaurito = false;              // a stroke was cut: nothing more fits
     std::map<QString, int> m_annidamento; // group id → how deep the copies inside it go
     int m_annidate = 0;                   // the same for the group being traced
     std::vector<std::optional<std::optional<QRectF>>> m_scatole; // riquadro of each stroke, once computed

@@ -39,14 +39,22 @@ bool hasNumberForm(QStringView s) {
     return i == n;
 }
 
-std::vector<QStringView> pieces(QStringView text, QStringView separators) {
-    std::vector<QStringView> out;
+// Hands each non-empty piece of `text` between separators to `f`, in order, until `f` returns false.
+template <class F> void perPezzo(QStringView text, QStringView separators, F &&f) {
     qsizetype begin = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !separators.contains(text[i])) continue;
-        if (i > begin) out.push_back(text.mid(begin, i - begin));
+        if (i > begin && !f(text.mid(begin, i - begin))) return;
         begin = i + 1;
     }
+}
+
+std::vector<QStringView> pieces(QStringView text, QStringView separators) {
+    std::vector<QStringView> out;
+    perPezzo(text, separators, [&](QStringView piece) {
+        out.push_back(piece);
+        return true;
+    });
     return out;
 }
 
@@ -104,6 +112,7 @@ std::shared_ptr<const Nodo> SVGLettore::leggi(const QString &markup) {
     // A stray "&" (not one of the five entities or a character reference) stands for itself.
     static const QRegularExpression stray(QStringLiteral("&(?!(amp|lt|gt|quot|apos|#\\d+|#x[0-9a-fA-F]+);)"),
                                           unicode);
+    if (markup.size() > maxLunghezza) return nullptr;
     QString text = markup;
     text.replace(stray, QStringLiteral("&amp;"));
 
@@ -146,11 +155,13 @@ std::shared_ptr<const Nodo> SVGLettore::leggi(const QString &markup) {
     return radice;
 }
 
-std::vector<QPointF> punti(const Nodo &nodo) {
+std::vector<QPointF> punti(const Nodo &nodo, std::size_t massimo) {
     const QString text = nodo.a(QStringLiteral("points")).value_or(nodo.attr.value(QStringLiteral("punti")));
     std::vector<double> values;
-    for (QStringView piece : pieces(text, u" ,\n"))
+    perPezzo(text, u" ,\n", [&](QStringView piece) {
         if (const std::optional<double> v = numero(piece)) values.push_back(*v);
+        return values.size() / 2 < massimo;
+    });
     std::vector<QPointF> out;
     if (values.size() < 2) return out;
     out.reserve(values.size() / 2);

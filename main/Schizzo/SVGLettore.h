@@ -35,8 +35,11 @@ class SVGLettore {
 public:
     // The wrapper element "svg" whose children are the top-level elements of `markup`, or nothing when
     // the wrapped text is not well-formed XML (a DOCTYPE, an XML declaration or more than `profondita`
-    // nested elements included).
+    // nested elements included), and for markup longer than `maxLunghezza`.
     static std::shared_ptr<const Nodo> leggi(const QString &markup);
+    // Ordinary sketches and icons are a few thousand characters; reading is the one cost a sheet's work
+    // budget cannot cut short, so text far longer is not read at all.
+    static constexpr qsizetype maxLunghezza = 256 * 1024;
 
     // Deeper nesting than this (the wrapper included) is unreadable, as in the platform's own XML parser;
     // it also keeps the tracer's recursion bounded.
@@ -49,8 +52,9 @@ std::optional<double> numero(QStringView text);
 // The numbers among the pieces of `text` split at spaces and commas (pieces that are not numbers skipped).
 std::vector<double> numeri(QStringView text);
 
-// The "points" (else "punti") attribute as points.
-std::vector<QPointF> punti(const Nodo &nodo);
+// The "points" (else "punti") attribute as points: the first `massimo` of them. Numbers past those are
+// not read at all, so a caller that can use only so many does not pay for the rest.
+std::vector<QPointF> punti(const Nodo &nodo, std::size_t massimo = std::size_t(-1) / 2);
 Path pathSVG(const QString &d);
 // Appends the elliptical arc from p1 to p2 as straight segments.
 void arco(Path &path, QPointF p1, QPointF p2, double rx, double ry, double rotazione, bool grande,

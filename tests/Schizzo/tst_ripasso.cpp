@@ -432,9 +432,9 @@ private slots:
     void workBudget_data() {
         QTest::addColumn<QString>("markup");
         QString polyline;
-        for (int i = 0; i < 100'000; ++i)
+        for (int i = 0; i < 20'000; ++i) // far past the budget, and not too long to read
             polyline += QString("%1,%2 ").arg(i * 37 % 400).arg(i * 91 % 300);
-        QTest::newRow("100,000-point polyline") << "<polyline points='" + polyline + "'/>";
+        QTest::newRow("20,000-point polyline") << "<polyline points='" + polyline + "'/>";
         QString arcs = "M100 100";
         for (int i = 0; i < 2'000; ++i)
             arcs += i % 2 ? " A50 50 0 1 1 100 100" : " A50 50 0 1 1 100.1 100";
@@ -460,7 +460,7 @@ private slots:
     // A cut outline is the start of the whole one: its first segment is drawn as on its own.
     void cutOutlineKeepsItsStart() {
         QString points;
-        for (int i = 0; i < 100'000; ++i)
+        for (int i = 0; i < 20'000; ++i)
             points += QString("%1,%2 ").arg(i * 37 % 400).arg(i * 91 % 300);
         const Path cut = only(trace("<polyline points='" + points + "'/>")).path;
         const Path first = only(trace("<polyline points='0,0 37,91'/>")).path;

@@ -73,6 +73,8 @@ private slots:
         QTest::newRow("duplicate attribute") << "<rect x=\"1\" x=\"2\"/>";
         QTest::newRow("nesting deeper than the parser allows")
             << QString("<g>").repeated(256) + QString("</g>").repeated(256);
+        QTest::newRow("longer than any sketch")
+            << "<rect/><!--" + QString(SVGLettore::maxLunghezza, u'x') + "-->";
     }
     void unreadable() {
         QFETCH(QString, markup);
@@ -157,6 +159,12 @@ private slots:
         QFETCH(QList<QPointF>, points);
         const std::vector<QPointF> read = punti(with(attribute.toLatin1().constData(), value));
         QCOMPARE(QList<QPointF>(read.begin(), read.end()), points);
+    }
+
+    // A reader that can use only so many points gets the first ones, unreadable pieces skipped as ever.
+    void pointsUpTo() {
+        const std::vector<QPointF> read = punti(with("points", "1 2 x 3 4 5 6 7"), 2);
+        QCOMPARE(QList<QPointF>(read.begin(), read.end()), (QList<QPointF>{{1, 2}, {3, 4}}));
     }
 
     void pointsBeforePunti() {
