@@ -7,6 +7,51 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Outlines longer than this are stroked in pieces; an ordinary sketch's longest is about 2,100.
+constexpr double maxLunghezzaPezzo = 2'500;
+
+// Strokes a path in pieces of at most `maxElementi` elements and `maxLunghezza` of length, each starting
+// where the last one ended. The rasteriser's work for one path grows with the square of the edges that
+// cross each pixel row, so a huge path tangled over one spot costs far more than its length; in pieces
+// its cost stays linear. A sketch's ordinary paths are well inside both limits and are stroked whole,
+// exactly as before.
+void tracciaAPezzi(QPainter &painter, const QPainterPath &path, const QPen &pen, double maxLunghezza) {
+    constexpr int maxElementi = 4'096;
+    if (path.elementCount() <= maxElementi && !(path.length() > maxLunghezza)) {
+        painter.strokePath(path, pen);
+        return;
+    }
+    QPainterPath pezzo;
+    double lunghezza = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF da = pezzo.currentPosition();
+        if (e.isMoveTo()) {
+            pezzo.moveTo(e);
+        } else if (e.isLineTo()) {
+            pezzo.lineTo(e);
+            lunghezza += QLineF(da, e).length();
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPointF c2 = path.elementAt(i + 1), fine = path.elementAt(i + 2);
+            pezzo.cubicTo(e, c2, fine);
+            lunghezza += QLineF(da, e).length() + QLineF(e, c2).length() + QLineF(c2, fine).length();
+            i += 2;
+        }
+        if (pezzo.elementCount() >= maxElementi || !(lunghezza < maxLunghezza)) {
+            painter.strokePath(pezzo, pen);
+            const QPointF fine = pezzo.currentPosition();
+            pezzo.clear();
+            pezzo.moveTo(fine);
+            lunghezza = 0;
+        }
+    }
+    if (pezzo.elementCount() > 1) painter.strokePath(pezzo, pen);
+}
+
+} // namespace
+
 SchizzoPittore::SchizzoPittore(Foglio foglio) : m_foglio(std::move(foglio)) {
     m_pronti.reserve(m_foglio.tratti.size());
     for (const Tratto &t : m_foglio.tratti) {
@@ -174,7 +219,9 @@ void SchizzoPittore::dipingiTratti(QPainter &painter, QSizeF size, double p) con
                 painter.fillPath(pronto.fill, *t.fillColor);
             } else {
                 if (t.fillClip) painter.setClipPath(pronto.clip, Qt::IntersectClip);
-                painter.strokePath(pronto.fill, QPen(*t.fillColor, t.fillWidth, Qt::SolidLine, Qt::FlatCap));
+                // Hatching is many short parallel lines: long, but never many edges on one row.
+                tracciaAPezzi(painter, pronto.fill,
+                              QPen(*t.fillColor, t.fillWidth, Qt::SolidLine, Qt::FlatCap), INFINITY);
             }
             painter.restore();
         }
@@ -191,9 +238,9 @@ void SchizzoPittore::dipingiTratti(QPainter &painter, QSizeF size, double p) con
                 pen.setDashPattern(pattern);
             }
             if (t.base || p >= 1) {
-                painter.strokePath(pronto.path, pen);
+                tracciaAPezzi(painter, pronto.path, pen, maxLunghezzaPezzo);
             } else {
-                painter.strokePath(tagliato(pronto.misura, p), pen);
+                tracciaAPezzi(painter, tagliato(pronto.misura, p), pen, maxLunghezzaPezzo);
             }
         }
 
