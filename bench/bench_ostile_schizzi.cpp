@@ -1,9 +1,10 @@
-// Hostile lessons against the board's work budget: a sketch of 10^6 points, 2,000 arcs on one spot, 40
-// levels of nested copies, 2,000 labels, a reopened lesson of 10,000 panels and a reopened lesson of
-// ordinary panels at the lesson's element cap, beside a normal 20-panel lesson. Each case runs in its own
-// process (so its peak memory is its own) and prints the longest call on the GUI thread (layout, preparing
-// a sheet for painting, painting it whole and one frame of its drawing at the size of a panel, or one turn
-// of the event loop while a lesson reopens), the peak memory, and the longest call of each kind.
+// Hostile lessons against the board's work budget: a sketch of 10^6 points (too long to read) and one of
+// 30,000 points, 2,000 arcs on one spot, 40 levels of nested copies, 2,000 labels, a reopened lesson of
+// 10,000 panels and a reopened lesson of ordinary panels at the lesson's element cap, beside a normal
+// 20-panel lesson. Each case runs in its own process (so its peak memory is its own) and prints the
+// longest call on the GUI thread (layout, preparing a sheet for painting, painting it whole and one frame
+// of its drawing at the size of a panel, or one turn of the event loop while a lesson reopens), the peak
+// memory, and the longest call of each kind.
 // Goals: every case within 200 ms and 300 MB.
 #include "Lezione/Lezione.h"
 #include "Schizzo/SchizzoPittore.h"
@@ -104,6 +105,13 @@ std::vector<Caso> casi() {
              QString punti;
              punti.reserve(8'000'000);
              for (int i = 0; i < 1'000'000; ++i)
+                 punti += QString::number(i * 37 % 400) + u',' + QString::number(i * 91 % 300) + u' ';
+             return lavagna({schizzo("s", "<polyline points='" + punti + "'/>")});
+         }},
+        {"sketch of 30,000 points (readable)",
+         [] {
+             QString punti;
+             for (int i = 0; i < 30'000; ++i)
                  punti += QString::number(i * 37 % 400) + u',' + QString::number(i * 91 % 300) + u' ';
              return lavagna({schizzo("s", "<polyline points='" + punti + "'/>")});
          }},
