@@ -9,6 +9,7 @@
 #include "Platform/Http.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <unistd.h>
 
@@ -28,31 +30,46 @@ namespace {
 const QString saltaKey = QStringLiteral("aggiorna-salta");
 
 // The relaunch script. Every path is a positional parameter; none is ever part of the script's text.
-// $1 the pid to wait for, $2 the install folder, $3 the unpacked new folder beside it, then the
-// program's own arguments. It waits for the pid to end, removes a ".vecchia" left by an earlier update,
-// moves the install folder aside, moves the new one in (or the old one back when that fails), removes
-// ".vecchia" only once the new folder is in place, and starts whichever folder is in place.
-const char *const rilancio = R"sh(pid=$1; cur=$2; nuova=$3; shift 3
-vecchia=$cur.vecchia
-i=0
+// $1 the pid to wait for, $2 the program that swaps (this one), $3 the install folder, $4 the unpacked
+// new folder beside it, then the program's own arguments. It waits for the pid to end, however long
+// that takes (given up, the update would be lost). The program swaps the two folders, since a shell
+// cannot exchange them in one step (Installazione::scambia). Should it be killed between the two
+// renames of the fall-back, the install folder is missing: the program left in the complete one of
+// CUR.nuova and CUR.vecchia puts it back. Then the script starts whichever folder is in place.
+const char *const rilancio = R"sh(pid=$1; programma=$2; cur=$3; nuova=$4; shift 4
 while kill -0 "$pid" 2>/dev/null; do
-  i=$((i+1))
-  if [ "$i" -gt 600 ]; then rm -rf -- "$nuova"; exit 1; fi
   sleep 0.2
 done
-rm -rf -- "$vecchia"
-if mv -T -- "$cur" "$vecchia"; then
-  if mv -T -- "$nuova" "$cur"; then
-    rm -rf -- "$vecchia"
-  else
-    mv -T -- "$vecchia" "$cur"
-    rm -rf -- "$nuova"
+"$programma" --installa-aggiornamento "$cur" "$nuova" || rm -rf -- "$nuova"
+for altra in "$cur.nuova" "$cur.vecchia"; do
+  if [ ! -x "$cur/bin/lumetto" ] && [ -x "$altra/bin/lumetto" ]; then
+    "$altra/bin/lumetto" --installa-aggiornamento "$cur"
   fi
-else
-  rm -rf -- "$nuova"
-fi
+done
 exec "$cur/bin/lumetto" "$@"
 )sh";
+
+// The unpacked new folder, or empty when the archive is refused. Nothing of the archive is read before
+// its signature holds; then its manifest must name this application and exactly the offered version,
+// newer than the running one (no replayed older archive). Only then is the folder made, beside the
+// install folder so that the swap is a rename on one file system. Runs off the GUI thread: a real
+// archive takes seconds to check and unpack.
+QString prepara(QString zip, QByteArray firma, QByteArray chiave, QString versione, QString attuale,
+                QString sopra, std::function<void()> sonda) {
+    if (sonda) sonda();
+    if (!Installazione::firmaValida(zip, firma, chiave)) return {};
+    const std::optional<Installazione::Manifesto> m = Installazione::esamina(zip);
+    if (!m || m->id != Installazione::id() || m->versione != versione || !Aggiorna::più(m->versione, attuale))
+        return {};
+    QTemporaryDir nuova(QDir(sopra).filePath(QStringLiteral(".lumetto-nuova-XXXXXX")));
+    if (!nuova.isValid() || !Installazione::estrai(zip, nuova.path()) ||
+        !QFile::setPermissions(nuova.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                 QFile::ExeOther))
+        return {};
+    nuova.setAutoRemove(false);
+    return nuova.path();
+}
 
 // Downloads over https, or plain http from this machine only (the stand-in).
 bool scaricabile(const QUrl &url) {
@@ -208,41 +225,37 @@ QCoro::Task<> Aggiorna::installa(Offerta offerta) {
         co_await avvisa(L::updBroken());
         co_return;
     }
+    QPointer<Aggiorna> self(this);
     QTemporaryDir scaricati(QDir::temp().filePath(QStringLiteral("lumetto-aggiorna-XXXXXX")));
     const QString zip = scaricati.filePath(QStringLiteral("v.zip"));
-    if (!scaricati.isValid() || !co_await scarica(url, zip)) {
-        co_await avvisa(L::updDownload());
+    bool scaricato = false;
+    if (scaricati.isValid()) scaricato = co_await scarica(url, zip);
+    if (!self) co_return;
+    if (!scaricato) {
+        co_await self->avvisa(L::updDownload());
         co_return;
     }
-    // Nothing of the archive is read before its signature holds; then its manifest must name this
-    // application and exactly the offered version, newer than this one (no replayed older archive).
-    const bool firmato = Installazione::firmaValida(zip, offerta.firma, m_ambiente.chiave);
-    const std::optional<Installazione::Manifesto> m = firmato ? Installazione::esamina(zip) : std::nullopt;
-    if (!m || m->id != Installazione::id() || m->versione != offerta.versione ||
-        !più(m->versione, attuale())) {
-        co_await avvisa(L::updBroken());
+    const QString dentro = co_await QtConcurrent::run(prepara, zip, offerta.firma, m_ambiente.chiave,
+                                                      offerta.versione, attuale(), sopra, m_sonda);
+    if (!self) {
+        if (!dentro.isEmpty()) QDir(dentro).removeRecursively();
         co_return;
     }
-    // Beside the install folder, so that the swap is a rename on one file system.
-    QTemporaryDir nuova(QDir(sopra).filePath(QStringLiteral(".lumetto-nuova-XXXXXX")));
-    const QString dentro = nuova.path();
-    if (!nuova.isValid() || !Installazione::estrai(zip, dentro) ||
-        !QFile::setPermissions(dentro, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                           QFile::ExeOther)) {
-        co_await avvisa(L::updBroken());
+    if (dentro.isEmpty()) {
+        co_await self->avvisa(L::updBroken());
         co_return;
     }
     QStringList argomenti;
     argomenti << QStringLiteral("-c") << scriptRilancio() << QStringLiteral("lumetto-aggiorna")
-              << QString::number(QCoreApplication::applicationPid()) << cur << dentro;
+              << QString::number(QCoreApplication::applicationPid())
+              << QCoreApplication::applicationFilePath() << cur << dentro;
     argomenti += QCoreApplication::arguments().mid(1);
     if (!QProcess::startDetached(QStringLiteral("/bin/sh"), argomenti)) {
-        co_await avvisa(L::updBroken());
+        QDir(dentro).removeRecursively();
+        co_await self->avvisa(L::updBroken());
         co_return;
     }
-    nuova.setAutoRemove(false); // the script moves it in place
-    emit riavvio();
+    emit self->riavvio();
 }
 
 QString Aggiorna::scriptRilancio() { return QString::fromLatin1(rilancio); }

@@ -1,7 +1,7 @@
 #pragma once
 // The self-update: the periodic check, the check the user asks for, the offer and the installation of a
-// signed archive of the install folder (read the feed, verify, unpack beside the install folder, and
-// swap and relaunch through a small script once this process has ended).
+// signed archive of the install folder (read the feed, verify and unpack beside the install folder off
+// the GUI thread, and swap and relaunch through a small script once this process has ended).
 #include "Kit/Avviso.h"
 #include "Core/Singleton.h"
 
@@ -75,7 +75,11 @@ public:
     static bool più(const QString &a, const QString &b);
     // The offer in a feed body, or nothing when the body is not a feed.
     static std::optional<Offerta> leggiFeed(const QByteArray &body);
-    // The relaunch script: `sh -c SCRIPT NAME PID INSTALL_FOLDER NEW_FOLDER ARGS...`.
+    // Tests: runs on the thread that checks and unpacks an archive, as that work begins.
+    void setSonda(std::function<void()> sonda) { m_sonda = std::move(sonda); }
+
+    // The relaunch script: `sh -c SCRIPT NAME PID PROGRAM INSTALL_FOLDER NEW_FOLDER ARGS...`, PROGRAM
+    // being the one that swaps the folders (`PROGRAM --installa-aggiornamento INSTALL_FOLDER NEW_FOLDER`).
     static QString scriptRilancio();
     // How often the periodic check runs.
     static constexpr std::chrono::hours periodo{6};
@@ -97,6 +101,7 @@ private:
     Ambiente m_ambiente;
     Avviso m_avviso;
     Pausa m_pausa;
+    std::function<void()> m_sonda;
     bool m_avviato = false;
     bool m_inCorso = false;
     bool m_chiesto = false; // the running check reports as an asked one

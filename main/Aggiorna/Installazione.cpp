@@ -7,8 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -131,7 +134,12 @@ std::optional<Manifesto> esamina(const QString &path) {
         if (!v) return std::nullopt;
         totale += qint64(qMin<zip_uint64_t>(v->dimensione, massimo + 1));
         if (totale > massimo) return std::nullopt;
-        if (v->nome == QLatin1String(eseguibileNome)) eseguibile = true;
+        if (v->nome == QLatin1String(eseguibileNome)) {
+            // The relaunch starts it: a file whose Unix mode has an execute bit (an archive made where
+            // files have no Unix mode has none).
+            if (v->cartella || !(v->modo & 0111)) return std::nullopt;
+            eseguibile = true;
+        }
         if (v->nome == QLatin1String(manifestoNome)) manifesto = i;
     }
     if (!eseguibile || !manifesto) return std::nullopt;
@@ -173,16 +181,166 @@ bool estrai(const QString &path, const QString &dentro) {
             ::close(fd);
             return false;
         }
+        // libzip reads a deflated entry to the end of its stream, past the size the archive declares
+        // for it (which the caps were checked on): the entry ends where it says it does.
+        zip_uint64_t letti = 0;
         for (;;) {
             const zip_int64_t got = zip_fread(f.get(), buf.data(), zip_uint64_t(buf.size()));
             if (got < 0) return false; // includes a checksum that does not match
             if (got == 0) break;
+            letti += zip_uint64_t(got);
             scritti += got;
-            if (scritti > massimo || out.write(buf.constData(), got) != got) return false;
+            if (letti > v->dimensione || scritti > massimo || out.write(buf.constData(), got) != got)
+                return false;
         }
-        if (!out.flush()) return false;
+        if (letti != v->dimensione || !out.flush()) return false;
     }
+    // On disk before the swap can make it the install folder, a power loss included.
+    const int fd = ::open(QFile::encodeName(dentro).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool scritto = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    return scritto;
+}
+
+namespace {
+
+QByteArray nativo(const QString &path) { return QFile::encodeName(path); }
+
+bool esiste(const QString &path) {
+    struct stat st;
+    return ::lstat(nativo(path).constData(), &st) == 0;
+}
+
+void rimuovi(const QString &path) {
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QDir(path).removeRecursively();
+    else if (esiste(path))
+        QFile::remove(path);
+}
+
+// The renames in the folder that holds the install folder reach the disk.
+void sincronizza(const QString &sopra) {
+    const int fd = ::open(nativo(sopra).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// One swap or recovery at a time per install folder, across processes (a launch while the relaunch
+// script swaps waits for it). The lock is on the folder that holds the install folder, so that nothing
+// of its own sits beside it; where the file system has no locks, it goes on without one.
+class Blocco {
+public:
+    explicit Blocco(const QString &sopra)
+        : m_fd(::open(nativo(sopra).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~Blocco() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Blocco(const Blocco &) = delete;
+    Blocco &operator=(const Blocco &) = delete;
+
+private:
+    int m_fd;
+};
+
+QString pulito(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// ripristina() with the lock held.
+bool ripristinaBloccato(const QString &cur) {
+    const QString nuova = cur + QLatin1String(suffissoNuova), vecchia = cur + QLatin1String(suffissoVecchia);
+    if (!completa(cur)) {
+        if (esiste(cur)) return false; // something else sits at the install path: touch nothing
+        for (const QString &altra : {nuova, vecchia})
+            if (completa(altra) && ::rename(nativo(altra).constData(), nativo(cur).constData()) == 0) break;
+        sincronizza(QFileInfo(cur).path());
+        if (!completa(cur)) return false;
+    }
+    rimuovi(nuova);
+    rimuovi(vecchia);
     return true;
+}
+
+} // namespace
+
+bool completa(const QString &folder) {
+    const std::optional<Manifesto> m = manifestoIn(folder);
+    struct stat st;
+    return m && m->id == id() &&
+           ::stat(nativo(QDir(folder).filePath(QLatin1String(eseguibileNome))).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode) && (st.st_mode & 0111);
+}
+
+bool ripristina(const QString &path) {
+    const QString cur = pulito(path);
+    if (!esiste(cur + QLatin1String(suffissoNuova)) && !esiste(cur + QLatin1String(suffissoVecchia)))
+        return completa(cur);
+    Blocco blocco(QFileInfo(cur).path());
+    return ripristinaBloccato(cur);
+}
+
+bool scambia(const QString &curPath, const QString &nuovaPath, const Scambio &come) {
+    const QString cur = pulito(curPath), unpacked = pulito(nuovaPath);
+    const QString sopra = QFileInfo(cur).path(), nuova = cur + QLatin1String(suffissoNuova),
+                  vecchia = cur + QLatin1String(suffissoVecchia);
+    Blocco blocco(sopra);
+    // A swap cut short earlier is settled first, which also clears the two names used below.
+    if (!ripristinaBloccato(cur) || QFileInfo(unpacked).path() != sopra || !completa(unpacked)) return false;
+    if (::rename(nativo(unpacked).constData(), nativo(nuova).constData()) != 0) return false;
+    sincronizza(sopra);
+    if (!come.dueNomi) {
+        if (::renameat2(AT_FDCWD, nativo(nuova).constData(), AT_FDCWD, nativo(cur).constData(),
+                        RENAME_EXCHANGE) == 0) {
+            sincronizza(sopra);
+            if (come.traIPassi && !come.traIPassi()) return true;
+            rimuovi(nuova); // the old folder now
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            rimuovi(nuova);
+            return false;
+        }
+    }
+    if (::rename(nativo(cur).constData(), nativo(vecchia).constData()) != 0) {
+        rimuovi(nuova);
+        return false;
+    }
+    if (come.traIPassi && !come.traIPassi()) return false;
+    if (::rename(nativo(nuova).constData(), nativo(cur).constData()) != 0) {
+        ::rename(nativo(vecchia).constData(), nativo(cur).constData());
+        sincronizza(sopra);
+        rimuovi(nuova);
+        return false;
+    }
+    sincronizza(sopra);
+    rimuovi(vecchia);
+    return true;
+}
+
+std::optional<int> avvio(int argc, char **argv) {
+    if (argc >= 2 && qstrcmp(argv[1], opzioneScambio) == 0) {
+        if (argc == 3) return ripristina(QFile::decodeName(argv[2])) ? 0 : 1;
+        if (argc == 4) return scambia(QFile::decodeName(argv[2]), QFile::decodeName(argv[3])) ? 0 : 1;
+        return 2;
+    }
+    // The folder above this program's bin/. Run from the install folder, it clears what a cut swap left
+    // beside it. Run from CUR.nuova or CUR.vecchia while there is no CUR (the two renames cut between
+    // them), it puts the install folder back and becomes the program there.
+    const QString programma = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (programma.isEmpty()) return std::nullopt;
+    const QString dove = QFileInfo(QFileInfo(programma).path()).path();
+    for (const QLatin1String suffisso : {QLatin1String(suffissoNuova), QLatin1String(suffissoVecchia)}) {
+        if (!dove.endsWith(suffisso)) continue;
+        const QString cur = dove.chopped(suffisso.size());
+        if (!esiste(cur) && ripristina(cur))
+            ::execv(nativo(QDir(cur).filePath(QLatin1String(eseguibileNome))).constData(), argv);
+        return std::nullopt;
+    }
+    ripristina(dove);
+    return std::nullopt;
 }
 
 } // namespace Installazione

@@ -1,4 +1,5 @@
 #include "Aggiorna/Aggiorna.h"
+#include "Aggiorna/Installazione.h"
 #include "App/LumettoApp.h"
 #include "Buddy/BuddyScheme.h"
 #include "Kit/Lampeggio.h"
@@ -12,6 +13,9 @@
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 int main(int argc, char *argv[]) {
+    // First of all, before anything that could fail: an update's swap, which the relaunch script runs
+    // through this program, ends here; any other run first settles a swap that was cut short.
+    if (const std::optional<int> fine = Installazione::avvio(argc, argv)) return *fine;
     // The scene graph packs small images into one shared texture, 1024 x 1024 unless told otherwise: 4 MB
     // that the window's few icons leave nearly empty. Anything larger than half of it gets a texture of its
     // own, drawn the same.

@@ -45,7 +45,7 @@ struct Chiavi {
 struct Voce {
     QString nome;
     QByteArray dati;
-    unsigned modo = S_IFREG | 0644; // a folder: S_IFDIR, its name ending in "/"
+    unsigned modo = S_IFREG | 0644; // a folder: S_IFDIR, its name ending in "/"; 0: made without Unix modes
 };
 
 // A zip of the entries, as bytes.
@@ -68,7 +68,11 @@ inline QByteArray zip(const QList<Voce> &voci) {
             i = zip_file_add(z, v.nome.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
         }
         if (i < 0) qFatal("zip add %s", qPrintable(v.nome));
-        zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(v.modo) << 16);
+        if (v.modo == 0)
+            zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_DOS, 0x20); // "archive"
+        else
+            zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(v.modo) << 16);
     }
     if (zip_close(z) != 0) qFatal("zip_close");
     QFile f(path);
@@ -76,6 +80,29 @@ inline QByteArray zip(const QList<Voce> &voci) {
     const QByteArray out = f.readAll();
     f.remove();
     return out;
+}
+
+// The archive with the size that entry `nome` declares (uncompressed, in its local and its central
+// header) made `dichiarata`; its data, checksum and compressed size stay as they were.
+inline QByteArray dichiara(QByteArray zip, const QString &nome, quint32 dichiarata) {
+    const QByteArray n = nome.toUtf8();
+    const auto scrivi32 = [&](qsizetype at, quint32 v) {
+        for (int b = 0; b < 4; ++b)
+            zip[at + b] = char((v >> (8 * b)) & 0xff);
+    };
+    const auto leggi16 = [&](qsizetype at) { return quint8(zip[at]) | quint8(zip[at + 1]) << 8; };
+    int fatti = 0;
+    for (qsizetype i = 0; i + 46 < zip.size(); ++i) {
+        if (zip.mid(i, 4) == QByteArray("PK\x03\x04", 4) && zip.mid(i + 30, leggi16(i + 26)) == n) {
+            scrivi32(i + 22, dichiarata);
+            ++fatti;
+        } else if (zip.mid(i, 4) == QByteArray("PK\x01\x02", 4) && zip.mid(i + 46, leggi16(i + 28)) == n) {
+            scrivi32(i + 24, dichiarata);
+            ++fatti;
+        }
+    }
+    if (fatti != 2) qFatal("dichiara %s", qPrintable(nome));
+    return zip;
 }
 
 inline QByteArray manifesto(const QString &id, const QString &versione) {

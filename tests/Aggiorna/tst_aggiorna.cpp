@@ -1,6 +1,7 @@
 // The self-update against real servers: versions, the feed, signatures, the outcomes and alerts of a
 // check (against the stand-in's feed), the refusals of an installation (each leaving the install folder
-// as it was), one update at a time, the periodic loop on a test clock, and the relaunch script.
+// as it was), the check off the GUI thread, one update at a time, the periodic loop on a test clock, the
+// swap of the folders and its recovery after a kill, and the relaunch script.
 #include "Aggiorna/Aggiorna.h"
 #include "Aggiorna/Installazione.h"
 #include "Chat/L.h"
@@ -12,9 +13,11 @@
 
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -47,6 +50,34 @@ QCoro::Task<> aspetta(QList<std::chrono::milliseconds> *pause, Orologio *orologi
                       std::chrono::milliseconds d) {
     pause->append(d);
     co_await AnySignal().on(orologio, &Orologio::scatta);
+}
+
+// The version in a folder's manifest; empty without one.
+QString versioneIn(const QString &cartella) {
+    QFile f(cartella + "/manifest.json");
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const auto m = Installazione::leggiManifesto(f.readAll());
+    return m ? m->versione : QString();
+}
+
+QStringList accanto(const QString &sopra) {
+    return QDir(sopra).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// An install folder of that version; "rotta" is one whose program is missing.
+void installa(const QString &cartella, const QString &versione) {
+    auto voci = Pacchi::cartella(Installazione::id(), versione);
+    if (versione == "rotta") voci.removeAt(2);
+    Pacchi::scrivi(cartella, voci);
+}
+
+// The real program's recovery, as the relaunch script runs it.
+int ripristinaColProgramma(const QString &cur) {
+    int rc = 0;
+    const QString out = Pacchi::esegui(qEnvironmentVariable("LUMETTO_PROGRAMMA"),
+                                       {QString::fromLatin1(Installazione::opzioneScambio), cur}, &rc);
+    if (!out.isEmpty()) qWarning("%s", qPrintable(out));
+    return rc;
 }
 
 } // namespace
@@ -362,6 +393,18 @@ private slots:
         auto senza = Pacchi::cartella(id, "2.0");
         senza.removeIf([](const Pacchi::Voce &x) { return x.nome == "bin/lumetto"; });
         add("no bin/lumetto", firmata(senza), v, "2.0", broken);
+        // The relaunch could not start the program.
+        for (const auto &[nome, modo] : {std::pair{"bin/lumetto not executable", unsigned(S_IFREG | 0644)},
+                                         std::pair{"bin/lumetto without a Unix mode", 0u}}) {
+            auto voci = Pacchi::cartella(id, "2.0");
+            voci[2].modo = modo;
+            add(nome, firmata(voci), v, "2.0", broken);
+        }
+        // Deflated, so that libzip inflates it all: 1 MiB that says it is 16 bytes.
+        auto grande = Pacchi::cartella(id, "2.0");
+        grande.append({"share/grande", QByteArray(1 << 20, 'x')});
+        const QByteArray gonfio = Pacchi::dichiara(Pacchi::zip(grande), "share/grande", 16);
+        add("an entry larger than it declares", {gonfio, chiavi.firma(gonfio)}, v, "2.0", broken);
     }
     void rifiuti() {
         QFETCH(QByteArray, archivio);
@@ -431,6 +474,37 @@ private slots:
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // The archive is checked and unpacked on another thread, the GUI thread handling events meanwhile.
+    void fuoriDalThreadGui() {
+        QTemporaryDir dir;
+        const QString cur = dir.filePath("lumetto");
+        Pacchi::scrivi(cur, Pacchi::cartella(Installazione::id(), "1.0"));
+        FakeServer fake;
+        fake.setDefault("GET", "/app/v.zip", {200, "not a zip", "application/zip"});
+        Aggiorna a(ambiente(fake.base(), cur));
+        QSemaphore iniziato, continua;
+        QThread *dove = nullptr;
+        a.setSonda([&] {
+            dove = QThread::currentThread();
+            iniziato.release();
+            continua.tryAcquire(1, attesa); // on the GUI thread this would stall it, and fail below
+        });
+        bool fatto = false;
+        segna(a.installa({"2.0", fake.base() + "/app/v.zip", {}, chiavi.firma("not a zip")}), &fatto);
+        QTRY_VERIFY_WITH_TIMEOUT(iniziato.available() == 1, attesa);
+        bool gestito = false;
+        QMetaObject::invokeMethod(
+            this, [&] { gestito = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(gestito, attesa);
+        QVERIFY(dove != thread());
+        QVERIFY(!fatto);
+        continua.release();
+        QTRY_VERIFY_WITH_TIMEOUT(a.avviso()->aperto(), attesa);
+        QCOMPARE(a.avviso()->messaggio(), L::updBroken());
+        a.avviso()->rispondi(0);
+        QTRY_VERIFY_WITH_TIMEOUT(fatto, attesa);
+    }
+
     // An asked check while a periodic one fetches joins it and makes it report; a periodic check while
     // an offer is open shows no second one. The feed is fetched once each time.
     void unaAllaVolta() {
@@ -497,63 +571,196 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(pause.size(), 3, attesa);
     }
 
+    // The swap, whole or cut short as a kill would cut it (after the exchange, before the old folder is
+    // removed; between the two renames of the fall-back), and then a launch: the install folder holds a
+    // complete install, and nothing is left beside it.
+    void scambio_data() {
+        QTest::addColumn<bool>("dueNomi");
+        QTest::addColumn<bool>("taglia");
+        QTest::newRow("exchange") << false << false;
+        QTest::newRow("exchange, cut") << false << true;
+        QTest::newRow("two renames") << true << false;
+        QTest::newRow("two renames, cut between them") << true << true;
+    }
+    void scambio() {
+        QFETCH(bool, dueNomi);
+        QFETCH(bool, taglia);
+        QTemporaryDir dir;
+        const QString sopra = dir.filePath("a 'q' \"d\" $x `y`");
+        const QString cur = sopra + "/lumetto", nuova = sopra + "/.lumetto-nuova-x";
+        installa(cur, "1.0");
+        installa(nuova, "2.0");
+        const auto nuovo = Pacchi::impronta(nuova);
+        Installazione::Scambio come;
+        come.dueNomi = dueNomi;
+        if (taglia) come.traIPassi = [] { return false; };
+        const bool fatto = Installazione::scambia(cur, nuova, come);
+        if (!taglia) QVERIFY(fatto);
+        if (taglia && dueNomi) QVERIFY(!QFileInfo::exists(cur)); // no install folder: the fault to recover
+        if (taglia) QCOMPARE(ripristinaColProgramma(cur), 0);
+        QVERIFY(Installazione::completa(cur));
+        QCOMPARE(Pacchi::impronta(cur), nuovo);
+        QCOMPARE(accanto(sopra), QStringList{"lumetto"});
+    }
+
+    // What a launch does with what it finds, through the function and through the program: the install
+    // folder complete, or put back from the complete one of CUR.nuova (first) and CUR.vecchia, and the
+    // rest removed. A folder at the install path that is not an install is left alone.
+    void ripristino_data() {
+        QTest::addColumn<QString>("cur");
+        QTest::addColumn<QString>("nuova");
+        QTest::addColumn<QString>("vecchia");
+        QTest::addColumn<QString>("esito");
+        QTest::newRow("nothing left") << "1.0"
+                                      << ""
+                                      << ""
+                                      << "1.0";
+        QTest::newRow("the old folder after the exchange") << "2.0"
+                                                           << "1.0"
+                                                           << ""
+                                                           << "2.0";
+        QTest::newRow("a stale .vecchia") << "1.0"
+                                          << ""
+                                          << "0.5"
+                                          << "1.0";
+        QTest::newRow("cut between the renames") << ""
+                                                 << "2.0"
+                                                 << "1.0"
+                                                 << "2.0";
+        QTest::newRow("the new folder broken") << ""
+                                               << "rotta"
+                                               << "1.0"
+                                               << "1.0";
+        QTest::newRow("only the old folder") << ""
+                                             << ""
+                                             << "1.0"
+                                             << "1.0";
+        QTest::newRow("not an install in place") << "rotta"
+                                                 << "2.0"
+                                                 << ""
+                                                 << "";
+    }
+    void ripristino() {
+        QFETCH(QString, cur);
+        QFETCH(QString, nuova);
+        QFETCH(QString, vecchia);
+        QFETCH(QString, esito);
+        for (const bool programma : {false, true}) {
+            QTemporaryDir dir;
+            const QString sopra = dir.filePath("a 'q' $x"), c = sopra + "/lumetto";
+            QVERIFY(QDir().mkpath(sopra));
+            for (const auto &[dove, versione] :
+                 {std::pair{c, cur}, std::pair{c + ".nuova", nuova}, std::pair{c + ".vecchia", vecchia}})
+                if (!versione.isEmpty()) installa(dove, versione);
+            const auto prima = Pacchi::impronta(sopra);
+            const bool fatto = programma ? ripristinaColProgramma(c) == 0 : Installazione::ripristina(c);
+            QCOMPARE(fatto, !esito.isEmpty());
+            if (esito.isEmpty()) {
+                QCOMPARE(Pacchi::impronta(sopra), prima);
+                continue;
+            }
+            QVERIFY(Installazione::completa(c));
+            QCOMPARE(versioneIn(c), esito);
+            QCOMPARE(accanto(sopra), QStringList{"lumetto"});
+        }
+    }
+
+    // The program started from the folder a cut swap left (no install folder) puts the install folder
+    // back and runs the program there, with its arguments.
+    void avvioDallaCopiaRimasta() {
+        QTemporaryDir dir;
+        const QString sopra = dir.filePath("a 'q' $x"), cur = sopra + "/lumetto";
+        installa(cur + ".vecchia", "1.0");
+        QFile::remove(cur + ".vecchia/bin/lumetto");
+        QVERIFY(QFile::copy(qEnvironmentVariable("LUMETTO_PROGRAMMA"), cur + ".vecchia/bin/lumetto"));
+        auto nuova = Pacchi::cartella(Installazione::id(), "2.0");
+        nuova[2].dati = "#!/bin/sh\nprintf '%s\\n' 2.0 \"$@\"\n";
+        Pacchi::scrivi(cur + ".nuova", nuova);
+        int rc = 0;
+        const QString out = Pacchi::esegui(cur + ".vecchia/bin/lumetto", {"one arg", "--x"}, &rc);
+        QCOMPARE(rc, 0);
+        QCOMPARE(out, QString("2.0\none arg\n--x\n"));
+        QCOMPARE(versioneIn(cur), QString("2.0"));
+        QCOMPARE(accanto(sopra), QStringList{"lumetto"});
+    }
+
     // The relaunch script on its own, in a folder whose path has spaces, quotes, $ and backticks: it
-    // waits for the pid, swaps, removes what is left over and starts the program in place with the
-    // arguments; when the new folder cannot be moved in, the old one is put back and started.
+    // waits for the pid however long that takes (its sleep here returns at once and counts), has the
+    // program swap, and starts the program in place with the arguments. Without the new folder the old
+    // one stays and starts; when the swap is killed between its two renames, the program left in the
+    // complete folder puts the install folder back.
     void script_data() {
         QTest::addColumn<bool>("vecchiaRimasta");
         QTest::addColumn<bool>("nuovaPresente");
+        QTest::addColumn<bool>("taglia");
+        QTest::addColumn<int>("giri");
         QTest::addColumn<QString>("parte");
-        QTest::newRow("swap") << false << true << "2.0";
-        QTest::newRow("a stale .vecchia") << true << true << "2.0";
-        QTest::newRow("the rename fails") << false << false << "1.0";
+        // The script used to give up after 600 rounds (2 minutes).
+        QTest::newRow("swap, after a long wait") << false << true << false << 700 << "2.0";
+        QTest::newRow("a stale .vecchia") << true << true << false << 3 << "2.0";
+        QTest::newRow("no new folder") << false << false << false << 3 << "1.0";
+        QTest::newRow("the swap killed between its renames") << false << true << true << 3 << "2.0";
     }
     void script() {
         QFETCH(bool, vecchiaRimasta);
         QFETCH(bool, nuovaPresente);
+        QFETCH(bool, taglia);
+        QFETCH(int, giri);
         QFETCH(QString, parte);
         QTemporaryDir dir;
         const QString sopra = dir.filePath("a 'q' \"d\" $x `y`");
         const QString cur = sopra + "/lumetto", nuova = sopra + "/.lumetto-nuova-x",
-                      marca = dir.filePath("marca");
+                      marca = dir.filePath("marca"), conta = dir.filePath("conta");
+        // The program: asked to swap or recover, it hands that to the real one (after doing the first
+        // two renames itself and dying, when LUMETTO_TAGLIA is set); else it writes what it was given.
         const auto programma = [&](const QString &v) {
             auto voci = Pacchi::cartella(Installazione::id(), v);
-            voci[2].dati = "#!/bin/sh\nprintf '%s\\n' " + v.toUtf8() + " \"$@\" > \"$LUMETTO_MARCA\"\n";
+            voci[2].dati = "#!/bin/sh\n"
+                           "if [ \"$1\" = --installa-aggiornamento ]; then\n"
+                           "  if [ -n \"$LUMETTO_TAGLIA\" ] && [ $# = 3 ]; then\n"
+                           "    mv -T -- \"$3\" \"$2.nuova\"; mv -T -- \"$2\" \"$2.vecchia\"; kill -9 $$\n"
+                           "  fi\n"
+                           "  exec \"$LUMETTO_PROGRAMMA\" \"$@\"\n"
+                           "fi\n"
+                           "printf '%s\\n' " +
+                           v.toUtf8() + " \"$@\" > \"$LUMETTO_MARCA\"\n";
             return voci;
         };
         Pacchi::scrivi(cur, programma("1.0"));
         if (nuovaPresente) Pacchi::scrivi(nuova, programma("2.0"));
         if (vecchiaRimasta) Pacchi::scrivi(cur + ".vecchia", programma("0.5"));
         const auto vecchio = Pacchi::impronta(cur);
+        Pacchi::scrivi(dir.filePath("bin"),
+                       {{"sleep", "#!/bin/sh\necho >> \"$LUMETTO_CONTA\"\n", S_IFREG | 0755}});
 
         QProcess attende;
-        attende.start("sleep", {"60"});
+        attende.start("sleep", {"600"});
         QVERIFY(attende.waitForStarted());
         QProcess sh;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LUMETTO_MARCA", marca);
+        env.insert("LUMETTO_CONTA", conta);
+        env.insert("PATH", dir.filePath("bin") + ":" + env.value("PATH"));
+        if (taglia) env.insert("LUMETTO_TAGLIA", "1");
         sh.setProcessEnvironment(env);
-        sh.start("/bin/sh", {"-c", Aggiorna::scriptRilancio(), "lumetto-aggiorna",
-                             QString::number(attende.processId()), cur, nuova, "one arg", "$(two) 'x'"});
+        sh.start("/bin/sh",
+                 {"-c", Aggiorna::scriptRilancio(), "lumetto-aggiorna", QString::number(attende.processId()),
+                  cur + "/bin/lumetto", cur, nuova, "one arg", "$(two) 'x'"});
         QVERIFY(sh.waitForStarted());
-        QTest::qWait(300);
-        QVERIFY(!QFile::exists(marca)); // still waiting for the pid
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(conta).size() >= giri || sh.state() == QProcess::NotRunning,
+                                 120000);
+        QCOMPARE(sh.state(), QProcess::Running); // still waiting for the pid
+        QVERIFY(!QFile::exists(marca));
         QCOMPARE(Pacchi::impronta(cur), vecchio);
+        QCOMPARE(QFileInfo::exists(nuova), nuovaPresente);
         attende.kill();
         attende.waitForFinished();
         QTRY_VERIFY_WITH_TIMEOUT(sh.state() == QProcess::NotRunning, attesa);
         QFile f(marca);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), parte + "\none arg\n$(two) 'x'\n");
-        QCOMPARE(Installazione::leggiManifesto([&] {
-                     QFile m(cur + "/manifest.json");
-                     m.open(QIODevice::ReadOnly);
-                     return m.readAll();
-                 }())
-                     ->versione,
-                 parte);
-        QVERIFY(!QFileInfo::exists(cur + ".vecchia"));
-        QVERIFY(!QFileInfo::exists(nuova));
+        QCOMPARE(versioneIn(cur), parte);
+        QCOMPARE(accanto(sopra), QStringList{"lumetto"});
         if (parte == "1.0") QCOMPARE(Pacchi::impronta(cur), vecchio);
     }
 };
