@@ -49,13 +49,18 @@ Window trova(Display *d, Window w, const QStringList &nomi) {
     return found;
 }
 
-// The pids of the processes running that program file.
-QList<qint64> processiDi(const QString &programma) {
+// The pids of the processes running that program file, of those whose arguments hold `argomento` when
+// one is given (the swap runs the same program file).
+QList<qint64> processiDi(const QString &programma, const QByteArray &argomento = {}) {
     QList<qint64> out;
     for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
         bool numero = false;
         const qint64 n = pid.toLongLong(&numero);
-        if (numero && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == programma)
+        if (!numero || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != programma)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (argomento.isEmpty() ||
+            (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(argomento)))
             out << n;
     }
     return out;
@@ -154,7 +159,8 @@ private slots:
 
         // B runs from the folder in place; nothing else is left beside it.
         QList<qint64> nuovi;
-        QTRY_VERIFY_WITH_TIMEOUT(!(nuovi = processiDi(cur + "/bin/lumetto")).isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(nuovi = processiDi(cur + "/bin/lumetto", "--un-argomento")).isEmpty(),
+                                 60000);
         QCOMPARE(versioneIn(cur), b);
         QStringList accanto = QDir(sopra).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(accanto, QStringList{"lumetto"});
