@@ -7,6 +7,7 @@
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "Core/QmlModule.h"
+#include "ScorriLista.h"
 #include "StandinFixture.h"
 
 #include <QCoro/QCoroTask>
@@ -70,20 +71,7 @@ Result measure(QQmlEngine &engine, QQmlComponent &component) {
     loop.exec();
     out.firstFrameMs = clock.nsecsElapsed() / 1e6;
     QObject::disconnect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    QMetaObject::invokeMethod(list, "positionViewAtEnd");
-
-    int frames = 0;
-    const int steps = 300;
-    QElapsedTimer scrolling;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (frames == 0) scrolling.start();
-        if (++frames > steps) return loop.quit();
-        list->setProperty("contentY", list->property("contentY").toReal() - 60);
-        window.update();
-    });
-    window.update();
-    loop.exec();
-    out.frameMs = scrolling.nsecsElapsed() / 1e6 / steps;
+    out.frameMs = scorriLista(window, list, 300);
     Q_UNUSED(engine);
     return out;
 }

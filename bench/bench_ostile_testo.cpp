@@ -9,6 +9,7 @@
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "Core/QmlModule.h"
+#include "ScorriLista.h"
 #include "StandinFixture.h"
 
 #include <QCoro/QCoroTask>
@@ -150,19 +151,7 @@ int runCase(const QString &which) {
     QObject::disconnect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
 
     // From the end (the hostile message) up through the conversation, a step per frame.
-    QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    int frames = 0;
-    const int steps = 200;
-    QElapsedTimer scrolling;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (frames == 0) scrolling.start();
-        if (++frames > steps) return loop.quit();
-        list->setProperty("contentY", list->property("contentY").toReal() - 60);
-        window.update();
-    });
-    window.update();
-    loop.exec();
-    const double frameMs = scrolling.nsecsElapsed() / 1e6 / steps;
+    const double frameMs = scorriLista(window, list, 200);
     std::printf("RESULT %lld %.1f %.2f %.1f %.1f %.1f\n", qlonglong(Chat::shared().rows().size()),
                 firstFrameMs, frameMs, sonda.longestMs(), sonda.longestCpuMs(), peakKiB() / 1024.0);
     return 0;
