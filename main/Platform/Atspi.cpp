@@ -128,8 +128,10 @@ QList<Parola> readWords(qint64 pid, QRect f, std::optional<qint64> panelPid) {
     thread_local bool ready = false;
     if (!busEnabled()) return {};
     if (!ready) {
-        atspi_set_main_context(g_main_context_new());
         if (atspi_init() > 1) return {};
+        // After the init, which ties the accessibility bus to the default main context: that one is the
+        // GUI thread's, whose loop would then handle the bus's watches while this thread uses the bus.
+        atspi_set_main_context(g_main_context_new());
         atspi_set_timeout(callTimeoutMs, callTimeoutMs);
         ready = true;
     }
