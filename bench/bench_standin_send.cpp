@@ -1,6 +1,8 @@
 // The cost of one message sent to the stand-in (POST /api/send over loopback, with the store's work and
 // its flush to disk) into a short conversation and into one of about 30 MB: the two should cost the same.
-// Also how long the stand-in takes to read each conversation when it starts. Run by hand:
+// Also how long the stand-in takes to read each conversation when it starts, and to answer the app's
+// fetch of the whole state (GET /api/state, offering the encodings the app's HTTP stack offers; goal for
+// 30 MB: under 3 s). Run by hand:
 // build/bench/bench_standin_send [sends per case]
 #include "Routes.h"
 #include "Server.h"
@@ -42,6 +44,7 @@ void writeConversation(const fs::path &folder, std::size_t bytes) {
 struct Figures {
     double startup = 0; // reading the stored conversation, in milliseconds
     double median = 0, mean = 0;
+    double state = 0; // the whole state fetched, in milliseconds (median of three)
     std::size_t bytes = 0;
 };
 
@@ -80,6 +83,19 @@ Figures sendInto(const fs::path &folder, std::size_t bytes, int sends) {
         }
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
+    std::vector<double> fetches;
+    for (int n = 0; n < 3; ++n) {
+        const auto start = std::chrono::steady_clock::now();
+        const httplib::Result result = client.Get("/api/state", {{"Accept-Encoding", "gzip, deflate, br"}});
+        const auto end = std::chrono::steady_clock::now();
+        if (!result || result->status != 200 || result->body.size() < out.bytes / 2) {
+            std::fprintf(stderr, "state fetch failed\n");
+            std::exit(1);
+        }
+        fetches.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(fetches.begin(), fetches.end());
+    out.state = fetches[1];
     server.stop();
     listener.join();
 
@@ -102,10 +118,12 @@ int main(int argc, char **argv) {
     const Figures large = sendInto(root / "long", 30u << 20, sends);
     fs::remove_all(root);
 
-    std::printf("%-14s %10s %12s %12s %12s\n", "conversation", "bytes", "start-up ms", "median ms",
-                "mean ms");
+    std::printf("%-14s %10s %12s %12s %12s %12s\n", "conversation", "bytes", "start-up ms", "median ms",
+                "mean ms", "state ms");
     for (const auto &[name, f] : {std::pair{"short", small}, std::pair{"about 30 MB", large}})
-        std::printf("%-14s %10zu %12.1f %12.3f %12.3f\n", name, f.bytes, f.startup, f.median, f.mean);
+        std::printf("%-14s %10zu %12.1f %12.3f %12.3f %12.1f\n", name, f.bytes, f.startup, f.median, f.mean,
+                    f.state);
+    std::printf("state of about 30 MB fetched: %.2f s (goal: under 3 s)\n", large.state / 1000);
     std::printf("ratio of medians (30 MB / short): %.2f\n", large.median / small.median);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,8 +16,8 @@
 
 namespace {
 
-// A request line longer than this is left to the library, which answers it with 414.
-constexpr std::size_t maxRequestLine = 16 * 1024;
+// A request head longer than this is left to the library as it came, which refuses it.
+constexpr std::size_t maxRequestHead = 64 * 1024;
 constexpr std::size_t bufferSize = 4096;
 
 // poll() on one socket: above 0 when ready, 0 when the time ran out, below 0 on an error.
@@ -42,8 +43,8 @@ void addressOf(const sockaddr_storage &addr, socklen_t length, std::string &ip, 
 }
 
 // One connection, kept for all the requests that come on it. It behaves as the library's own socket
-// stream (time-outs, a closed peer), with a buffer that outlives each request, and with the request
-// line of each request passed through queryMarksEscaped().
+// stream (time-outs, a closed peer), with a buffer that outlives each request, and with the head of
+// each request passed through headForLibrary().
 class Connection : public httplib::Stream {
 public:
     Connection(socket_t sock, time_t readSec, time_t readUsec, time_t writeSec, time_t writeUsec)
@@ -54,7 +55,7 @@ public:
     // A request that begins has `limit` to arrive whole.
     bool nextRequest(time_t seconds, const std::atomic<socket_t> &listening,
                      std::chrono::milliseconds limit) {
-        m_atRequestLine = true;
+        m_atRequestHead = true;
         if (!waitForRequest(seconds, listening)) return false;
         m_deadline = std::chrono::steady_clock::now() + limit;
         return true;
@@ -77,7 +78,7 @@ public:
     }
 
     ssize_t read(char *ptr, size_t size) override {
-        if (m_atRequestLine) takeRequestLine();
+        if (m_atRequestHead) takeRequestHead();
         if (!buffered()) {
             if (size >= bufferSize) return receive(ptr, size);
             m_buffer.resize(bufferSize);
@@ -151,32 +152,60 @@ private:
         return n;
     }
 
-    // Reads up to the end of the request line and rewrites it in the buffer. A line that does not come
+    // Reads up to the end of the request head and rewrites it in the buffer. A head that does not come
     // whole is left as it is: the library then fails on it as it would have.
-    void takeRequestLine() {
-        m_atRequestLine = false;
+    void takeRequestHead() {
+        m_atRequestHead = false;
         m_buffer.erase(0, m_offset);
         m_offset = 0;
         std::size_t end;
-        while ((end = m_buffer.find('\n')) == std::string::npos && m_buffer.size() < maxRequestLine) {
+        while ((end = headEnd(m_buffer)) == std::string::npos && m_buffer.size() < maxRequestHead) {
             char more[bufferSize];
             const ssize_t n = receive(more, sizeof more);
             if (n <= 0) return;
             m_buffer.append(more, static_cast<std::size_t>(n));
         }
         if (end == std::string::npos) return;
-        m_buffer.replace(0, end + 1, queryMarksEscaped(std::string_view(m_buffer).substr(0, end + 1)));
+        m_buffer.replace(0, end, headForLibrary(std::string_view(m_buffer).substr(0, end)));
     }
 
     socket_t m_sock;
     time_t m_readSec, m_readUsec, m_writeSec, m_writeUsec;
     std::string m_buffer; // bytes received and not yet read, from m_offset on
     std::size_t m_offset = 0;
-    bool m_atRequestLine = false;
+    bool m_atRequestHead = false;
     std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::now();
 };
 
 } // namespace
+
+std::size_t headEnd(std::string_view bytes) {
+    for (std::size_t line = 0; line < bytes.size();) {
+        const std::size_t next = bytes.find('\n', line);
+        if (next == std::string_view::npos) return std::string_view::npos;
+        const std::string_view text = bytes.substr(line, next - line);
+        if (text.empty() || text == "\r") return next + 1;
+        line = next + 1;
+    }
+    return std::string_view::npos;
+}
+
+std::string headForLibrary(std::string_view head) {
+    const std::size_t firstLineEnd = std::min(head.find('\n'), head.size() - 1) + 1;
+    std::string out = queryMarksEscaped(head.substr(0, firstLineEnd));
+    constexpr std::string_view acceptEncoding = "accept-encoding:";
+    for (std::size_t line = firstLineEnd; line < head.size();) {
+        const std::size_t next = std::min(head.find('\n', line), head.size() - 1) + 1;
+        const std::string_view text = head.substr(line, next - line);
+        const bool dropped =
+            text.size() >= acceptEncoding.size() &&
+            std::equal(acceptEncoding.begin(), acceptEncoding.end(), text.begin(),
+                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+        if (!dropped) out += text;
+        line = next;
+    }
+    return out;
+}
 
 std::string queryMarksEscaped(std::string_view line) {
     const std::size_t targetStart = line.find(' ');

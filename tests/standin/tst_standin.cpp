@@ -338,6 +338,39 @@ private slots:
         QCOMPARE(httpGet(standin.url(QStringLiteral("/api/state"))).status.value_or(-1), 200);
     }
 
+    // Answers go out uncompressed whatever the client offers: on loopback compression only costs time,
+    // and the library's Brotli costs far more than the body's size.
+    void answersAreNotCompressed_data() {
+        QTest::addColumn<QByteArray>("offer");
+        QTest::newRow("br") << QByteArray("Accept-Encoding: br");
+        QTest::newRow("gzip") << QByteArray("Accept-Encoding: gzip");
+        QTest::newRow("the app's") << QByteArray("Accept-Encoding: gzip, deflate, br");
+        QTest::newRow("lower case") << QByteArray("accept-encoding: gzip, deflate, br");
+        QTest::newRow("between headers") << QByteArray("X-A: 1\r\nACCEPT-ENCODING: br\r\nX-B: 2");
+    }
+
+    void answersAreNotCompressed() {
+        QFETCH(QByteArray, offer);
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_shared->port()));
+        QVERIFY(socket.waitForConnected(30000));
+        // Sent in two parts, the second after the first was read: the head may come in pieces.
+        socket.write("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QVERIFY(socket.waitForBytesWritten(30000));
+        socket.write(offer + "\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30000))
+            answer += socket.readAll();
+        answer += socket.readAll();
+        const qsizetype split = answer.indexOf("\r\n\r\n");
+        QVERIFY2(split > 0, answer.constData());
+        const QByteArray head = answer.first(split).toLower();
+        QVERIFY2(head.startsWith("http/1.1 200"), head.constData());
+        QVERIFY2(!head.contains("content-encoding"), head.constData());
+        const QJsonObject state = QJsonDocument::fromJson(answer.mid(split + 4)).object();
+        QVERIFY(state.value(QLatin1String("items")).isArray());
+    }
+
     // A request has a limited time to arrive whole: clients that send theirs a byte now and then, never
     // silent for long, are cut off then, however many there are, and cannot hold every thread for as long
     // as they go on. An event stream writes for as long as it is open.
