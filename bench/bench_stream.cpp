@@ -5,6 +5,7 @@
 #include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
 #include "Chat/StreamLines.h"
+#include "ChatView/ThreadModel.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -213,8 +214,9 @@ void BM_Kind(benchmark::State &state, const std::string &kind, const std::vector
     applyAndParse(state, kind, kindLines, wiredChat);
 }
 
-// One assistant message arriving at a thread of state.range(0) messages; it is taken out again after
-// each measurement so that the thread keeps its length.
+// One assistant message arriving at a thread of state.range(0) messages, with the chat window's model of
+// the thread attached as in the app; it is taken out again after each measurement so that the thread
+// keeps its length. Goal: under 1 ms at 100,000 messages, the same at every length.
 void BM_AppendToThread(benchmark::State &state) {
     const qint64 length = state.range(0);
     Chat chat(server);
@@ -224,14 +226,17 @@ void BM_AppendToThread(benchmark::State &state) {
         rows.append(
             Row::item(*Item::read(item(at, at % 2 ? "me" : "ai", QStringLiteral("message %1").arg(at)))));
     chat.rowModel()->assign(std::move(rows));
+    ThreadModel view(chat);
     const QByteArray arriving = itemLine(length + 1, "ai", QStringLiteral("one more"));
 
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadCpuSeconds();
         chat.applyLine(arriving);
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (chat.rows().size() != length + 1) {
+        state.SetIterationTime(threadCpuSeconds() - start);
+        const QList<ThreadModel::Entry> &entries = view.entries();
+        const bool shown = std::any_of(entries.end() - std::min<qsizetype>(entries.size(), 4), entries.end(),
+                                       [&](const ThreadModel::Entry &e) { return e.item.at == length + 1; });
+        if (chat.rows().size() != length + 1 || !shown) {
             state.SkipWithError("the message was not appended");
             break;
         }
@@ -239,6 +244,40 @@ void BM_AppendToThread(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_AppendToThread)
+    ->UseManualTime()
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Each other kind of event (the assistant's state, typing, a filler line, a feel) applied to a thread of
+// state.range(0) messages with the view's model attached: these change the thread's end only.
+void BM_EventAtThread(benchmark::State &state) {
+    const qint64 length = state.range(0);
+    Chat chat(server);
+    QList<Row> rows;
+    rows.reserve(length);
+    for (qint64 at = 1; at <= length; ++at)
+        rows.append(
+            Row::item(*Item::read(item(at, at % 2 ? "me" : "ai", QStringLiteral("message %1").arg(at)))));
+    chat.rowModel()->assign(std::move(rows));
+    ThreadModel view(chat);
+    const QList<QByteArray> events{
+        line({{"t", "writing"}}),
+        line({{"t", "filler"}, {"text", "let me think about that"}}),
+        line({{"t", "state"}, {"s", "idle"}}),
+        line({{"t", "feel"}, {"s", QJsonObject{{"gioia", 0.4}}}, {"more", true}, {"deep", true}}),
+    };
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const QByteArray &event = events.at(next++ % events.size());
+        const double start = threadCpuSeconds();
+        chat.applyLine(event);
+        state.SetIterationTime(threadCpuSeconds() - start);
+    }
+    if (chat.rows().size() != length) state.SkipWithError("the thread changed length");
+}
+BENCHMARK(BM_EventAtThread)
     ->UseManualTime()
     ->Arg(1'000)
     ->Arg(10'000)
@@ -290,6 +329,7 @@ BENCHMARK(BM_LongLine)->ArgName("piece")->Arg(16 * 1024)->Arg(0)->Unit(benchmark
 class Reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, std::vector<double>> times; // CPU time of each repetition, by name
+    std::map<std::string, double> manual;              // time per iteration of the runs that time themselves
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -298,6 +338,8 @@ public:
                 const std::string &args = run.run_name.args;
                 times[run.run_name.function_name + (args.empty() ? "" : "/" + args)].push_back(
                     run.GetAdjustedCPUTime());
+                if (run.run_name.time_type == "manual_time")
+                    manual[run.run_name.function_name + "/" + args] = run.GetAdjustedRealTime();
             }
     }
     std::optional<double> ratio(const std::string &over, const std::string &under) const {
@@ -356,6 +398,14 @@ int main(int argc, char **argv) {
     printRatio("all");
     for (const std::string &kind : kinds)
         printRatio(kind);
+    for (const char *name : {"BM_AppendToThread", "BM_EventAtThread"}) {
+        std::printf("%s, thread CPU per event (goal: under 1000 us at 100,000 messages):", name);
+        for (const char *length : {"1000", "10000", "100000"})
+            if (const auto found = reporter.manual.find(std::string(name) + "/" + length);
+                found != reporter.manual.end())
+                std::printf("  %s: %.1f us", length, found->second);
+        std::printf("\n");
+    }
     if (const auto r = reporter.ratio("BM_LongLine/piece:16384", "BM_LongLine/piece:0"))
         std::printf("8 MB line in 16 KB pieces / in one piece: %.2fx (goal: at most 2x)\n", *r);
     return 0;
