@@ -4,8 +4,8 @@
 // own state fetch is merged, the time until open() returns, and the process's peak memory. The chat
 // session and the thread model run in-process (the model does all the GUI-thread work the thread view
 // asks of them); each case runs in a process of its own so that its peak is its own. The server is a
-// small HTTP server in a child process that sends the state as it is: the stand-in compresses every
-// answer, which for 50 MB takes it minutes and would measure the server rather than the app.
+// small HTTP server in a child process that sends the prepared state as it is, so that the figures are
+// the app's alone and not the stand-in's reading of its store.
 //   build/bench/bench_ostile_conversazione
 #include "Chat/Chat.h"
 #include "ChatView/ThreadModel.h"
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -30,7 +31,7 @@ struct Case {
     qsizetype textBytes; // of each message's text
 };
 
-// The two hostile conversations and the normal one (texts of about 60 characters).
+// The two hostile conversations and the normal one (texts of about 60 characters).
 constexpr Case cases[] = {
     {"normal 200 messages", 200, 60},
     {"50 MB, 476,625 messages", 476625, 33},
@@ -136,9 +137,10 @@ int runCase(const Case &c, int repeats) {
     }
     std::sort(opens.begin(), opens.end());
     if (chat.rows().size() != c.messages) qFatal("the thread has %lld rows", qlonglong(chat.rows().size()));
-    std::printf("%-26s %9.1f MB %10.1f ms %10.1f ms %8.0f MB %9lld %9lld\n", c.name, bytes / 1e6,
+    malloc_trim(0); // what stays once the opening's passing copies are handed back
+    std::printf("%-26s %9.1f MB %10.1f ms %10.1f ms %8.0f MB %8.0f MB %9lld %9lld\n", c.name, bytes / 1e6,
                 opens.at(opens.size() / 2), longest / 1e6, statusKb("VmHWM:") / 1024.0,
-                qlonglong(chat.rows().size()), qlonglong(model.rowCount()));
+                statusKb("VmRSS:") / 1024.0, qlonglong(chat.rows().size()), qlonglong(model.rowCount()));
     std::fflush(stdout);
     server.kill();
     server.waitForFinished();
@@ -156,8 +158,8 @@ int main(int argc, char *argv[]) {
         return runCase(cases[which], which == 0 ? 21 : 1);
     }
     QGuiApplication app(argc, argv);
-    std::printf("%-26s %12s %13s %13s %11s %9s %9s\n", "conversation", "state", "open (median)",
-                "longest block", "peak RSS", "rows", "entries");
+    std::printf("%-26s %12s %13s %13s %11s %11s %9s %9s\n", "conversation", "state", "open (median)",
+                "longest block", "peak RSS", "RSS after", "rows", "entries");
     std::fflush(stdout); // before the children write below it
     for (int i = 0; i < int(std::size(cases)); ++i) {
         QProcess child;
