@@ -185,6 +185,51 @@ private slots:
         QVERIFY(other.requests().isEmpty());
     }
 
+    // A real click on a link hands it to the user's browser, at most once per click (clicks faster than
+    // the page's navigation open it once); clicks of the page's own script, also right after a real
+    // one, open nothing.
+    void aRealClickOpensTheBrowserOnce() {
+        FakeServer check, other;
+        check.setDefault("GET", "/turnstile/v0/api.js", script(widget(QString())));
+        qputenv("LUMETTO_TURNSTILE_HOST", check.base().toUtf8());
+        BrowserLog browser;
+        CheckWindow sheet;
+        QVERIFY(sheet.load(check.base()));
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(runScript(sheet.view, "typeof window.pass").toString() == "function", 15000);
+        const QUrl privacy(other.base() + "/privacy");
+        // A link over the whole page, which counts the clicks of the user (the trusted ones) that reach it.
+        runScript(sheet.view,
+                  QStringLiteral("window.userClicks = 0; var a = document.createElement('a'); a.id = 'out';"
+                                 "a.href = '%1'; a.style = 'position:fixed; inset:0; display:block; z-index:9';"
+                                 "a.addEventListener('click', function (e) { if (e.isTrusted) ++window.userClicks; });"
+                                 "document.body.appendChild(a); true")
+                      .arg(privacy.toString()));
+        NavigationLog navigations(sheet.view);
+        // The engine takes input only once it has drawn the page: the user clicks until a click gets there.
+        const auto userClicks = [&] { return runScript(sheet.view, "window.userClicks").toInt(); };
+        QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseClick(sheet.window.get(), Qt::LeftButton), userClicks() > 0), 15000);
+        // Every click that got there has led to its navigation, so the browser has had all it will get.
+        const int clicked = userClicks();
+        const auto toPrivacy = [&] {
+            return std::count_if(navigations.requests.begin(), navigations.requests.end(),
+                                 [&](const NavigationLog::Request &r) { return r.url == privacy; });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(toPrivacy(), clicked, 15000);
+        const qsizetype opened = browser.opened.size();
+        QVERIFY2(opened >= 1 && opened <= clicked, qPrintable(QString::number(opened)));
+        // The script clicks on its own, then moves the page to an address that tells when it is done.
+        runScript(sheet.view, QStringLiteral("for (var i = 0; i < 20; ++i) document.getElementById('out')"
+                                             ".click(); location.href = '%1/done'")
+                                  .arg(other.base()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(navigations.requests.begin(), navigations.requests.end(),
+                        [](const NavigationLog::Request &r) { return r.url.path() == "/done"; }),
+            15000);
+        QCOMPARE(browser.opened, QList<QUrl>(opened, privacy));
+        QCOMPARE(runScript(sheet.view, "location.origin").toString(), check.base());
+    }
+
     // The token handler is there only for a page of the check's origin.
     void tokenHandlerOnlyAtTheChecksOrigin() {
         FakeServer check, other;
