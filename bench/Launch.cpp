@@ -168,22 +168,49 @@ bool Launch::minimise() {
         free(r);
         return a;
     };
-    const xcb_atom_t wmPid = atom("_NET_WM_PID"), wmState = atom("WM_STATE");
+    const xcb_atom_t wmPid = atom("_NET_WM_PID"), wmState = atom("WM_STATE"),
+                     clientList = atom("_NET_CLIENT_LIST"), changeState = atom("WM_CHANGE_STATE");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto ours = [&](xcb_window_t w) {
+        xcb_get_property_reply_t *p =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, wmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        const bool mine = p && xcb_get_property_value_length(p) == 4 &&
+                          *static_cast<uint32_t *>(xcb_get_property_value(p)) == m_process.processId();
+        free(p);
+        return mine;
+    };
+    const auto shown = [&](xcb_window_t w) {
+        xcb_get_window_attributes_reply_t *a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        return viewable;
+    };
     int done = 0;
-    if (xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+    // Under a window manager the windows sit in its frames: it is asked to iconify each, as a user's
+    // minimise button does, and it unmaps them itself.
+    xcb_get_property_reply_t *managed = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+    if (managed && managed->type == XCB_ATOM_WINDOW) {
+        const auto *w = static_cast<const xcb_window_t *>(xcb_get_property_value(managed));
+        for (int i = 0; i < xcb_get_property_value_length(managed) / 4; ++i) {
+            if (!ours(w[i]) || !shown(w[i])) continue;
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = w[i];
+            message.type = changeState;
+            message.data.data32[0] = 3; // IconicState
+            xcb_send_event(c, 0, root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&message));
+            ++done;
+        }
+    } else if (xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        // Without one, the windows are unmapped and marked iconic as a window manager would.
         const xcb_window_t *w = xcb_query_tree_children(t);
         for (int i = 0; i < xcb_query_tree_children_length(t); ++i) {
-            xcb_get_property_reply_t *p = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, w[i], wmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-            const bool ours = p && xcb_get_property_value_length(p) == 4 &&
-                              *static_cast<uint32_t *>(xcb_get_property_value(p)) == m_process.processId();
-            free(p);
-            xcb_get_window_attributes_reply_t *a =
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w[i]), nullptr);
-            const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-            free(a);
-            if (!ours || !shown) continue;
+            if (!ours(w[i]) || !shown(w[i])) continue;
             const uint32_t iconic[] = {3 /* IconicState */, XCB_WINDOW_NONE};
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w[i], wmState, wmState, 32, 2, iconic);
             xcb_unmap_window(c, w[i]);
@@ -191,6 +218,7 @@ bool Launch::minimise() {
         }
         free(t);
     }
+    free(managed);
     xcb_flush(c);
     xcb_disconnect(c);
     return done > 0;

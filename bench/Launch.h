@@ -61,7 +61,8 @@ public:
     // The end of what the program wrote to its standard error, for a run that went wrong.
     QByteArray errorOutput() const;
 
-    // Unmaps the program's top-level windows and marks them iconic, as a window manager minimises them.
+    // Minimises the program's top-level windows: through the window manager when one runs, else by
+    // unmapping them and marking them iconic as one would.
     bool minimise();
 
 private:
