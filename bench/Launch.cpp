@@ -48,7 +48,8 @@ Standin::~Standin() {
     m_process.waitForFinished(5000);
 }
 
-Launch::Launch(const QString &program, const QString &home, const QString &server) {
+Launch::Launch(const QString &program, const QString &home, const QString &server,
+               const QStringList &arguments) {
     for (const char *folder : {"config/Lumetto", "cache", "data", "home", "run"})
         QDir().mkpath(home + "/" + folder);
     QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -72,7 +73,7 @@ Launch::Launch(const QString &program, const QString &home, const QString &serve
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.setStandardErrorFile(m_logDir.filePath("stderr"));
     m_startNs = monotonicNs();
-    m_process.start(program, {});
+    m_process.start(program, arguments);
 }
 
 Launch::~Launch() {
@@ -193,18 +194,29 @@ bool Launch::minimise() {
         c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1024), nullptr);
     if (managed && managed->type == XCB_ATOM_WINDOW) {
         const auto *w = static_cast<const xcb_window_t *>(xcb_get_property_value(managed));
-        for (int i = 0; i < xcb_get_property_value_length(managed) / 4; ++i) {
-            if (!ours(w[i]) || !shown(w[i])) continue;
-            xcb_client_message_event_t message{};
-            message.response_type = XCB_CLIENT_MESSAGE;
-            message.format = 32;
-            message.window = w[i];
-            message.type = changeState;
-            message.data.data32[0] = 3; // IconicState
-            xcb_send_event(c, 0, root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char *>(&message));
-            ++done;
+        const int count = xcb_get_property_value_length(managed) / 4;
+        // A request that meets the window manager busy with the window may be dropped: asked again
+        // until the windows are gone, for a few seconds.
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            int left = 0;
+            for (int i = 0; i < count; ++i) {
+                if (!ours(w[i]) || !shown(w[i])) continue;
+                ++left;
+                if (attempt % 10) continue; // waiting for the last request
+                xcb_client_message_event_t message{};
+                message.response_type = XCB_CLIENT_MESSAGE;
+                message.format = 32;
+                message.window = w[i];
+                message.type = changeState;
+                message.data.data32[0] = 3; // IconicState
+                xcb_send_event(c, 0, root,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                               reinterpret_cast<const char *>(&message));
+                xcb_flush(c);
+            }
+            if (attempt == 0) done = left;
+            if (left == 0) break;
+            QThread::msleep(100);
         }
     } else if (xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
         // Without one, the windows are unmapped and marked iconic as a window manager would.

@@ -45,7 +45,8 @@ public:
 
     // Starts `program` with XDG folders under `home` (made when it does not exist yet), no onboarding,
     // and `server` as the chat server.
-    Launch(const QString &program, const QString &home, const QString &server);
+    Launch(const QString &program, const QString &home, const QString &server,
+           const QStringList &arguments = {});
     ~Launch();
     Launch(const Launch &) = delete;
     Launch &operator=(const Launch &) = delete;

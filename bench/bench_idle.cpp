@@ -1,6 +1,7 @@
 // What an idle main window costs: the CPU time of the app's whole process tree (the web engine's
 // processes included) and the frames it draws per second, over windows of 10 seconds with the window
-// shown and nothing happening, then with it minimised; beside the same figures for a minimal Qt Quick
+// shown and nothing happening (at its own size and filling a 1920x1080 screen), then with it minimised
+// through the window manager when one runs; beside the same figures for a minimal Qt Quick
 // window with one web view (bench_baseline_window). The two programs take turns, so machine load drifts
 // into both alike. Run under X: scripts/with_session.sh x11 build/bench/bench_idle [ROUNDS] [SECONDS]
 // (as root with QTWEBENGINE_DISABLE_SANDBOX=1). Figures are percent of one core; the goals come last.
@@ -55,52 +56,58 @@ int main(int argc, char **argv) {
         return 1;
     }
     const std::vector<Program> compared = programs();
+    // The window at its own size, and filling a 1920x1080 screen (as big as the session's screen allows).
+    const std::vector<std::pair<std::string, QStringList>> sizes{
+        {"own size", {}}, {"1920x1080", {"-qwindowgeometry", "1920x1080+0+0"}}};
     std::map<std::string, QTemporaryDir> homes; // one per program, warm after its first run
-    std::map<std::string, Series> series;
+    std::map<std::string, Series> series;       // by program and size
 
     for (int round = 0; round < rounds; ++round) {
-        for (int k = 0; k < 2; ++k) {
-            const auto &[name, path] = compared[size_t(round + k) % 2];
-            Launch run(path, homes[name].path(), standin.base());
-            if (run.waitFirstFrame(60000) == 0) {
-                std::fprintf(stderr, "%s: no frame\n%s\n", name, run.errorOutput().constData());
-                return 1;
+        for (const auto &[size, arguments] : sizes) {
+            for (int k = 0; k < 2; ++k) {
+                const auto &[name, path] = compared[size_t(round + k) % 2];
+                Launch run(path, homes[name].path(), standin.base(), arguments);
+                if (run.waitFirstFrame(60000) == 0) {
+                    std::fprintf(stderr, "%s: no frame\n%s\n", name, run.errorOutput().constData());
+                    return 1;
+                }
+                QThread::sleep(settleSeconds);
+                const Sample shown = measure(run, seconds);
+                if (!run.minimise()) std::fprintf(stderr, "%s: no window to minimise\n", name);
+                QThread::sleep(2);
+                const Sample minimised = measure(run, seconds);
+                std::printf("round %d %-8s %-9s shown: %6.1f %% CPU %5.1f frames/s   minimised: %6.2f %% CPU "
+                            "%5.1f frames/s\n",
+                            round + 1, name, size.c_str(), shown.cpuPercent, shown.fps, minimised.cpuPercent,
+                            minimised.fps);
+                std::fflush(stdout);
+                Series &s = series[std::string(name) + " " + size];
+                s.shownCpu.push_back(shown.cpuPercent);
+                s.shownFps.push_back(shown.fps);
+                s.minimisedCpu.push_back(minimised.cpuPercent);
+                s.minimisedFps.push_back(minimised.fps);
             }
-            QThread::sleep(settleSeconds);
-            const Sample shown = measure(run, seconds);
-            if (!run.minimise()) std::fprintf(stderr, "%s: no window to minimise\n", name);
-            QThread::sleep(2);
-            const Sample minimised = measure(run, seconds);
-            std::printf("round %d %-8s shown: %6.1f %% CPU %5.1f frames/s   minimised: %6.2f %% CPU %5.1f "
-                        "frames/s\n",
-                        round + 1, name, shown.cpuPercent, shown.fps, minimised.cpuPercent, minimised.fps);
-            std::fflush(stdout);
-            Series &s = series[name];
-            s.shownCpu.push_back(shown.cpuPercent);
-            s.shownFps.push_back(shown.fps);
-            s.minimisedCpu.push_back(minimised.cpuPercent);
-            s.minimisedFps.push_back(minimised.fps);
         }
     }
 
-    for (const auto &[name, path] : compared) {
-        const Series &s = series[name];
-        std::printf("\n%s (%d windows of %d s each)\n", name, rounds, seconds);
+    for (const auto &[key, s] : series) {
+        std::printf("\n%s (%d windows of %d s each)\n", key.c_str(), rounds, seconds);
         summary("shown, CPU", s.shownCpu, " %");
         summary("shown, frames/s", s.shownFps, "  ");
         summary("minimised, CPU", s.minimisedCpu, " %");
         summary("minimised, frames/s", s.minimisedFps, "  ");
     }
-    const Series &l = series["lumetto"], &b = series["baseline"];
-    const double shown = median(l.shownCpu), minimised = median(l.minimisedCpu);
     std::printf("\nidle CPU, percent of one core (median; the machine's other load adds noise):\n");
-    std::printf("  shown:     lumetto %.2f %% at %.1f frames/s, baseline %.2f %%, difference %.2f points"
-                "  [goal <= 10 %%: %s]\n",
-                shown, median(l.shownFps), median(b.shownCpu), shown - median(b.shownCpu),
-                shown <= 10 ? "holds" : "FAILS");
-    std::printf("  minimised: lumetto %.2f %% at %.1f frames/s, baseline %.2f %%, difference %.2f points"
-                "  [goal <= 1 %%: %s]\n",
-                minimised, median(l.minimisedFps), median(b.minimisedCpu), minimised - median(b.minimisedCpu),
-                minimised <= 1 ? "holds" : "FAILS");
+    for (const auto &[size, arguments] : sizes) {
+        const Series &l = series["lumetto " + size], &b = series["baseline " + size];
+        const double shown = median(l.shownCpu), minimised = median(l.minimisedCpu);
+        const double shownGoal = size == "1920x1080" ? 3 : 10;
+        std::printf("  %-9s shown:     lumetto %.2f %% at %.1f frames/s, baseline %.2f %%  [goal <= %.0f %%: %s]\n",
+                    size.c_str(), shown, median(l.shownFps), median(b.shownCpu), shownGoal,
+                    shown <= shownGoal ? "holds" : "FAILS");
+        std::printf("  %-9s minimised: lumetto %.2f %% at %.1f frames/s, baseline %.2f %%  [goal <= 1 %%: %s]\n",
+                    size.c_str(), minimised, median(l.minimisedFps), median(b.minimisedCpu),
+                    minimised <= 1 ? "holds" : "FAILS");
+    }
     return 0;
 }

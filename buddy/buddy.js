@@ -39,10 +39,13 @@
   };
   var NOMI_SENTIMENTI = ['gioia', 'calma', 'curiosita', 'sorpresa', 'tristezza', 'entusiasmo'];
 
-  // The motion that never stops (the halo's pulse, the breathing, the flame's flicker; CSS animations by
-  // these names) and how often it moves while nothing else does: each step is a frame of the whole window.
+  // The ambient motion (the halo's pulse, the breathing, the flame's flicker; CSS animations by these
+  // names) and how often it moves while nothing else does: each step is a frame of the whole window. At
+  // rest it is stepped for a while after the last thing that happened (a call, the pointer moving) and
+  // then holds still, blinking less often, so that a window left alone draws almost nothing.
   var AMBIENTE = ['alone', 'respiro', 'fiamma'];
   var PASSO_A_RIPOSO = 500;
+  var FERMO_DOPO = 10000;
 
   var attivita = 'idle';
   var umore = null;
@@ -52,6 +55,7 @@
   var timerPasso = 0;
   var timerBattito = 0;
   var origine = performance.now(); // time 0 of the ambient motion
+  var ultimoEvento = performance.now(); // the last call or pointer move
 
   function mostra() {
     root.setAttribute('data-look', umore || attivita);
@@ -69,6 +73,7 @@
   // Sets the pace of the ambient motion: at rest it is paused and stepped a few times a second; while the
   // mascot is busy it runs smoothly with the rest; while the page is hidden it stops, as does blinking.
   function ritmo() {
+    ultimoEvento = performance.now();
     clearTimeout(timerPasso);
     timerPasso = 0;
     var animazioni = ambientali();
@@ -84,9 +89,23 @@
   }
 
   function passo() {
-    var t = performance.now() - origine;
-    ambientali().forEach(function (a) { a.currentTime = t; });
-    timerPasso = setTimeout(passo, PASSO_A_RIPOSO);
+    var adesso = performance.now();
+    ambientali().forEach(function (a) { a.currentTime = adesso - origine; });
+    timerPasso = adesso - ultimoEvento < FERMO_DOPO ? setTimeout(passo, PASSO_A_RIPOSO) : 0;
+  }
+
+  // Whether the mascot holds still: at rest, shown, and left alone for a while.
+  function fermo() {
+    return !document.hidden && aRiposo() && timerPasso === 0;
+  }
+
+  // Something happened that changes nothing else: a mascot holding still breathes again.
+  function sveglia() {
+    var eraFermo = fermo();
+    ultimoEvento = performance.now();
+    if (!eraFermo) return;
+    passo();
+    prossimoBattito();
   }
 
   // Sets an attribute that starts a CSS animation, restarting it when it is already running.
@@ -136,7 +155,7 @@
       sbatti();
       if (Math.random() < 0.2) setTimeout(sbatti, 300);
       prossimoBattito();
-    }, 2600 + Math.random() * 3800);
+    }, (2600 + Math.random() * 3800) * (fermo() ? 3 : 1));
   }
   prossimoBattito();
 
@@ -228,6 +247,7 @@
       var dx = Math.max(-1, Math.min(1, (x - 0.5) * 2.2));
       var dy = Math.max(-1, Math.min(1, (y - 0.2) * 1.6));
       pupille.style.transform = 'translate(' + (dx * 3.4).toFixed(2) + 'px, ' + (dy * 3).toFixed(2) + 'px)';
+      sveglia();
     })
   };
 

@@ -1,5 +1,6 @@
-// How often the real mascot page moves: at rest its endless motion (halo, breathing, flame) is paused and
-// stepped a few times a second, so that an idle window draws few frames; while the mascot is busy it runs
+// How often the real mascot page moves: at rest its ambient motion (halo, breathing, flame) is paused and
+// stepped a few times a second for a while after anything happens, then holds still, so that an idle
+// window draws few frames and then almost none; while the mascot is busy it runs
 // smoothly; while its window is hidden or minimised the page is hidden and nothing moves at all.
 #include "BuddyTest.h"
 
@@ -60,6 +61,27 @@ private slots:
         QTest::qWait(3000);
         const double perSecond = frames.count() * 1000.0 / double(clock.elapsed());
         QVERIFY2(perSecond <= 6, qPrintable(QString::number(perSecond)));
+    }
+
+    // Left alone, the mascot at rest stops stepping after a while and the window draws next to nothing;
+    // the pointer moving over the window sets it breathing again.
+    void restHoldsStillUntilThePointerMoves() {
+        const auto stillAWhile = [] {
+            const double from = breathing();
+            QTest::qWait(1500); // three steps' time
+            return breathing() == from;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stillAWhile(), 30000);
+        QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(3000);
+        const double perSecond = frames.count() * 1000.0 / double(clock.elapsed());
+        QVERIFY2(perSecond <= 1, qPrintable(QString::number(perSecond))); // a blink at most
+        QCOMPARE(runScript(running).toInt(), 0);
+
+        Buddy::shared().js(QStringLiteral("lb.guarda(0.3, 0.4)"));
+        QVERIFY(breathingMoves());
     }
 
     void busyMovesSmoothly_data() {
