@@ -3,7 +3,9 @@
 // (as root with QTWEBENGINE_DISABLE_SANDBOX=1).
 //
 // - First frame: from starting the process to the first frame one of its windows swapped, as the frame
-//   probe logs it (the render loop's own log lines include frames that draw nothing).
+//   probe logs it (the render loop's own log lines include frames that draw nothing). The main window
+//   makes its content before it shows, so that frame already holds the sidebar, the thread and the
+//   composer.
 // - Cold: a fresh home, so no QML, shader or font cache and no web profile; warm: the home of an earlier
 //   run of the same program. Each round runs both programs cold, then warm twice, taking turns and
 //   alternating who goes first, so that the machine's drifting load reaches both alike.

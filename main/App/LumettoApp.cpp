@@ -21,7 +21,6 @@
 #include "Studio/LabWeb.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -114,17 +113,6 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
 QQuickWindow *LumettoApp::mostra(QQmlEngine &engine) {
     Finestre::shared().usa(engine);
     m_finestra = Finestre::shared().crea(qmlFile("App/MainWindow.qml"));
-    // The window shows its sky at once and makes its content after that first frame, a little at a
-    // time between frames (which needs the engine's incubation controller); it is handed back whole.
-    if (m_finestra && m_finestra->property("caricato") == QVariant(false)) {
-        if (!engine.incubationController())
-            engine.setIncubationController(m_finestra->incubationController());
-        QEventLoop attesa;
-        connect(m_finestra, SIGNAL(caricatoChanged()), &attesa, SLOT(quit()));
-        connect(m_finestra, &QWindow::visibleChanged, &attesa, &QEventLoop::quit); // closed meanwhile
-        connect(m_finestra, &QObject::destroyed, &attesa, &QEventLoop::quit);
-        attesa.exec();
-    }
     return m_finestra;
 }
 

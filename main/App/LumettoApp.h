@@ -25,8 +25,8 @@ public:
     Chat &chat() const { return m_chat; }
     Lezione &lezione() const { return m_lezione; }
 
-    // Loads the main window into the engine, which then also makes the app's other windows. The window
-    // shows at once; this returns once its content is made too (or the window was closed meanwhile).
+    // Loads the main window, its content included, into the engine, which then also makes the app's other
+    // windows. Making the content runs the launch sequence.
     QQuickWindow *mostra(QQmlEngine &engine);
 
     // The launch sequence: on its first call opens the main conversation and probes the lesson server

@@ -19,7 +19,7 @@ ApplicationWindow {
     palette.text: Ink.ink
     palette.button: Ink.controlButton
     palette.buttonText: Ink.ink
-    palette.highlight: contenuto.item?.tint ?? Ink.blue
+    palette.highlight: contenuto.tint
     palette.highlightedText: Ink.onAccent
     palette.light: Ink.controlLight
     palette.mid: Ink.controlMid
@@ -27,26 +27,13 @@ ApplicationWindow {
     palette.toolTipBase: Ink.controlToolTip
     palette.toolTipText: Ink.ink
 
-    // The first frame draws the sky's gradient alone, which is quick; then the content is made, a little
-    // at a time between frames, and takes its place once whole.
-    readonly property bool caricato: contenuto.status === Loader.Ready || contenuto.status === Loader.Error
-    Sky {
-        anchors.fill: parent
-        verde: !Scheda.chat
-        nuvole: false
-        visible: contenuto.status !== Loader.Ready
-    }
-    Loader {
+    // The content is made with the window, so that its first frame already shows it.
+    Root {
         id: contenuto
-        objectName: "contenuto"
+        objectName: "root"
         anchors.fill: parent
-        focus: true // a loader is a focus scope
-        asynchronous: true
-        active: false
-        sourceComponent: Root {
-            objectName: "root"
-        }
-        onLoaded: LumettoApp.lancia()
+        focus: true
+        Component.onCompleted: LumettoApp.lancia()
     }
 
     Shortcut {
@@ -55,7 +42,6 @@ ApplicationWindow {
         onActivated: Impostazioni.mostra()
     }
 
-    onFrameSwapped: contenuto.active = true
     Component.onCompleted: {
         x = Screen.virtualX + (Screen.width - width) / 2
         y = Screen.virtualY + (Screen.height - height) / 2

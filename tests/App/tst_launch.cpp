@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <atomic>
 #include <QtWebEngineQuick/QtWebEngineQuick>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
@@ -29,20 +31,17 @@ Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 #define LAUNCH_SEEN 0
 #endif
 
-// Hooks every Qt Quick window that appears and notes whether one swapped a frame while it still had
-// content to make (its "caricato" is false).
+// Hooks every Qt Quick window that appears and counts the frames it swaps.
 class FrameWatch : public QObject {
 public:
-    bool bareFrame = false;
+    std::atomic<int> frames = 0;
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         auto *window = qobject_cast<QQuickWindow *>(watched);
         if (event->type() == QEvent::Expose && window && !m_hooked.contains(window)) {
             m_hooked.insert(window);
-            connect(window, &QQuickWindow::frameSwapped, this, [this, window] {
-                const QVariant caricato = window->property("caricato");
-                if (caricato.isValid() && !caricato.toBool()) bareFrame = true;
-            });
+            // On the render thread, right after the swap.
+            connect(window, &QQuickWindow::frameSwapped, this, [this] { ++frames; }, Qt::DirectConnection);
         }
         return false;
     }
@@ -93,12 +92,13 @@ private slots:
         qApp->installEventFilter(&frames);
         engine = std::make_unique<QQmlApplicationEngine>();
         window = LumettoApp::shared().mostra(*engine);
-        qApp->removeEventFilter(&frames);
         QVERIFY(window);
-        // The window drew a frame before its content was made, and is handed back with the content.
-        QVERIFY(frames.bareFrame);
-        QVERIFY(window->property("caricato").toBool());
+        // The window is handed back with its content made and no frame drawn yet: its first frame shows
+        // the content.
+        QCOMPARE(frames.frames.load(), 0);
         QVERIFY(ViewTest::item(window, "root"));
+        QTRY_VERIFY(frames.frames.load() > 0);
+        qApp->removeEventFilter(&frames);
         QTRY_COMPARE(atEnd.runs, 1); // when the window's content appears
         QCOMPARE(atEnd.onboarding, !LAUNCH_SEEN);
         QVERIFY(atEnd.screenHelper);
