@@ -317,14 +317,7 @@ private slots:
         const QString chiave = named(parole, u"strato"_s).value(0)->property("vignetta").toString();
         QQuickItem *testo = named(parole, u"paragrafo"_s).value(0);
         QVERIFY(testo);
-        QPointF link(-1, -1);
-        for (int y = 2; y < testo->height() && link.x() < 0; y += 3)
-            for (int x = 2; x < testo->width() && link.x() < 0; x += 3) {
-                QString at;
-                QMetaObject::invokeMethod(testo, "linkAt", Q_RETURN_ARG(QString, at), Q_ARG(qreal, x),
-                                          Q_ARG(qreal, y));
-                if (at == u"appr://1"_s) link = QPointF(x, y);
-            }
+        const QPointF link = ViewTest::linkPoint(testo, "appr://1");
         QVERIFY(link.x() >= 0);
         QQuickItem *scheda = named(parole, u"scheda"_s).value(0);
         QVERIFY(scheda && !scheda->isVisible());

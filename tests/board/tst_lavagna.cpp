@@ -330,14 +330,7 @@ private slots:
         QVERIFY(text);
         QCOMPARE(text->property("text").toString().count("<a "), 2);
         QVERIFY(text->property("text").toString().contains("&lt;piccolo&gt;"));
-        QPointF link(-1, -1);
-        for (int y = 2; y < text->height() && link.x() < 0; y += 3)
-            for (int x = 2; x < text->width() && link.x() < 0; x += 3) {
-                QString at;
-                QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, at), Q_ARG(qreal, x),
-                                          Q_ARG(qreal, y));
-                if (at == "appr://1") link = QPointF(x, y);
-            }
+        const QPointF link = ViewTest::linkPoint(text, "appr://1");
         QVERIFY(link.x() >= 0);
         QQuickItem *card = ViewTest::named(t.board.get(), "scheda").value(0);
         QVERIFY(card && !card->isVisible());
