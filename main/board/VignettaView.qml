@@ -78,8 +78,10 @@ Item {
                 }
             }
             Text {
-                // A long title wraps inside the card instead of running past its edge.
-                width: Math.min(implicitWidth, contenuto.width - (root.badge ? 34 : 0))
+                // A long title wraps inside the card instead of running past its edge. The width is the
+                // room left by the badge, not the text's own: a wrapped text's natural width follows its
+                // width, and binding one to the other loops.
+                width: contenuto.width - (root.badge ? 34 : 0)
                 visible: root.titolo !== ""
                 text: root.titolo
                 textFormat: Text.PlainText

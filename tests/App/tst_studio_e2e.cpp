@@ -326,6 +326,7 @@ private slots:
         QTRY_COMPARE(scheda->opacity(), 1.0);
         QVERIFY(shown(scheda));
         QVERIFY(lezione->linee(chiave).empty());
+        shot("approfondimento");
         QVERIFY(porta(testo, link));
         QTest::mouseClick(window, Qt::LeftButton, {}, testo->mapToScene(link).toPoint());
         QTRY_VERIFY(!scheda->isVisible());
