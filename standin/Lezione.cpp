@@ -310,7 +310,7 @@ Json LezioneRoutes::drawing(Lesson &lesson, const std::string &note) {
     if (!note.empty()) first += " Hai chiesto: " + note.substr(0, 200);
     return steps(
         Json{{"segni",
-              {{{"tipo", "spunta"}, {"x", 0.25}, {"y", 0.4}},
+              {{{"tipo", "spunta"}, {"x", 0.25}, {"y", 0.4}, {"testo", "giusto"}},
                {{"tipo", "freccia"}, {"x", 0.5}, {"y", 0.2}, {"x2", 0.7}, {"y2", 0.5}, {"testo", "pioggia"}},
                {{"tipo", "parola"}, {"x", 0.6}, {"y", 0.8}, {"testo", "bene!"}},
                {{"x", 0.85}, {"y", 0.3}, {"testo", "qui la nuvola"}}}},

@@ -1,8 +1,9 @@
 // Renders the study tab through a whole lesson to PNG files, light and dark, at the window's minimum size
 // and at a wide one: the welcome box, each new panel while it reveals, the chips, the drawing bar, the
 // tutor's marks, the finished lesson, the save's name prompt and alert, and the lesson reopened from the
-// notebook. The real app against the real stand-in, driven through its views. Run under X (the effects
-// need OpenGL) through scripts/shots-studio.
+// notebook, a busy moment, a success and an error notice; then, in a second run of this program, the demo
+// lesson in Italian. The real app against the real stand-in, driven through its views. Run under X (the
+// effects need OpenGL) through scripts/shots-studio.
 #include "App/LumettoApp.h"
 #include "Aulario/Quaderno.h"
 #include "Buddy/BuddyScheme.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -67,9 +69,13 @@ int main(int argc, char *argv[]) {
     }
     for (const char *name : {"LUMETTO_SERVER", "LUMETTO_LAB", "LUMETTO_ICONE"})
         qputenv(name, standin.base().toUtf8());
+    // The second run: the demo lesson, which a process loads once, at its start.
+    const bool demo = argc > 2 && QByteArray(argv[2]) == "demo";
+    if (demo) qputenv("LUMETTO_GESSO_DEMO", LUMETTO_SOURCE_DIR "/data/demo/lezione.json");
     Scatti::impostazioni(false);
     Defaults &d = Defaults::shared();
-    d.set("scheda", "aulario");
+    d.set("scheda", demo ? "chat" : "aulario"); // the demo brings the study tab by itself
+    if (demo) d.set("lingua", "it");
     Lezione &lezione = Lezione::shared();
 
     QQmlApplicationEngine engine;
@@ -121,6 +127,14 @@ int main(int argc, char *argv[]) {
     };
     auto pannelli = [&] { return int(tutti("vignetta").size()); };
 
+    if (demo) {
+        if (!attendi("the demo lesson", [&] { return shown(item("lezioneView")) && pannelli() == 3; }))
+            return failures;
+        wait(4000); // every panel revealed
+        fermo("demo");
+        return failures;
+    }
+
     if (!attendi("the lessons", [&] { return lezione.acceso() && shown(item("domanda")); })) return failures;
     fermo("benvenuto");
 
@@ -144,10 +158,14 @@ int main(int argc, char *argv[]) {
     if (attendi("the second panel", [&] { return pannelli() > 1; })) mosso("rivela-2", looks[1], 900);
     if (!attesa("risposta")) return failures;
 
-    // A typed answer: the third panel reveals, wide and dark.
-    aspetto(looks[3]);
-    wait(600);
+    // A typed answer, held by the stand-in: the busy lesson with its controls off.
+    standin.pause();
     scrivi(QStringLiteral("100 gradi"));
+    if (attendi("the busy lesson", [&] { return lezione.impegnata(); })) fermo("occupata");
+    standin.resume();
+
+    // The third panel reveals, wide and dark.
+    aspetto(looks[3]);
     if (attendi("the third panel", [&] { return pannelli() > 2; })) mosso("rivela-3", looks[3], 900);
     if (!attesa("risposta")) return failures;
     fermo("risposta");
@@ -202,6 +220,10 @@ int main(int argc, char *argv[]) {
     }
     d.set("aspetto", "chiaro");
     QMetaObject::invokeMethod(dialogo, "rispondi", Q_ARG(QVariant, 0)); // the default button
+    if (attendi("the saved notice", [&] {
+            return !lezione.battute().isEmpty() && lezione.battute().back().testo.startsWith("salvata");
+        }))
+        fermo("salvata");
 
     // The saved lesson opened again from the sidebar's recent files.
     QQuickItem *recente = nullptr;
@@ -226,5 +248,21 @@ int main(int argc, char *argv[]) {
         salva(dialogo, scuro ? "avviso-dark" : "avviso-light");
     }
     QMetaObject::invokeMethod(dialogo, "rispondi", Q_ARG(QVariant, 0));
+
+    // The lesson server gone: a new question, confirmed, fails with a notice.
+    standin.kill();
+    lezione.manda(QStringLiteral("e la neve?"));
+    if (attendi("the question to confirm", [&] { return lezione.attesa() == QLatin1String("conferma"); }))
+        lezione.azione(0);
+    if (attendi("the error notice", [&] {
+            return !lezione.battute().isEmpty() && lezione.battute().back().testo.startsWith("errore");
+        }))
+        fermo("errore");
+
+    // The demo lesson, in a run of its own.
+    QProcess figlio;
+    figlio.setProcessChannelMode(QProcess::ForwardedChannels);
+    figlio.start(QCoreApplication::applicationFilePath(), {out.path(), QStringLiteral("demo")});
+    if (!figlio.waitForFinished(300000) || figlio.exitCode() != 0) ++failures;
     return failures;
 }

@@ -54,6 +54,9 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     Quaderno &quaderno = Quaderno::shared();
     connect(&quaderno, &Quaderno::chiediLezione, &m_lezione, &Lezione::chiedi);
     connect(&quaderno, &Quaderno::nuovaLezione, &m_lezione, &Lezione::nuova);
+    // The demo lesson is shown on the lesson screen, not behind the welcome box.
+    connect(&m_lezione, &Lezione::demoCaricata, &quaderno,
+            [&quaderno] { quaderno.setVista(QStringLiteral("lezione")); });
     connect(&quaderno, &Quaderno::avvisoLezione, &m_lezione, [lezione = &m_lezione](const QString &testo) {
         lezione->bolle()->aggiungi({Battuta(QStringLiteral("sistema"), testo)});
         emit lezione->bolleChanged();

@@ -19,12 +19,11 @@ ColumnLayout {
         id: azione
         flat: true
         font.pixelSize: 13
-        enabled: !Quaderno.pensa
+        Spento.quando: Quaderno.pensa
         contentItem: Text {
             text: azione.text
             font: azione.font
             color: Ink.ink2
-            opacity: azione.enabled ? 1 : 0.45
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

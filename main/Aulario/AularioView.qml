@@ -50,7 +50,7 @@ Item {
                 Pillola {
                     objectName: "esegui"
                     visible: Colonna.esegui
-                    enabled: !Codice.eseguendo
+                    Spento.quando: Codice.eseguendo
                     primo: true
                     simbolo: "play.fill"
                     corpo: 13

@@ -185,8 +185,7 @@ Item {
                         Layout.alignment: Qt.AlignBottom
                         implicitWidth: 42
                         implicitHeight: 42
-                        enabled: screen.attachEnabled
-                        opacity: enabled ? 1 : 0.4
+                        Spento.quando: !screen.attachEnabled
                         Icona {
                             anchors.centerIn: parent
                             name: "plus"
@@ -273,7 +272,7 @@ Item {
                                 }
                             }
                             onAccepted: screen.submit()
-                            enabled: !screen.exhausted
+                            Spento.quando: screen.exhausted
                             placeholderText: screen.placeholder
                             placeholderTextColor: Ink.muted
                             wrapMode: TextArea.Wrap
@@ -303,8 +302,7 @@ Item {
                         Layout.alignment: Qt.AlignBottom
                         implicitWidth: 42
                         implicitHeight: 42
-                        enabled: !screen.exhausted
-                        opacity: enabled ? 1 : 0.4
+                        Spento.quando: screen.exhausted
                         Sagoma {
                             anchors.fill: parent
                             radii: [21, 21, 21, 21]

@@ -181,7 +181,7 @@ Window {
                 Button {
                     objectName: "ripristina"
                     text: L.reset
-                    enabled: !registratore.registrando
+                    Spento.quando: registratore.registrando
                     focusPolicy: Qt.NoFocus
                     onClicked: Scorciatoia.ripristina()
                 }
@@ -302,7 +302,7 @@ Window {
                     objectName: "manda"
                     text: L.send
                     highlighted: true
-                    enabled: segnalazione.puoMandare
+                    Spento.quando: !segnalazione.puoMandare
                     onClicked: segnalazione.invia()
                 }
             }

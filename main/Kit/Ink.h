@@ -98,9 +98,10 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor frase READ frase CONSTANT)
     Q_PROPERTY(QColor fraseInk READ fraseInk CONSTANT)
     Q_PROPERTY(QColor refuso READ refuso CONSTANT)
-    // The lesson screen: the board's ground and a notice line's text.
+    // The lesson screen: the board's ground, a notice line's text and a success notice's.
     Q_PROPERTY(QColor lavagna READ lavagna CONSTANT)
-    Q_PROPERTY(QColor notaSistema READ notaSistema CONSTANT)
+    Q_PROPERTY(QColor notaSistema READ notaSistema NOTIFY changed)
+    Q_PROPERTY(QColor notaRiuscita READ notaRiuscita NOTIFY changed)
 
 public:
     // The dark flag; starts light.
@@ -200,7 +201,9 @@ public:
     static QColor fraseInk() { return hex(0x14181F); }
     static QColor refuso() { return hex(0xE03131); }
     static QColor lavagna() { return hex(0xF8F9FA); }
-    static QColor notaSistema() { return hex(0xC92A2A); }
+    // On the dark glass the red and the green lighten, so that they keep their contrast there.
+    QColor notaSistema() const { return dyn(0xC92A2A, 0xFFC9C9, m_scuro); }
+    QColor notaRiuscita() const { return dyn(0x237032, 0x8CE99A, m_scuro); }
 
 signals:
     void changed();

@@ -3,8 +3,9 @@ import QtQuick.Templates as T
 import Lumetto
 
 // The study workspace's capsule button: a label (an optional symbol and a text) padded on a capsule,
-// filled and outlined as the flags say (the table is Pillole's). Pressed, the whole button fades; there is
-// no disabled look. A caller may set its own `corpo` (font size) on the label.
+// filled and outlined as the flags say (the table is Pillole's). Pressed, the whole button fades; off, it
+// takes the kit's one disabled look (`Spento.quando`). A caller may set its own `corpo` (font size) on the
+// label.
 T.Button {
     id: pillola
     property bool primo: false

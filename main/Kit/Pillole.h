@@ -1,7 +1,7 @@
 #pragma once
 // The capsule button style of the study workspace (Pillola.qml), as a table the view reads: three flags
 // choose the primary (`primo`), destructive (`rosso`) and large (`grande`) variants; `primo` wins over
-// `rosso`. The style has no disabled look of its own.
+// `rosso`. Off, the button takes the kit's one disabled look (Spento).
 #include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,5 +1,7 @@
 #include "Lezione/Bolle.h"
 
+#include "Chat/L.h"
+
 int Bolle::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_righe.size()); }
 
 QVariant Bolle::data(const QModelIndex &index, int role) const {
@@ -16,13 +18,16 @@ QVariant Bolle::data(const QModelIndex &index, int role) const {
         return b.chi == u"u";
     case Avviso:
         return b.chi == u"sistema";
+    case Riuscita:
+        return b.chi == u"sistema" && b.testo.startsWith(L::lezSalvata());
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> Bolle::roleNames() const {
-    return {{Id, "id"}, {Chi, "chi"}, {Testo, "testo"}, {Studente, "studente"}, {Avviso, "avviso"}};
+    return {{Id, "id"},         {Chi, "chi"},          {Testo, "testo"}, {Studente, "studente"},
+            {Avviso, "avviso"}, {Riuscita, "riuscita"}};
 }
 
 void Bolle::aggiungi(const QList<Battuta> &nuove) {

@@ -23,8 +23,9 @@ class Bolle : public QAbstractListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    // `studente`: the student's own line (right, blue); `avviso`: a notice (red text).
-    enum Ruolo { Id = Qt::UserRole + 1, Chi, Testo, Studente, Avviso };
+    // `studente`: the student's own line (right, blue); `avviso`: a notice (red text); `riuscita`: a notice
+    // that reports a success (the lesson saved), which does not look like a failure.
+    enum Ruolo { Id = Qt::UserRole + 1, Chi, Testo, Studente, Avviso, Riuscita };
     Q_ENUM(Ruolo)
 
     using QAbstractListModel::QAbstractListModel;

@@ -292,6 +292,7 @@ QCoro::Task<> Lezione::controlla() {
         setVignette(m_impaginatore.impagina(m_elementi));
         setAttesa(QStringLiteral("fine"));
         Defaults::shared().set(QStringLiteral("scheda"), QStringLiteral("lezioni")); // opens on the study tab
+        emit demoCaricata();
         co_return;
     }
 

@@ -219,6 +219,8 @@ signals:
     void salvabileChanged();
     // A reply asks for the screen helper with this request.
     void schermo(const QString &richiesta);
+    // The demo lesson is loaded: the lesson screen should show it.
+    void demoCaricata();
 
 private:
     friend Singleton<Lezione>;

@@ -66,13 +66,24 @@ GridLayout {
                 verso()
             }
             function verso() {
-                scorri.to = Math.max(0, Math.min(mira, contentHeight - height))
+                scorri.to = Math.min(mira, fondo())
                 scorri.restart()
             }
-            onContentHeightChanged: if (scorri.running) verso()
-            // The board's panels plus memory sheets: a new one is scrolled to once it is laid out.
-            readonly property int quante: Lezione.tavola.count
-            onQuanteChanged: dopoPannello.restart()
+            // The furthest the board scrolls: its end at the bottom of the view.
+            function fondo() { return Math.max(0, contentHeight - height) }
+            // Content or view shrinking under the scroll position (a re-layout, a smaller window) brings
+            // the board back to its end instead of leaving blank space below it.
+            function trattieni() {
+                if (contentY > fondo()) contentY = fondo()
+            }
+            onContentHeightChanged: scorri.running ? verso() : trattieni()
+            onHeightChanged: scorri.running ? verso() : trattieni()
+            // The board's panels plus memory sheets: a new one is scrolled to once it is laid out. Only a
+            // change of their number scrolls, never the screen appearing with the panels already there.
+            Connections {
+                target: Lezione.tavola
+                function onCountChanged() { dopoPannello.restart() }
+            }
             Timer {
                 id: dopoPannello
                 interval: 0
@@ -158,7 +169,7 @@ GridLayout {
                 Pillola {
                     objectName: "salva"
                     visible: Lezione.salvabile
-                    enabled: !Lezione.impegnata
+                    Spento.quando: Lezione.impegnata
                     text: L.lezSalva
                     ToolTip.visible: hovered
                     ToolTip.text: L.lezSalvaTip
@@ -204,11 +215,16 @@ GridLayout {
                     duration: 250
                     easing.type: Easing.OutQuad
                 }
-                // A line more or a busy text set, changed or cleared: the end comes into view.
-                readonly property int righe: Lezione.bolle.count
-                readonly property string occupato: Lezione.occupato
-                onRigheChanged: dopoRiga.restart()
-                onOccupatoChanged: dopoRiga.restart()
+                // A line more or a busy text set, changed or cleared: the end comes into view (not when the
+                // screen appears).
+                Connections {
+                    target: Lezione.bolle
+                    function onCountChanged() { dopoRiga.restart() }
+                }
+                Connections {
+                    target: Lezione
+                    function onOccupatoChanged() { dopoRiga.restart() }
+                }
                 Timer {
                     id: dopoRiga
                     interval: 0
@@ -223,6 +239,7 @@ GridLayout {
                     required property string testo
                     required property bool studente
                     required property bool avviso
+                    required property bool riuscita
                     objectName: "battuta"
                     width: ListView.view.width
                     height: bolla.height
@@ -247,7 +264,9 @@ GridLayout {
                             selectByMouse: true
                             wrapMode: TextEdit.Wrap
                             font.pixelSize: 14
-                            color: battuta.studente ? Ink.onAccent : (battuta.avviso ? Ink.notaSistema : Ink.ink)
+                            color: battuta.studente ? Ink.onAccent
+                                 : battuta.riuscita ? Ink.notaRiuscita
+                                 : battuta.avviso ? Ink.notaSistema : Ink.ink
                         }
                     }
                 }
@@ -272,7 +291,7 @@ GridLayout {
                     Flow {
                         objectName: "chips"
                         visible: Lezione.azioni.length > 0
-                        enabled: !Lezione.impegnata
+                        Spento.quando: Lezione.impegnata
                         x: 12
                         width: parent.width - 24
                         spacing: 6
@@ -299,7 +318,7 @@ GridLayout {
             Row {
                 objectName: "barraDisegno"
                 visible: Lezione.nuovi
-                enabled: !Lezione.impegnata
+                Spento.quando: Lezione.impegnata
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 6
                 spacing: 6
@@ -351,20 +370,39 @@ GridLayout {
                         id: campo
                         objectName: "campoLezione"
                         Layout.fillWidth: true
-                        enabled: !Lezione.impegnata
+                        Spento.quando: Lezione.impegnata
                         placeholderText: Lezione.segnaposto
-                        placeholderTextColor: Ink.muted
+                        // The hint wraps onto a second line in the narrow panel instead of losing its
+                        // end; the style's own one-line hint stays unseen under it.
+                        placeholderTextColor: "transparent"
+                        implicitHeight: Math.max(implicitBackgroundHeight,
+                                                 suggerimento.implicitHeight + topPadding + bottomPadding)
                         color: Ink.ink
+                        verticalAlignment: TextInput.AlignTop // the typed text where the hint began
                         font.pixelSize: 15
                         leftPadding: 12
                         topPadding: 10
                         bottomPadding: 10
                         background: null
                         onAccepted: schermo.manda()
+
+                        Text {
+                            id: suggerimento
+                            objectName: "suggerimento"
+                            x: campo.leftPadding
+                            y: campo.topPadding
+                            width: campo.width - campo.leftPadding - campo.rightPadding
+                            visible: campo.length === 0 && campo.preeditText === ""
+                            text: campo.placeholderText
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: campo.font
+                            color: Ink.muted
+                        }
                     }
                     AbstractButton {
                         objectName: "mandaLezione"
-                        enabled: !Lezione.impegnata
+                        Spento.quando: Lezione.impegnata
                         implicitWidth: 34
                         implicitHeight: 34
                         onClicked: schermo.manda()

@@ -99,7 +99,7 @@ Window {
                                     campo.text = p.testo
                             }
                         }
-                        enabled: p.attivo
+                        Spento.quando: !p.attivo
                         placeholderText: L.pannelloCampo
                         placeholderTextColor: Ink.muted
                         color: Ink.ink
@@ -130,7 +130,7 @@ Window {
                     height: 30
                     radius: 15
                     color: Ink.blue
-                    opacity: p.attivo ? 1 : 0.45
+                    Spento.quando: !p.attivo
                     Icona {
                         anchors.centerIn: parent
                         name: "arrow.up"
@@ -139,7 +139,6 @@ Window {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        enabled: p.attivo
                         cursorShape: Qt.PointingHandCursor
                         onClicked: p.invia()
                     }
@@ -292,8 +291,7 @@ Window {
                     objectName: "chipSessione"
                     visible: p.chipSessione
                     spacing: 6
-                    enabled: p.chipSessioneAttivi
-                    opacity: enabled ? 1 : 0.5
+                    Spento.quando: !p.chipSessioneAttivi
                     Chip {
                         text: L.chipFatto
                         onTap: p.fatto()

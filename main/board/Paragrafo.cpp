@@ -185,8 +185,8 @@ void Paragrafo::imposta(const QJsonObject &e) {
     m_voci = approfondimenti(m_e);
     m_testo = html(pezzetti(m_e));
     emit elementoChanged();
-    if (m_aperta >= int(m_voci.size())) {
-        m_aperta = -1;
+    if (m_mostrata >= int(m_voci.size())) {
+        m_aperta = m_mostrata = -1;
         emit apertaChanged();
     }
 }
@@ -195,12 +195,13 @@ bool Paragrafo::clic(const QString &link) {
     const std::optional<int> n = numero(link);
     if (!n) return false;
     m_aperta = m_aperta == *n ? -1 : *n;
+    if (m_aperta >= 0) m_mostrata = m_aperta;
     emit apertaChanged();
     return true;
 }
 
 const Paragrafo::Approfondimento *Paragrafo::corrente() const {
-    return m_aperta >= 0 && m_aperta < int(m_voci.size()) ? &m_voci[std::size_t(m_aperta)] : nullptr;
+    return m_mostrata >= 0 && m_mostrata < int(m_voci.size()) ? &m_voci[std::size_t(m_mostrata)] : nullptr;
 }
 
 QString Paragrafo::parola() const { return corrente() ? corrente()->parola : QString(); }

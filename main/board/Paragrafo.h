@@ -25,6 +25,8 @@ class Paragrafo : public QObject {
     Q_PROPERTY(QString testo READ testo NOTIFY elementoChanged)
     // The open card: its index, or -1.
     Q_PROPERTY(int aperta READ aperta NOTIFY apertaChanged)
+    // The card's word, explanation and picture: those of the open card, or of the card last open while it
+    // fades out after closing (it keeps its content until it is gone).
     Q_PROPERTY(QString parola READ parola NOTIFY apertaChanged)
     Q_PROPERTY(QString spiegazione READ spiegazione NOTIFY apertaChanged)
     // The card's picture: only an http or https address, else empty.
@@ -78,6 +80,7 @@ private:
     std::vector<Approfondimento> m_voci;
     QString m_testo;
     int m_aperta = -1;
+    int m_mostrata = -1; // the card whose content shows: the open one, else the one last open
 };
 
 // Pictures from the server load only from http or https addresses: a local file must never end up in a

@@ -47,14 +47,13 @@ Column {
             x: 12
             y: 12
             spacing: 12
-            Image {
+            FotoTonda {
                 visible: logica.conImmagine
                 width: 90
                 height: 90
+                radius: 8
                 source: logica.immagine
                 fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                clip: true
             }
             Column {
                 spacing: 4

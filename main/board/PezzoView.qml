@@ -183,14 +183,13 @@ Item {
             spacing: 6
             Item {
                 width: parent.width
-                height: foto.status === Image.Ready ? Math.min(320, foto.implicitHeight) : Math.max(120, segnaposto.implicitHeight)
-                Image {
+                height: foto.status === Image.Ready ? Math.min(320, foto.naturale) : Math.max(120, segnaposto.implicitHeight)
+                FotoTonda {
                     id: foto
                     anchors.fill: parent
+                    radius: 10
                     source: root.sorgente
                     fillMode: Image.PreserveAspectFit
-                    asynchronous: true
-                    visible: status === Image.Ready
                 }
                 Rectangle {
                     anchors.fill: parent
@@ -216,16 +215,23 @@ Item {
 
     Component {
         id: formula
-        TextEdit {
-            readOnly: true
-            selectByMouse: true
-            textFormat: TextEdit.PlainText
-            wrapMode: TextEdit.Wrap
-            text: root.testo
-            color: Ink.gesso
-            font.family: Ink.mark(22).family
-            font.pixelSize: 22
-            font.italic: true
+        // The text is only as wide as its line, so that a press beside it reaches the card and draws.
+        Item {
+            implicitHeight: testoFormula.implicitHeight
+            TextEdit {
+                id: testoFormula
+                objectName: "formula"
+                width: Math.min(implicitWidth, parent.width)
+                readOnly: true
+                selectByMouse: true
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                text: root.testo
+                color: Ink.gesso
+                font.family: Ink.mark(22).family
+                font.pixelSize: 22
+                font.italic: true
+            }
         }
     }
 

@@ -54,6 +54,8 @@ void scrivi(QPainter &painter, QSizeF card, QPointF at, const QString &testo, co
     painter.drawText(at - QPointF(0, metrica.descent()), testo);
 }
 
+// Every mark is drawn in the tutor's one orange, with its words (when it has any) beside it: after the
+// tip of a tick, to the right of a cross or a ring, by the tail of an arrow; a word mark is only words.
 void segno(QPainter &painter, QSizeF card, const QVariantMap &s) {
     const std::optional<double> x = numero(s, "x"), y = numero(s, "y");
     if (!x || !y) return;
@@ -61,13 +63,13 @@ void segno(QPainter &painter, QSizeF card, const QVariantMap &s) {
     const QString tipo = s.value(QStringLiteral("tipo")).toString();
     const QVariant t = s.value(QStringLiteral("testo"));
     const QString testo = t.typeId() == QMetaType::QString ? t.toString() : QString();
+    const QColor c = colore("arancio");
     painter.setBrush(Qt::NoBrush);
+    painter.setPen(penna(c));
     const std::optional<double> x2 = numero(s, "x2"), y2 = numero(s, "y2");
     if (tipo == u"freccia" && x2 && y2) {
-        const QColor c = colore("arancio");
         const QPointF tip(*x2 * card.width(), *y2 * card.height());
         const double a = std::atan2(tip.y() - p.y(), tip.x() - p.x());
-        painter.setPen(penna(c));
         painter.drawLine(p, tip);
         const QPointF head[3]{tip - 12 * QPointF(std::cos(a - 0.5), std::sin(a - 0.5)), tip,
                               tip - 12 * QPointF(std::cos(a + 0.5), std::sin(a + 0.5))};
@@ -75,17 +77,15 @@ void segno(QPainter &painter, QSizeF card, const QVariantMap &s) {
         scrivi(painter, card, p + QPointF(6, -8), testo, c);
     } else if (tipo == u"spunta") {
         const QPointF tick[3]{p + QPointF(-14, 0), p + QPointF(-4, 12), p + QPointF(18, -14)};
-        painter.setPen(penna(colore("verde")));
         painter.drawPolyline(tick, 3);
+        scrivi(painter, card, p + QPointF(24, -8), testo, c);
     } else if (tipo == u"croce") {
-        painter.setPen(penna(colore("rosso")));
         painter.drawLine(p + QPointF(-12, -12), p + QPointF(12, 12));
         painter.drawLine(p + QPointF(12, -12), p + QPointF(-12, 12));
+        scrivi(painter, card, p + QPointF(18, -8), testo, c);
     } else if (tipo == u"parola") {
-        scrivi(painter, card, p, testo, colore("arancio"));
+        scrivi(painter, card, p, testo, c);
     } else {
-        const QColor c = colore("arancio");
-        painter.setPen(penna(c));
         painter.drawEllipse(QRectF(p + QPointF(-34, -24), QSizeF(68, 48)));
         scrivi(painter, card, p + QPointF(38, -18), testo, c);
     }

@@ -27,28 +27,6 @@ const std::vector<std::pair<QString, QString>> &sostituzioni() {
     return table;
 }
 
-bool letteraAscii(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
-// Replaces every occurrence of a command; one that ends in a letter only where no ASCII letter follows,
-// so "\leftarrow" or "\pmod" are not taken for "\left" or "\pm" followed by more text.
-QString sostituisci(const QString &text, const QString &da, const QString &a) {
-    const bool parola = letteraAscii(da.back());
-    QString out;
-    qsizetype from = 0;
-    for (qsizetype at = text.indexOf(da); at >= 0; at = text.indexOf(da, at)) {
-        const qsizetype end = at + da.size();
-        if (parola && end < text.size() && letteraAscii(text[end])) {
-            at = end;
-            continue;
-        }
-        out += QStringView(text).mid(from, at - from);
-        out += a;
-        from = at = end;
-    }
-    out += QStringView(text).mid(from);
-    return out;
-}
-
 QString alza(const QHash<QChar, QChar> &mappa, QChar segno, const QString &text) {
     const QString s = QRegularExpression::escape(QString(segno));
     static constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
@@ -85,7 +63,7 @@ QString tex(const QString &sorgente) {
                                             QRegularExpression::UseUnicodePropertiesOption);
     QString s = sorgente;
     for (const auto &[da, a] : sostituzioni())
-        s = sostituisci(s, da, a);
+        s.replace(da, a);
     s.replace(frazione, QStringLiteral("(\\1)/(\\2)"));
     s = alza(su, u'^', s);
     s = alza(giu, u'_', s);

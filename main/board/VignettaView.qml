@@ -29,6 +29,18 @@ Item {
     Behavior on opacity { NumberAnimation { duration: 400; easing.type: Easing.OutQuad } }
     Component.onCompleted: root.visto = true
 
+    // The student's strokes. The handler sits on the card itself, under its pieces, so that a press goes
+    // to the piece under it first: a deep-dive word or the formula's text takes its own press (its card
+    // opens, its text is selected), and every other press comes down to the card, where a movement past
+    // the threshold draws. A tap that moves less draws nothing.
+    DragHandler {
+        target: null
+        enabled: strato.disegnabile
+        dragThreshold: 2
+        onActiveChanged: active ? strato.trascina(centroid.pressPosition, centroid.position) : strato.fine()
+        onCentroidChanged: if (active) strato.trascina(centroid.pressPosition, centroid.position)
+    }
+
     Rectangle {
         anchors.fill: parent
         radius: 18
@@ -66,8 +78,10 @@ Item {
                 }
             }
             Text {
-                // A long title wraps inside the card instead of running past its edge.
-                width: Math.min(implicitWidth, contenuto.width - (root.badge ? 34 : 0))
+                // A long title wraps inside the card instead of running past its edge. The width is the
+                // room left by the badge, not the text's own: a wrapped text's natural width follows its
+                // width, and binding one to the other loops.
+                width: contenuto.width - (root.badge ? 34 : 0)
                 visible: root.titolo !== ""
                 text: root.titolo
                 textFormat: Text.PlainText
@@ -115,17 +129,5 @@ Item {
         foto: root.foto
         veloce: root.veloce
         visible: !strato.vuoto
-    }
-    // The student's strokes land here, over the pieces, whether or not the layer has anything to show yet.
-    Item {
-        anchors.fill: parent
-
-        DragHandler {
-            target: null
-            enabled: strato.disegnabile
-            dragThreshold: 2
-            onActiveChanged: active ? strato.trascina(centroid.pressPosition, centroid.position) : strato.fine()
-            onCentroidChanged: if (active) strato.trascina(centroid.pressPosition, centroid.position)
-        }
     }
 }

@@ -33,6 +33,18 @@ inline bool shown(const QQuickItem *item) {
     return item != nullptr;
 }
 
+// A point of a text item that lies on `link` (searched on a 3-pixel grid), or (-1, -1).
+inline QPointF linkPoint(QQuickItem *text, const QString &link) {
+    for (int y = 2; y < text->height(); y += 3)
+        for (int x = 2; x < text->width(); x += 3) {
+            QString at;
+            QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, at), Q_ARG(qreal, x),
+                                      Q_ARG(qreal, y));
+            if (at == link) return QPointF(x, y);
+        }
+    return QPointF(-1, -1);
+}
+
 inline void click(QQuickItem *item, QPointF at = {-1, -1}) {
     QVERIFY(item);
     // A view that just changed lays itself out before its next frame, which a busy machine may not have

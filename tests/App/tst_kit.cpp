@@ -11,6 +11,7 @@
 #include "Kit/Molle.h"
 #include "Kit/Pixel.h"
 #include "Kit/Simboli.h"
+#include "Kit/Spento.h"
 #include "Platform/Portale.h"
 
 #include <QEasingCurve>
@@ -20,6 +21,9 @@
 #include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -374,6 +378,79 @@ private slots:
         const auto curva = molla->property("easing").value<QEasingCurve>();
         QCOMPARE(curva.type(), QEasingCurve::BezierSpline);
         QVERIFY(std::abs(curva.valueForProgress(0.3) - Molle::posizione(0.3, 0.75, 0.3 * Molle::durata(0.3, 0.75) / 1000.0)) < 0.01);
+    }
+
+    // The one disabled look: off, a control is dimmed and takes no click, and a row that goes off dims once
+    // (not once more for each member); back on, the control is whole and its own pressed fade still works.
+    void disabledLook() {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls.Basic\nimport Lumetto\n"
+                          "Window { width: 300; height: 100; visible: true\n"
+                          "  property bool spento: false\n  property int clic: 0\n"
+                          "  Row { Pillola { objectName: 'pillola'; text: 'save'; Spento.quando: spento\n"
+                          "                  onClicked: clic++ }\n"
+                          "    Row { objectName: 'riga'; Spento.quando: spento\n"
+                          "      Button { objectName: 'membro'; text: 'x' } } } }",
+                          QUrl());
+        std::unique_ptr<QObject> made(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(made.get());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *pillola = window->findChild<QQuickItem *>("pillola");
+        auto *riga = window->findChild<QQuickItem *>("riga");
+        auto *membro = window->findChild<QQuickItem *>("membro");
+        QVERIFY(pillola && riga && membro);
+        const QPoint centro = pillola->mapToScene({pillola->width() / 2, pillola->height() / 2}).toPoint();
+
+        window->setProperty("spento", true);
+        QVERIFY(!pillola->isEnabled() && !membro->isEnabled());
+        QCOMPARE(pillola->opacity(), Spento::opacita);
+        QCOMPARE(riga->opacity(), Spento::opacita);
+        QCOMPARE(membro->opacity(), 1.0);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centro);
+        QCOMPARE(window->property("clic").toInt(), 0);
+
+        window->setProperty("spento", false);
+        QVERIFY(pillola->isEnabled() && membro->isEnabled());
+        QCOMPARE(pillola->opacity(), 1.0);
+        QCOMPARE(riga->opacity(), 1.0);
+        QTest::mousePress(window, Qt::LeftButton, {}, centro);
+        QCOMPARE(pillola->opacity(), 0.75);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, centro);
+        QCOMPARE(pillola->opacity(), 1.0);
+        QCOMPARE(window->property("clic").toInt(), 1);
+    }
+
+    // A notice line reads on the glass of the lesson's side panel in either appearance, and a success does
+    // not wear the failure's red.
+    void noticesReadOnTheirGlass() {
+        const auto sopra = [](QColor top, QColor under) {
+            const double a = top.alphaF();
+            return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a),
+                                    top.greenF() * a + under.greenF() * (1 - a),
+                                    top.blueF() * a + under.blueF() * (1 - a));
+        };
+        const auto luce = [](QColor c) {
+            const auto lin = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+        };
+        const auto contrasto = [&](QColor a, QColor b) {
+            const double la = luce(a), lb = luce(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        Ink &ink = Ink::shared();
+        const auto chiaro = qScopeGuard([&] { ink.setScuro(false); });
+        for (const bool scuro : {false, true}) {
+            ink.setScuro(scuro);
+            // The bubble's glass on the side panel's glass on the window's ground.
+            const QColor fondo = sopra(ink.glassStrong(), sopra(ink.glass(), ink.backdrop()));
+            QVERIFY2(contrasto(ink.notaSistema(), fondo) >= 4.5, qPrintable(ink.notaSistema().name()));
+            QVERIFY2(contrasto(ink.notaRiuscita(), fondo) >= 4.5, qPrintable(ink.notaRiuscita().name()));
+            QVERIFY(std::abs(ink.notaRiuscita().hsvHue() - ink.notaSistema().hsvHue()) > 60);
+        }
     }
 
     // While the application runs, the desktop switching its preference switches the flag.

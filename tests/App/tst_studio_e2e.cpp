@@ -13,6 +13,7 @@
 #include "Chat/L.h"
 #include "Core/Defaults.h"
 #include "Kit/Ink.h"
+#include "Kit/Spento.h"
 #include "Lezione/Lezione.h"
 #include "StandinFixture.h"
 #include "ViewTest.h"
@@ -23,7 +24,10 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
@@ -240,6 +244,9 @@ private slots:
         QVERIFY(!item("mandaLezione")->isEnabled());
         QVERIFY(!item("chips")->isEnabled());
         QVERIFY(!item("salva")->isEnabled());
+        // Each looks off: the kit's one dimmed look.
+        for (const char *spento : {"campoLezione", "mandaLezione", "chips", "salva"})
+            QCOMPARE(item(spento)->opacity(), Spento::opacita);
         QVERIFY(premi(item("mandaLezione")));
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(premi(chip(L::lezAvanti())));
@@ -252,6 +259,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == u"risposta", 90000);
         QCOMPARE(righe(*lezione).mid(0, prima.size()), prima);
         QVERIFY(!righe(*lezione).contains(u"u:e la neve?"_s));
+        QCOMPARE(campo->opacity(), 1.0);
         QTRY_COMPARE(tutti(u"vignetta"_s).size(), 2);
         QCOMPARE(campo->property("text").toString(), u"e la neve?"_s);
         QCOMPARE(etichette(), QStringList{L::lezNonLoSo()});
@@ -273,6 +281,97 @@ private slots:
         QCOMPARE(etichette(), QStringList{L::lezSalta()});
         QCOMPARE(campo->property("placeholderText").toString(), L::lezSuggDisegno());
         QVERIFY(!shown(item("barraDisegno"))); // nothing drawn yet
+    }
+
+    // On the live board (reveals and drawing on) a click on a deep-dive word opens its card and a second
+    // click closes it; a drag across the formula selects its text and draws nothing; a drag over the
+    // paragraph's plain words draws a line, which the drawing bar takes back. Then the chat tab and back:
+    // the board appears where it starts, nothing scrolls it, and it stays inside its content.
+    void tapsReachThePiecesAndTheBoardStaysPut() {
+        const auto pannello = [&](const QString &id) -> QQuickItem * {
+            for (QQuickItem *p : tutti(u"vignetta"_s))
+                if (p->property("vignetta").toString() == id) return p;
+            return nullptr;
+        };
+        QQuickItem *tavola = item("tavola");
+        auto *contenuto = tavola->property("contentItem").value<QQuickItem *>();
+        // The board scrolled (as the wheel would) so that a point of an item is in sight.
+        const auto porta = [&](QQuickItem *it, QPointF punto) {
+            const double y = it->mapToItem(contenuto, punto).y() - tavola->height() / 2;
+            const double fondo =
+                std::max(0.0, tavola->property("contentHeight").toDouble() - tavola->height());
+            tavola->setProperty("contentY", std::clamp(y, 0.0, fondo));
+            return QTest::qWaitFor([&] { return inVista(it, punto); }, 10000);
+        };
+        // A drag as a hand makes it, mostly sideways (the board scrolls on an up or down drag).
+        const auto trascina = [&](QQuickItem *it, QPointF da, double lungo) {
+            QTest::mousePress(window, Qt::LeftButton, {}, it->mapToScene(da).toPoint());
+            for (int i = 1; i <= 10; ++i)
+                QTest::mouseMove(window,
+                                 it->mapToScene(da + QPointF(lungo * i / 10, i % 2 ? 2 : 0)).toPoint());
+            QTest::mouseRelease(window, Qt::LeftButton, {}, it->mapToScene(da + QPointF(lungo, 0)).toPoint());
+        };
+
+        QQuickItem *parole = pannello(u"parole"_s);
+        QVERIFY(parole);
+        const QString chiave = named(parole, u"strato"_s).value(0)->property("vignetta").toString();
+        QQuickItem *testo = named(parole, u"paragrafo"_s).value(0);
+        QVERIFY(testo);
+        const QPointF link = ViewTest::linkPoint(testo, "appr://1");
+        QVERIFY(link.x() >= 0);
+        QQuickItem *scheda = named(parole, u"scheda"_s).value(0);
+        QVERIFY(scheda && !scheda->isVisible());
+        QVERIFY(porta(testo, link));
+        QTest::mouseClick(window, Qt::LeftButton, {}, testo->mapToScene(link).toPoint());
+        QTRY_COMPARE(scheda->opacity(), 1.0);
+        QVERIFY(shown(scheda));
+        QVERIFY(lezione->linee(chiave).empty());
+        shot("approfondimento");
+        QVERIFY(porta(testo, link));
+        QTest::mouseClick(window, Qt::LeftButton, {}, testo->mapToScene(link).toPoint());
+        QTRY_VERIFY(!scheda->isVisible());
+
+        QQuickItem *numeri = pannello(u"numeri"_s);
+        QQuickItem *formula = named(numeri, u"formula"_s).value(0);
+        QVERIFY(formula);
+        const QPointF inizio(2, formula->height() / 2);
+        QVERIFY(porta(formula, inizio));
+        trascina(formula, inizio, formula->width() - 6);
+        QTRY_VERIFY(!formula->property("selectedText").toString().isEmpty());
+        QVERIFY(lezione->linee(named(numeri, u"strato"_s).value(0)->property("vignetta").toString()).empty());
+
+        // On the paragraph's first words, plain text with no link under them.
+        const QPointF parola(4, 10);
+        QVERIFY(porta(testo, parola));
+        trascina(testo, parola, 120);
+        QTRY_COMPARE(lezione->linee(chiave).size(), std::size_t(1));
+        QCOMPARE(lezione->linee(chiave).front().punti.size() >= 2, true);
+        QVERIFY(!scheda->isVisible());
+        QVERIFY(premi(item("annullaTratto")));
+        QVERIFY(lezione->linee(chiave).empty());
+        QTRY_VERIFY(!shown(item("barraDisegno")));
+
+        // The chat tab and back: the lesson screen is made again, with the board at its start.
+        QVERIFY(premi(item("tabChat")));
+        QTRY_VERIFY(!shown(item("lezioneView")));
+        QVERIFY(premi(item("tabAulario")));
+        QTRY_VERIFY(shown(item("lezioneView")) && tutti(u"vignetta"_s).size() == 4);
+        tavola = item("tavola");
+        QSignalSpy scorre(tavola, SIGNAL(contentYChanged()));
+        QQuickItem *primo = tutti(u"vignetta"_s).constFirst();
+        QTRY_VERIFY(primo->height() > 0 && inVista(primo, QPointF(primo->width() / 2, 2)));
+        const QPointF posto = primo->mapToItem(tavola, QPointF());
+        // Long enough for any deferred scroll of the appearing screen to have run.
+        QVERIFY(!QTest::qWaitFor([&] { return !scorre.isEmpty(); }, 1500));
+        QCOMPARE(primo->mapToItem(tavola, QPointF()), posto);
+        const double y = tavola->property("contentY").toDouble();
+        QVERIFY2(y >= 0 &&
+                     y <= std::max(0.0, tavola->property("contentHeight").toDouble() - tavola->height()),
+                 qPrintable(QString::number(y)));
+        // The memory sheet back in sight, where the drawing goes next.
+        contenuto = tavola->property("contentItem").value<QQuickItem *>();
+        QQuickItem *foglio = tutti(u"vignetta"_s).constLast();
+        QVERIFY(porta(foglio, QPointF(foglio->width() / 2, foglio->height() / 2)));
     }
 
     // Two strokes with the mouse on the memory sheet, one taken back with the drawing bar; the drawing

@@ -27,7 +27,8 @@ QJsonArray fixture() {
     return QJsonDocument::fromJson(file.readAll()).object().value("elementi").toArray();
 }
 
-bool verde(QRgb c) { return qGreen(c) > 120 && qRed(c) < 120 && qBlue(c) < 120; }
+// The tutor's orange (0xE67E22), allowing for antialiasing.
+bool arancio(QRgb c) { return qRed(c) > 200 && qGreen(c) > 90 && qGreen(c) < 160 && qBlue(c) < 90; }
 bool bianco(QRgb c) { return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240; }
 bool blu(QRgb c) { return qBlue(c) > 180 && qRed(c) < 120; }
 
@@ -162,9 +163,9 @@ private slots:
                        QVariantMap{{"tipo", "croce"}, {"x", "0.1"}, {"y", 0.1}},
                        QVariantMap{{"tipo", "parola"}, {"x", 0.2}, {"y", 0.8}, {"testo", ""}}});
         painter.end();
-        QVERIFY(verde(image.pixel(296, 212)));
-        QVERIFY(verde(image.pixel(290, 206))); // on the short stroke into the corner
-        QVERIFY(bianco(image.pixel(40, 40)));  // a mark whose x is a string is skipped
+        QVERIFY(arancio(image.pixel(296, 212)));
+        QVERIFY(arancio(image.pixel(290, 206))); // on the short stroke into the corner
+        QVERIFY(bianco(image.pixel(40, 40)));    // a mark whose x is a string is skipped
         int segnati = 0;
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 600; ++x)
@@ -179,6 +180,43 @@ private slots:
         p2.end();
         QVERIFY(!bianco(ring.pixel(300 - 34, 200)));
         QVERIFY(!bianco(ring.pixel(300 + 34, 200)));
+    }
+
+    // Every kind of mark is orange, and its words stand beside it, right of the anchor.
+    void markWords_data() {
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("tick") << "spunta";
+        QTest::newRow("cross") << "croce";
+        QTest::newRow("ring") << "cerchio";
+        QTest::newRow("arrow") << "freccia";
+        QTest::newRow("word") << "parola";
+    }
+    void markWords() {
+        QFETCH(QString, tipo);
+        const auto disegna = [&](const QString &testo) {
+            QImage image = bianca({600, 400});
+            QPainter painter(&image);
+            dipingiStrato(
+                painter, image.size(), {}, {},
+                {QVariantMap{
+                    {"tipo", tipo}, {"x", 0.3}, {"y", 0.5}, {"x2", 0.3}, {"y2", 0.9}, {"testo", testo}}});
+            painter.end();
+            return image;
+        };
+        const QImage senza = disegna(QString()), con = disegna("MMMMMM");
+        // The words' band: above the anchor's line, from the anchor to well past the marks' own shapes.
+        int parole = 0;
+        for (int y = 150; y < 200; ++y)
+            for (int x = 180; x < 420; ++x)
+                parole += senza.pixel(x, y) != con.pixel(x, y);
+        QVERIFY2(parole > 100, qPrintable(QString::number(parole)));
+        // Everything drawn is the tutor's orange (blended towards white at its edges).
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 600; ++x) {
+                const QColor c = con.pixelColor(x, y);
+                if (c.hsvSaturation() > 40)
+                    QVERIFY2(c.hsvHue() >= 20 && c.hsvHue() <= 36, qPrintable(c.name()));
+            }
     }
 
     // With `foto` the layer draws exactly those lines and no marks.
@@ -198,7 +236,7 @@ private slots:
         };
         QImage conMano = render();
         QVERIFY(blu(conMano.pixel(50, 10)));
-        QVERIFY(verde(conMano.pixel(96, 62)));
+        QVERIFY(arancio(conMano.pixel(96, 62)));
         strato.setFoto(QVariantList{variante({{{10, 80}, {100, 80}}, true})});
         QImage conFoto = render();
         QVERIFY(bianco(conFoto.pixel(50, 10)));
@@ -292,14 +330,7 @@ private slots:
         QVERIFY(text);
         QCOMPARE(text->property("text").toString().count("<a "), 2);
         QVERIFY(text->property("text").toString().contains("&lt;piccolo&gt;"));
-        QPointF link(-1, -1);
-        for (int y = 2; y < text->height() && link.x() < 0; y += 3)
-            for (int x = 2; x < text->width() && link.x() < 0; x += 3) {
-                QString at;
-                QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, at), Q_ARG(qreal, x),
-                                          Q_ARG(qreal, y));
-                if (at == "appr://1") link = QPointF(x, y);
-            }
+        const QPointF link = ViewTest::linkPoint(text, "appr://1");
         QVERIFY(link.x() >= 0);
         QQuickItem *card = ViewTest::named(t.board.get(), "scheda").value(0);
         QVERIFY(card && !card->isVisible());

@@ -111,6 +111,8 @@ private slots:
         QCOMPARE(p.immagine(), QUrl()); // a local file never loads
         QVERIFY(p.clic("appr://1"));
         QCOMPARE(p.aperta(), -1);
+        QCOMPARE(p.parola(), "b"); // the closing card keeps its word while it fades out
+        QCOMPARE(p.spiegazione(), "due");
         QVERIFY(p.clic("appr://1"));
         QVERIFY(p.clic("appr://0"));
         QCOMPARE(p.parola(), "a");

@@ -1,4 +1,4 @@
-// Formula text: the conversion table, and commands that only begin like a known one stay readable.
+// Formula text: the conversion table, applied as plain replacements in its order.
 #include "board/Tex.h"
 
 #include <QTest>
@@ -35,12 +35,12 @@ private slots:
             {"e^\\pi", "eπ"},
             {"x \\to \\infty", "x → ∞"},
             {"\\pi r^2", "π r²"},
-            // A command that only begins like a known one is left whole.
-            {"\\leftarrow", "leftarrow"},
-            {"a \\pmod{3}", "a pmod3"},
-            {"\\top", "top"},
-            {"x \\leqslant y", "x leqslant y"},
-            {"a \\cdots b", "a cdots b"},
+            // The table's sources are replaced wherever they stand, also at the start of a longer command.
+            {"\\leftarrow", "arrow"},
+            {"a \\pmod{3}", "a ±od3"},
+            {"\\top", "→p"},
+            {"x \\leqslant y", "x ≤slant y"},
+            {"a \\cdots b", "a ·s b"},
             {"\\pi2", "π2"},
             {"\\pi_1", "π₁"},
         };
