@@ -4,9 +4,10 @@
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
+#include <QScreen>
 
 #include <cmath>
 
@@ -116,31 +117,20 @@ void pillola(QPainter &p, const Forme::Pillola &f, double t) {
 
 } // namespace
 
-Disegno::Disegno(QQuickItem *parent) : QQuickPaintedItem(parent) {}
-
-void Disegno::setSegniList(const QVariantList &segni) {
-    m_lista = segni;
-    m_segni.clear();
-    for (const QVariant &v : segni) {
-        const QVariantMap m = v.toMap();
-        Segno s;
-        s.tipo = m.value(QStringLiteral("tipo")).toString();
-        s.x = m.value(QStringLiteral("x")).toDouble();
-        s.y = m.value(QStringLiteral("y")).toDouble();
-        if (m.contains(QStringLiteral("w"))) s.w = m.value(QStringLiteral("w")).toDouble();
-        if (m.contains(QStringLiteral("h"))) s.h = m.value(QStringLiteral("h")).toDouble();
-        if (m.contains(QStringLiteral("testo"))) s.testo = m.value(QStringLiteral("testo")).toString();
-        m_segni.append(s);
-    }
-    m_tempo = 0; // every assignment starts the animations again
-    rifai();
+Disegno::Disegno(QWindow *parent) : QRasterWindow(parent) {
+    // A see-through ground where a compositor blends it; without one, the shape keeps it unseen.
+    QSurfaceFormat format = QRasterWindow::format();
+    format.setAlphaBufferSize(8);
+    setFormat(format);
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
+             Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
+    m_battito.setTimerType(Qt::PreciseTimer);
+    connect(&m_battito, &QTimer::timeout, this, &Disegno::fotogramma);
 }
 
-void Disegno::setTempo(double t) {
-    if (t == m_tempo) return;
-    m_tempo = t;
-    emit tempoChanged();
-    if (vivo()) update();
+void Disegno::setSegni(const QList<Segno> &segni) {
+    m_segni = segni;
+    rifai();
 }
 
 QRegion Disegno::ingombro() const {
@@ -150,24 +140,125 @@ QRegion Disegno::ingombro() const {
     return out;
 }
 
-void Disegno::setVista(QSizeF vista) {
-    if (vista == m_vista) return;
-    m_vista = vista;
-    rifai();
+void Disegno::setAperto(bool aperto) {
+    m_aperto = aperto;
+    mostra();
 }
+
+void Disegno::setSagomato(bool sagomato) {
+    if (sagomato == m_sagomato) return;
+    m_sagomato = sagomato;
+    m_forma = QRegion();
+    m_tela = QImage();
+    if (!sagomato) setMask(QRegion());
+    mostra();
+    update(m_area);
+}
+
+void Disegno::resizeEvent(QResizeEvent *) { rifai(); }
 
 void Disegno::rifai() {
-    m_forme = Forme::forme(m_segni, m_vista, &Disegno::misura);
-    m_area = ingombro().boundingRect().intersected(QRect(QPoint(0, 0), m_vista.toSize()));
+    const QRect prima = m_area;
+    m_forme = Forme::forme(m_segni, QSizeF(size()), &Disegno::misura);
+    m_area = ingombro().boundingRect().intersected(QRect(QPoint(0, 0), size()));
+    m_orologio.start(); // every assignment starts the animations again
+    m_tempo = 0;
+    if (m_sagomato) rendi();
+    update(prima.united(m_area));
+    mostra();
     emit segniChanged();
-    emit tempoChanged();
-    update();
 }
 
-void Disegno::paint(QPainter *painter) {
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate(-m_area.topLeft());
-    dipingi(*painter, m_forme, m_tempo);
+void Disegno::mostra() {
+    const bool visibile = m_aperto && (!m_sagomato || vivo());
+    // Shaped before it maps: the first frame never shows the black ground.
+    if (visibile && m_sagomato && m_tela.isNull()) rendi();
+    setVisible(visibile);
+    const bool anima = visibile && vivo();
+    if (anima && !m_battito.isActive()) {
+        // One frame per refresh of the screen at most.
+        const qreal hz = screen() ? screen()->refreshRate() : 60;
+        m_battito.start(std::max(16, int(std::ceil(1000 / std::max<qreal>(hz, 1)))));
+    } else if (!anima) {
+        m_battito.stop();
+    }
+}
+
+void Disegno::fotogramma() {
+    m_tempo = m_orologio.elapsed() / 1000.0;
+    if (m_sagomato) rendi();
+    update(m_area);
+}
+
+void Disegno::rendi() {
+    if (m_area.isEmpty()) {
+        m_tela = QImage();
+        m_forma = QRegion();
+        return;
+    }
+    if (m_tela.size() != m_area.size()) m_tela = QImage(m_area.size(), QImage::Format_ARGB32_Premultiplied);
+    m_tela.fill(Qt::transparent);
+    {
+        QPainter p(&m_tela);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-m_area.topLeft());
+        dipingi(p, m_forme, m_tempo);
+    }
+    m_forma = ritaglia(m_tela).translated(m_area.topLeft());
+    // An empty mask would show the whole window: a pixel off the window shows none of it.
+    setMask(m_forma.isEmpty() ? QRegion(-2, -2, 1, 1) : m_forma);
+}
+
+QRegion Disegno::ritaglia(QImage &tela) {
+    Q_ASSERT(tela.format() == QImage::Format_ARGB32_Premultiplied);
+    // Runs of kept pixels, row by row; a row with the same runs as the one above widens that band.
+    std::vector<QRect> rects;
+    QList<std::pair<int, int>> sopra, riga;
+    qsizetype banda = 0; // where the band of `sopra` starts in `rects`
+    for (int y = 0; y < tela.height(); ++y) {
+        auto *px = reinterpret_cast<QRgb *>(tela.scanLine(y));
+        riga.clear();
+        int da = -1;
+        for (int x = 0; x < tela.width(); ++x) {
+            if (qAlpha(px[x]) >= soglia) {
+                px[x] = qUnpremultiply(px[x]) | 0xff000000u;
+                if (da < 0) da = x;
+            } else {
+                px[x] = 0;
+                if (da >= 0) riga.append({da, x});
+                da = -1;
+            }
+        }
+        if (da >= 0) riga.append({da, tela.width()});
+        if (!riga.isEmpty() && riga == sopra) {
+            for (qsizetype i = banda; i < qsizetype(rects.size()); ++i)
+                rects[size_t(i)].setBottom(y);
+            continue;
+        }
+        banda = qsizetype(rects.size());
+        for (const auto &[a, b] : riga)
+            rects.emplace_back(a, y, b - a, 1);
+        sopra = riga;
+    }
+    QRegion out;
+    if (!rects.empty()) out.setRects(rects.data(), int(rects.size()));
+    return out;
+}
+
+void Disegno::paintEvent(QPaintEvent *event) {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(event->rect(), Qt::transparent);
+    if (m_sagomato) {
+        if (!m_tela.isNull()) p.drawImage(m_area.topLeft(), m_tela);
+    } else {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(m_area);
+        dipingi(p, m_forme, m_tempo);
+    }
+    p.end();
+    emit dipinto();
 }
 
 QFont Disegno::carattere() {
