@@ -79,8 +79,6 @@ void Schermo::avvia() {
         m_ultimaApp = m_parti.desktop->activeApp();
         connect(m_parti.desktop.get(), &Desktop::activated, this,
                 [this](const AppWindow &window) { m_ultimaApp = window; });
-        // A window manager raises the windows it manages over the overlay, which it leaves alone.
-        connect(m_parti.desktop.get(), &Desktop::restacked, this, &Schermo::impila);
     }
     if (m_parti.clic) connect(m_parti.clic.get(), &Clic::clic, this, [this](QPoint p) { premuto(p); });
     // Applications only show their controls while the accessibility bus is on.

@@ -57,11 +57,14 @@ void Schermo::mostraFinestre() {
         m_overlay = new Disegno;
         m_overlay->setTitle(L::lumetto());
         m_overlay->setSegni(m_segni);
+        m_overlay->create(); // its X window exists before it first shows, to be stacked
         // Each time it maps, an override-redirect window lands on top of everything: the panel too.
         connect(m_overlay, &QWindow::visibleChanged, this, [this](bool visibile) {
             if (visibile) impila();
         });
         connect(m_overlay, &Disegno::segniChanged, this, &Schermo::sagoma);
+        // A window manager raises the windows it manages over the overlay, which it leaves alone.
+        if (m_parti.desktop) connect(m_parti.desktop.get(), &Desktop::restacked, this, &Schermo::impila);
     }
     // Framed again on every opening: the screens may have changed.
     m_overlay->setScreen(schermo);

@@ -190,12 +190,11 @@ private slots:
         xcb_configure_window(connection(), app->window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         xcb_flush(connection());
         QTRY_VERIFY_WITH_TIMEOUT(onScreen(QPoint(mark.center().x(), mark.bottom() + 3)).blue() > 200, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const auto [o, f] = stackPlaces(xcb_window_t(overlay->winId()), topLevel(app->window));
-                return o > f;
-            }(),
-            20000);
+        const auto overlayOverApp = [&] {
+            const auto [o, f] = stackPlaces(xcb_window_t(overlay->winId()), topLevel(app->window));
+            return o > f;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(overlayOverApp(), 20000);
 
         s().chiudi();
         QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible(), 20000);
