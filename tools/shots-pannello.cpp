@@ -85,7 +85,7 @@ int main(int argc, char *argv[]) {
     for (double t : {0.1, 0.3, 0.8, 1.6, 2.9})
         for (bool sagomati : {false, true}) {
             const QString path =
-                out.filePath(QStringLiteral(sagomati ? "segni-sagomati-%1.png" : "segni-%1.png").arg(t));
+                out.filePath(QString::fromLatin1(sagomati ? "segni-sagomati-%1.png" : "segni-%1.png").arg(t));
             if (!segni(t, sagomati).save(path)) ++failures;
             qInfo().noquote() << path;
         }

@@ -24,20 +24,6 @@ double avantiIndietro(double t, double mezzo) {
     return curva.valueForProgress(fase <= 1 ? fase : 2 - fase);
 }
 
-// The part of `path` between the fractions `da` and `a` of its length, as a line.
-QPainterPath tratto(const QPainterPath &path, double da, double a) {
-    QPainterPath out;
-    constexpr int passi = 48;
-    for (int i = 0; i <= passi; ++i) {
-        const QPointF q = path.pointAtPercent(std::clamp(da + (a - da) * i / passi, 0.0, 1.0));
-        if (i == 0)
-            out.moveTo(q);
-        else
-            out.lineTo(q);
-    }
-    return out;
-}
-
 QColor conAlfa(QColor c, double a) {
     c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
     return c;
@@ -46,29 +32,109 @@ QColor conAlfa(QColor c, double a) {
 // A line with a soft glow around it: wider, fainter strokes under it, as far as `alone` reaches.
 void conAlone(QPainter &p, const QPainterPath &path, const QColor &colore, double largo, double alone,
               double forza, Qt::PenCapStyle cap = Qt::FlatCap) {
+    // The faint halo is drawn without antialiasing: its edges are a few percent opaque, and a wide
+    // antialiased stroke costs many times a plain one every frame.
+    const bool liscio = p.testRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::Antialiasing, false);
     for (double k : {1.0, 0.6, 0.3}) {
         if (alone <= 0) break;
         p.setPen(QPen(conAlfa(colore, colore.alphaF() * forza * 0.18), largo + alone * k, Qt::SolidLine, cap,
                       Qt::RoundJoin));
         p.drawPath(path);
     }
+    p.setRenderHint(QPainter::Antialiasing, liscio);
     p.setPen(QPen(colore, largo, Qt::SolidLine, cap, Qt::RoundJoin));
     p.drawPath(path);
 }
 
+// What a highlight's frames share, made once for its outline: the outline as a polyline with the length
+// run up to each corner (for parts of it), and its three glows painted at full strength (they only
+// breathe, all together, so a frame draws the picture at the breath's opacity). An animation frame then
+// strokes a handful of paths instead of a dozen wide ones.
+struct Contorno {
+    QRectF r;
+    double raggio = 0, scala = 1;
+    QPolygonF punti;
+    std::vector<double> corsa; // length from the first point to each point
+    QImage glow;
+    QPointF glowDove;
+};
+
+// The glows' rows: line width, opacity and how far the soft edge reaches.
+struct Riga {
+    double largo, opacita, ombra;
+};
+constexpr Riga righeGlow[] = {{5, 0.45, 10}, {12, 0.2, 24}, {24, 0.09, 46}};
+
+const Contorno &contorno(const Forme::Evidenza &e, double scala) {
+    // Frames of the same marks ask again and again; a step shows a few highlights at most.
+    static std::vector<Contorno> fatti;
+    for (const Contorno &c : fatti)
+        if (c.r == e.r && c.raggio == e.raggio && c.scala == scala) return c;
+    if (fatti.size() >= 8) fatti.erase(fatti.begin());
+    Contorno c;
+    c.r = e.r;
+    c.raggio = e.raggio;
+    c.scala = scala;
+    QPainterPath path;
+    path.addRoundedRect(e.r, e.raggio, e.raggio);
+    const QList<QPolygonF> poligoni = path.toSubpathPolygons();
+    c.punti = poligoni.isEmpty() ? QPolygonF() : poligoni.first();
+    double corsa = 0;
+    for (qsizetype i = 0; i < c.punti.size(); ++i) {
+        if (i > 0) corsa += QLineF(c.punti[i - 1], c.punti[i]).length();
+        c.corsa.push_back(corsa);
+    }
+    const double fuori = (righeGlow[2].largo + righeGlow[2].ombra) / 2 + 2;
+    const QRectF dove = e.r.adjusted(-fuori, -fuori, fuori, fuori);
+    c.glowDove = dove.topLeft();
+    c.glow = QImage((dove.size() * scala).toSize(), QImage::Format_ARGB32_Premultiplied);
+    c.glow.setDevicePixelRatio(scala);
+    c.glow.fill(Qt::transparent);
+    QPainter p(&c.glow);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-dove.topLeft());
+    for (const Riga &r : righeGlow)
+        conAlone(p, path, conAlfa(Ink::glow(), r.opacita), r.largo, r.ombra, 1);
+    p.end();
+    fatti.push_back(std::move(c));
+    return fatti.back();
+}
+
+// The part of the outline between the fractions `da` and `a` of its length, as a line.
+QPainterPath tratto(const Contorno &c, double da, double a) {
+    QPainterPath out;
+    if (c.punti.size() < 2) return out;
+    const double totale = c.corsa.back();
+    const auto punto = [&](double f) {
+        const double l = std::clamp(f, 0.0, 1.0) * totale;
+        const auto dopo = std::lower_bound(c.corsa.begin(), c.corsa.end(), l);
+        const qsizetype i = std::clamp<qsizetype>(dopo - c.corsa.begin(), 1, c.punti.size() - 1);
+        const double tratto = c.corsa[size_t(i)] - c.corsa[size_t(i - 1)];
+        const double k = tratto > 0 ? (l - c.corsa[size_t(i - 1)]) / tratto : 0;
+        return c.punti[i - 1] + (c.punti[i] - c.punti[i - 1]) * k;
+    };
+    out.moveTo(punto(da));
+    const double lDa = std::clamp(da, 0.0, 1.0) * totale, lA = std::clamp(a, 0.0, 1.0) * totale;
+    for (qsizetype i = 0; i < c.punti.size(); ++i)
+        if (c.corsa[size_t(i)] > lDa && c.corsa[size_t(i)] < lA) out.lineTo(c.punti[i]);
+    out.lineTo(punto(a));
+    return out;
+}
+
 void evidenzia(QPainter &p, const Forme::Evidenza &e, double t) {
     const QColor celeste = Ink::glow();
+    const Contorno &c = contorno(e, p.device() ? p.device()->devicePixelRatioF() : 1);
     QPainterPath path;
     path.addRoundedRect(e.r, e.raggio, e.raggio);
     p.setBrush(Qt::NoBrush);
 
     // Three glows that breathe together.
     const double respiro = 0.6 + 0.4 * avantiIndietro(t, respiroGlow);
-    struct Riga {
-        double largo, opacita, ombra;
-    };
-    for (const Riga &r : {Riga{5, 0.45, 10}, Riga{12, 0.2, 24}, Riga{24, 0.09, 46}})
-        conAlone(p, path, conAlfa(celeste, r.opacita * respiro), r.largo, r.ombra, 1);
+    p.save();
+    p.setOpacity(p.opacity() * respiro);
+    p.drawImage(c.glowDove, c.glow);
+    p.restore();
 
     // Two ripples half a cycle apart, growing from the centre and fading; none before its start.
     static const QEasingCurve fuori(QEasingCurve::OutQuad);
@@ -87,13 +153,13 @@ void evidenzia(QPainter &p, const Forme::Evidenza &e, double t) {
     const double fiato = avantiIndietro(t, respiroLinea);
     p.fillPath(path, conAlfa(celeste, 0.12));
     const double entra = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(std::min(t / entraLinea, 1.0));
-    const QPainterPath linea = entra < 1 ? tratto(path, 0, entra) : path;
+    const QPainterPath linea = entra < 1 ? tratto(c, 0, entra) : path;
     conAlone(p, linea, celeste, 2.5, 5 + 11 * fiato, 0.55 + 0.45 * fiato);
 
     // The comet: a bright twelfth of the outline running round it.
     static const QEasingCurve dentroFuori(QEasingCurve::InOutQuad);
     const double g = dentroFuori.valueForProgress(std::fmod(t, giroCometa) / giroCometa);
-    conAlone(p, tratto(path, 0.88 * g, 0.12 + 0.88 * g), conAlfa(Qt::white, 0.95), 3, 4, 1, Qt::RoundCap);
+    conAlone(p, tratto(c, 0.88 * g, 0.12 + 0.88 * g), conAlfa(Qt::white, 0.95), 3, 4, 1, Qt::RoundCap);
 }
 
 void pillola(QPainter &p, const Forme::Pillola &f, double t) {
@@ -151,11 +217,31 @@ void Disegno::setSagomato(bool sagomato) {
     m_forma = QRegion();
     m_tela = QImage();
     if (!sagomato) setMask(QRegion());
+    m_battito.stop(); // its rate depends on the mode
     mostra();
     update(m_area);
 }
 
-void Disegno::resizeEvent(QResizeEvent *) { rifai(); }
+void Disegno::resizeEvent(QResizeEvent *) {
+    m_tutto = true;
+    rifai();
+}
+
+void Disegno::exposeEvent(QExposeEvent *) {
+    if (!isExposed()) {
+        m_tutto = true; // unmapped: the server keeps none of its pixels
+        return;
+    }
+    // Once mapped, the window has a ground to clear. Afterwards an exposure mostly comes from a change of
+    // the shape, which each frame makes before it sends its pixels: a running animation's next frame
+    // shows the area anyway, and repainting for every exposure would paint most frames twice.
+    if (m_tutto) {
+        m_tutto = false;
+        update();
+    } else if (!m_battito.isActive()) {
+        update(m_area);
+    }
+}
 
 void Disegno::rifai() {
     const QRect prima = m_area;
@@ -176,9 +262,12 @@ void Disegno::mostra() {
     setVisible(visibile);
     const bool anima = visibile && vivo();
     if (anima && !m_battito.isActive()) {
-        // One frame per refresh of the screen at most.
+        // One frame per refresh of the screen at most. A shaped window's every frame also reshapes it,
+        // which has the X server clip again and the windows under the strokes repaint what they uncover:
+        // there, every other refresh.
         const qreal hz = screen() ? screen()->refreshRate() : 60;
-        m_battito.start(std::max(16, int(std::ceil(1000 / std::max<qreal>(hz, 1)))));
+        const int refresh = std::max(16, int(std::ceil(1000 / std::max<qreal>(hz, 1))));
+        m_battito.start(m_sagomato ? 2 * refresh : refresh);
     } else if (!anima) {
         m_battito.stop();
     }

@@ -63,6 +63,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void exposeEvent(QExposeEvent *event) override;
 
 private:
     void rifai();
@@ -76,7 +77,8 @@ private:
     QRect m_area;
     bool m_aperto = false;
     bool m_sagomato = false;
-    QImage m_tela; // the shaped mode's last frame, the size of the area
+    bool m_tutto = true; // the next exposure repaints the whole window (its ground is new)
+    QImage m_tela;       // the shaped mode's last frame, the size of the area
     QRegion m_forma;
     QElapsedTimer m_orologio; // since the marks were set
     QTimer m_battito;         // one frame per tick

@@ -133,6 +133,12 @@ private slots:
         QCOMPARE(overlay->isVisible(), compositor); // without a compositor: no marks, no window at all
         QVERIFY(QTest::qWaitForWindowExposed(panel, 20000));
 
+        // The panel's rounded corners: without a compositor the window is cut to the card, so the corner
+        // shows what lies under it, not a black square.
+        const QPoint corner = panel->mapToGlobal(QPoint(3, 3));
+        QTRY_VERIFY_WITH_TIMEOUT(green(onScreen(corner)), 20000);
+        QCOMPARE(panel->mask().isEmpty(), compositor);
+
         // One mark on the fixture, one around the panel's field: its outline runs through the panel.
         auto *invio = panel->findChild<QQuickItem *>("invio"); // the send button, in the field's bar
         QVERIFY(invio && invio->parentItem());
