@@ -67,7 +67,7 @@ QImage segni(double t, bool sagomati) {
     tela.fill(Qt::transparent);
     QPainter q(&tela);
     q.setRenderHint(QPainter::Antialiasing);
-    Disegno::dipingi(q, forme, t);
+    Disegno::dipingi(q, forme, t, true);
     q.end();
     Disegno::ritaglia(tela);
     p.drawImage(0, 0, tela);

@@ -122,12 +122,24 @@ QPainterPath tratto(const Contorno &c, double da, double a) {
     return out;
 }
 
-void evidenzia(QPainter &p, const Forme::Evidenza &e, double t) {
+void evidenzia(QPainter &p, const Forme::Evidenza &e, double t, bool sagomato) {
     const QColor celeste = Ink::glow();
     const Contorno &c = contorno(e, p.device() ? p.device()->devicePixelRatioF() : 1);
     QPainterPath path;
     path.addRoundedRect(e.r, e.raggio, e.raggio);
+    p.save();
     p.setBrush(Qt::NoBrush);
+    // The faint fill, unless the window is cut to its strokes (there it would be a dark veil).
+    if (!sagomato) p.fillPath(path, conAlfa(celeste, 0.12));
+    // The glows and ripples that run inward would pile up over a small control (a menu's title) and
+    // hide it, into an opaque patch without a compositor: nothing is drawn inside the outline's outer
+    // half, and the control shows through.
+    QPainterPath attorno;
+    attorno.setFillRule(Qt::OddEvenFill);
+    attorno.addRect(Forme::ingombro(e));
+    constexpr double mezzaLinea = 1.25;
+    attorno.addRoundedRect(e.r.adjusted(mezzaLinea, mezzaLinea, -mezzaLinea, -mezzaLinea), e.raggio, e.raggio);
+    p.setClipPath(attorno, Qt::IntersectClip);
 
     // Three glows that breathe together.
     const double respiro = 0.6 + 0.4 * avantiIndietro(t, respiroGlow);
@@ -151,7 +163,6 @@ void evidenzia(QPainter &p, const Forme::Evidenza &e, double t) {
 
     // The outline: drawn in once, its glow breathing.
     const double fiato = avantiIndietro(t, respiroLinea);
-    p.fillPath(path, conAlfa(celeste, 0.12));
     const double entra = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(std::min(t / entraLinea, 1.0));
     const QPainterPath linea = entra < 1 ? tratto(c, 0, entra) : path;
     conAlone(p, linea, celeste, 2.5, 5 + 11 * fiato, 0.55 + 0.45 * fiato);
@@ -160,6 +171,7 @@ void evidenzia(QPainter &p, const Forme::Evidenza &e, double t) {
     static const QEasingCurve dentroFuori(QEasingCurve::InOutQuad);
     const double g = dentroFuori.valueForProgress(std::fmod(t, giroCometa) / giroCometa);
     conAlone(p, tratto(c, 0.88 * g, 0.12 + 0.88 * g), conAlfa(Qt::white, 0.95), 3, 4, 1, Qt::RoundCap);
+    p.restore();
 }
 
 void pillola(QPainter &p, const Forme::Pillola &f, double t) {
@@ -291,7 +303,7 @@ void Disegno::rendi() {
         QPainter p(&m_tela);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-m_area.topLeft());
-        dipingi(p, m_forme, m_tempo);
+        dipingi(p, m_forme, m_tempo, true);
     }
     m_forma = ritaglia(m_tela).translated(m_area.topLeft());
     // An empty mask would show the whole window: a pixel off the window shows none of it.
@@ -361,10 +373,10 @@ QSizeF Disegno::misura(const QString &testo) {
     return QFontMetricsF(carattere()).size(Qt::TextSingleLine, testo);
 }
 
-void Disegno::dipingi(QPainter &p, const QList<Forme::Forma> &forme, double tempo) {
+void Disegno::dipingi(QPainter &p, const QList<Forme::Forma> &forme, double tempo, bool sagomato) {
     for (const Forme::Forma &f : forme) {
         if (const Forme::Evidenza *e = std::get_if<Forme::Evidenza>(&f))
-            evidenzia(p, *e, tempo);
+            evidenzia(p, *e, tempo, sagomato);
         else
             pillola(p, std::get<Forme::Pillola>(f), tempo);
     }

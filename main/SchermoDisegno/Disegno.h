@@ -48,8 +48,9 @@ public:
     // The pill's font and a text's size in it.
     static QFont carattere();
     static QSizeF misura(const QString &testo);
-    // Paints `forme` at animation time `tempo` (seconds).
-    static void dipingi(QPainter &p, const QList<Forme::Forma> &forme, double tempo);
+    // Paints `forme` at animation time `tempo` (seconds); `sagomato`: for a window cut to its strokes,
+    // without the highlight's faint fill. Nothing but the fill is drawn inside a highlight's outline.
+    static void dipingi(QPainter &p, const QList<Forme::Forma> &forme, double tempo, bool sagomato = false);
     // A pixel at least this opaque is kept by the shape.
     static constexpr int soglia = 100;
     // Makes `tela` (premultiplied ARGB) opaque where a pixel is at least `soglia` opaque, in that pixel's

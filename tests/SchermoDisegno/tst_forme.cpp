@@ -188,16 +188,26 @@ private slots:
         QCOMPARE(tela.pixelColor(0, 0).alpha(), 0);
     }
 
-    // A highlight's shape over the whole animation: its outline and the pill are in it, the middle of
-    // the marked control never is, so the control shows through; the shape follows the comet.
+    // A highlight's shape over the whole animation: its outline and the pill are in it, the marked
+    // control never is, so the control shows through, a large one and a menu's small title alike; the
+    // shape follows the comet.
+    void theShapeLeavesTheControlVisible_data() {
+        QTest::addColumn<QRectF>("control"); // fractions of a 1000 by 800 view
+        QTest::newRow("a large button") << QRectF(.4, .4, .1, .05);
+        QTest::newRow("a menu's title, 30 by 20") << QRectF(.4, .4, .03, .025);
+    }
     void theShapeLeavesTheControlVisible() {
+        QFETCH(QRectF, control);
         Disegno item;
         item.resize(1000, 800);
         item.setSagomato(true);
-        item.setSegni({segno("evidenzia", .4, .4, .1, .05),
+        item.setSegni({segno("evidenzia", control.x(), control.y(), control.width(), control.height()),
                        segno("parola", .45, .6, {}, {}, QStringLiteral("Salva"))});
         const QList<Forme::Forma> &forme = item.forme();
         const QRectF outline = std::get<Forme::Evidenza>(forme.at(0)).r;
+        // The control, but for its very corners, which the rounded outline crosses.
+        const QRect box = outline.adjusted(2, 2, -2, -2).toAlignedRect().adjusted(1, 1, -1, -1);
+        const QRegion inside = QRegion(box.adjusted(3, 0, -3, 0)) + QRegion(box.adjusted(0, 3, 0, -3));
         const QRectF pill = std::get<Forme::Pillola>(forme.at(1)).r;
         QRegion before;
         for (double t : {0.5, 0.9, 1.3, 2.2, 3.1}) {
@@ -205,11 +215,10 @@ private slots:
             tela.fill(Qt::transparent);
             QPainter p(&tela);
             p.setRenderHint(QPainter::Antialiasing);
-            Disegno::dipingi(p, forme, t);
+            Disegno::dipingi(p, forme, t, true);
             p.end();
             const QRegion shape = Disegno::ritaglia(tela);
-            QVERIFY(!shape.contains(outline.center().toPoint()));
-            QVERIFY(!shape.contains((outline.center() + QPointF(outline.width() / 4, 0)).toPoint()));
+            QVERIFY2(!shape.intersects(inside), qPrintable(QStringLiteral("at %1 s").arg(t)));
             QVERIFY(shape.contains(QPoint(int(outline.center().x()), int(outline.bottom()))));
             QVERIFY(shape.contains(QPoint(int(pill.left() + 4), int(pill.center().y()))));
             QVERIFY(!shape.contains(QPoint(0, 0)));

@@ -145,7 +145,7 @@ private slots:
         const QRectF bar =
             invio->parentItem()->mapRectToScene(QRectF(QPointF(0, 0), invio->parentItem()->size()));
         const QRectF barOnScreen(panel->mapToGlobal(bar.topLeft().toPoint()), bar.size());
-        const QRectF control(0.4, 0.6, 0.1, 0.05);
+        const QRectF control(0.4, 0.6, 0.02, 0.02); // small, as a menu's title: glows would pile up over it
         const QRectF field(barOnScreen.x() / screen.width(), barOnScreen.y() / screen.height(),
                            barOnScreen.width() / screen.width(), barOnScreen.height() / screen.height());
         // Just under the bar, inside the panel's card: the panel's own pixels before any mark.
@@ -173,7 +173,7 @@ private slots:
         for (int i = 0; i < 5; ++i) {
             const QColor middle = onScreen(mark.center());
             QVERIFY2(green(middle), qPrintable(middle.name()));
-            const QColor inside = onScreen(mark.center() + QPoint(mark.width() / 3, 0));
+            const QColor inside = onScreen(mark.center() + QPoint(mark.width() / 4, mark.height() / 4));
             QVERIFY2(green(inside), qPrintable(inside.name()));
             QTest::qWait(150);
         }
