@@ -14,9 +14,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 

@@ -31,15 +31,15 @@ namespace {
 QImage schermata() {
     xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_get_image_reply_t *r = xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
-                      screen->height_in_pixels, ~0u),
-        nullptr);
+    xcb_get_image_reply_t *r =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                          screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                            nullptr);
     if (!r) return {};
-    const QImage out = QImage(xcb_get_image_data(r), screen->width_in_pixels, screen->height_in_pixels,
-                              QImage::Format_RGB32)
-                           .copy();
+    const QImage out =
+        QImage(xcb_get_image_data(r), screen->width_in_pixels, screen->height_in_pixels, QImage::Format_RGB32)
+            .copy();
     free(r);
     return out;
 }
@@ -78,7 +78,8 @@ int main(int argc, char *argv[]) {
     QProcess mousepad;
     mousepad.start(QStringLiteral("mousepad"), {QStringLiteral("--disable-server")});
     if (!mousepad.waitForStarted(10000)) return 1;
-    if (!attendi("mousepad in front", [&] { return s.ultimaApp() && s.ultimaApp()->pid == mousepad.processId(); }))
+    if (!attendi("mousepad in front",
+                 [&] { return s.ultimaApp() && s.ultimaApp()->pid == mousepad.processId(); }))
         return 1;
     Scatti::wait(1500); // its controls on the accessibility bus
 
@@ -102,7 +103,8 @@ int main(int argc, char *argv[]) {
         // A click on the marked control: the menu opens and the step goes on by itself.
         if (const std::optional<Riquadro> b = s.bersaglio()) {
             const QRect screen = Schermo::primario();
-            const QPoint centre(int((b->x + b->w / 2) * screen.width()), int((b->y + b->h / 2) * screen.height()));
+            const QPoint centre(int((b->x + b->w / 2) * screen.width()),
+                                int((b->y + b->h / 2) * screen.height()));
             xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
             if (!attendi("the next step", [&] { return !s.occupato() && s.voci().size() >= prima + 4; }))
                 ++failures;

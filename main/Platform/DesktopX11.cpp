@@ -357,9 +357,9 @@ void stackUnder(QWindow *window, QWindow *above) {
             if (kids[i] == own_ && kids[i + 1] == sibling) return;
     }
     const uint32_t values[] = {sibling, XCB_STACK_MODE_BELOW};
-    free(xcb_request_check(
-        c, xcb_configure_window_checked(c, own_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
-                                        values)));
+    free(
+        xcb_request_check(c, xcb_configure_window_checked(
+                                 c, own_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values)));
 }
 
 void suTuttiIDesktop(QWindow *window) {

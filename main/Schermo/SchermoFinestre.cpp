@@ -11,8 +11,8 @@
 #include "SchermoDisegno/Disegno.h"
 
 #include <QCursor>
-#include <QPainterPath>
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>

@@ -138,7 +138,8 @@ void evidenzia(QPainter &p, const Forme::Evidenza &e, double t, bool sagomato) {
     attorno.setFillRule(Qt::OddEvenFill);
     attorno.addRect(Forme::ingombro(e));
     constexpr double mezzaLinea = 1.25;
-    attorno.addRoundedRect(e.r.adjusted(mezzaLinea, mezzaLinea, -mezzaLinea, -mezzaLinea), e.raggio, e.raggio);
+    attorno.addRoundedRect(e.r.adjusted(mezzaLinea, mezzaLinea, -mezzaLinea, -mezzaLinea), e.raggio,
+                           e.raggio);
     p.setClipPath(attorno, Qt::IntersectClip);
 
     // Three glows that breathe together.

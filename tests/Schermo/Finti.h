@@ -12,7 +12,7 @@ public:
     std::optional<qint64> attivo;
     std::optional<AppWindow> davanti; // the other application in front
     bool senzaNoi = true;             // pictures leave our windows out
-    QList<quint32> attivate; // windows handed the focus, in order
+    QList<quint32> attivate;          // windows handed the focus, in order
     QStringList apps;
     QColor colore = Qt::darkCyan;
     QList<QRect> aree; // every area asked for

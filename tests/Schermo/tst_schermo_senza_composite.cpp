@@ -35,7 +35,8 @@ private slots:
     }
 
     void aStepStillSeesTheScreen() {
-        const xcb_query_extension_reply_t *composite = xcb_get_extension_data(connection(), &xcb_composite_id);
+        const xcb_query_extension_reply_t *composite =
+            xcb_get_extension_data(connection(), &xcb_composite_id);
         QVERIFY(!composite || !composite->present); // the session runs Xvfb without it
 
         FakeServer fake;
@@ -62,7 +63,8 @@ private slots:
         QCOMPARE(s.voci().last().testo, "ok");
         QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 20000); // back after the shot
 
-        const QJsonObject body = QJsonDocument::fromJson(fake.requests(Schermo::stepPath).first().body).object();
+        const QJsonObject body =
+            QJsonDocument::fromJson(fake.requests(Schermo::stepPath).first().body).object();
         QCOMPARE(body["app"].toString(), "lumetto-fixture");
         QImage picture;
         QVERIFY(picture.loadFromData(QByteArray::fromBase64(body["immagine"].toString().toLatin1()), "JPG"));

@@ -48,7 +48,8 @@ bool near(QColor a, QColor b) {
 // The child of the root window that holds `w` (its frame under a window manager).
 xcb_window_t topLevel(xcb_window_t w) {
     for (int depth = 0; depth < 16; ++depth) {
-        xcb_query_tree_reply_t *t = xcb_query_tree_reply(connection(), xcb_query_tree(connection(), w), nullptr);
+        xcb_query_tree_reply_t *t =
+            xcb_query_tree_reply(connection(), xcb_query_tree(connection(), w), nullptr);
         if (!t) return w;
         const bool top = t->parent == t->root;
         const xcb_window_t parent = t->parent;
@@ -61,7 +62,8 @@ xcb_window_t topLevel(xcb_window_t w) {
 
 // Where `a` and `b` stand in the stack of the root's children, bottom to top.
 std::pair<int, int> stackPlaces(xcb_window_t a, xcb_window_t b) {
-    xcb_query_tree_reply_t *t = xcb_query_tree_reply(connection(), xcb_query_tree(connection(), root()), nullptr);
+    xcb_query_tree_reply_t *t =
+        xcb_query_tree_reply(connection(), xcb_query_tree(connection(), root()), nullptr);
     std::pair<int, int> out{-1, -1};
     if (!t) return out;
     const xcb_window_t *kids = xcb_query_tree_children(t);
@@ -74,7 +76,8 @@ std::pair<int, int> stackPlaces(xcb_window_t a, xcb_window_t b) {
 }
 
 QJsonObject evidenzia(QRectF r) {
-    return QJsonObject{{"tipo", "evidenzia"}, {"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
+    return QJsonObject{
+        {"tipo", "evidenzia"}, {"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
 }
 
 } // namespace
@@ -160,7 +163,7 @@ private slots:
                                                                     {"fine", false},
                                                                     {"segni", QJsonArray{evidenzia(control),
                                                                                          evidenzia(field)}}})
-                                               .toJson()});
+                                              .toJson()});
         QVERIFY(s().passo("dove"));
         QTRY_VERIFY_WITH_TIMEOUT(s().segni().size() == 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(overlay->isExposed(), 20000);
@@ -184,7 +187,8 @@ private slots:
         const auto [overlayAt, panelAt] =
             stackPlaces(xcb_window_t(overlay->winId()), topLevel(xcb_window_t(panel->winId())));
         QVERIFY(overlayAt >= 0 && panelAt >= 0);
-        QVERIFY2(overlayAt < panelAt, qPrintable(QStringLiteral("overlay %1, panel %2").arg(overlayAt).arg(panelAt)));
+        QVERIFY2(overlayAt < panelAt,
+                 qPrintable(QStringLiteral("overlay %1, panel %2").arg(overlayAt).arg(panelAt)));
         for (int i = 0; i < 5; ++i) {
             const QColor now = onScreen(underBar);
             QVERIFY2(near(now, panelPixel), qPrintable(now.name() + " against " + panelPixel.name()));
