@@ -44,7 +44,7 @@ QImage schermata() {
     return out;
 }
 
-bool attendi(const char *what, const std::function<bool()> &ready, int ms = 30000) {
+bool attendi(const char *what, const std::function<bool()> &ready, int ms = 60000) {
     for (int waited = 0; waited < ms; waited += 100) {
         if (ready()) return true;
         Scatti::wait(100);
