@@ -58,6 +58,7 @@ struct Contorno {
     std::vector<double> corsa; // length from the first point to each point
     QImage glow;
     QPointF glowDove;
+    QRegion attorno; // where the highlight may paint: not inside the outline's outer half
 };
 
 // The glows' rows: line width, opacity and how far the soft edge reaches.
@@ -85,6 +86,11 @@ const Contorno &contorno(const Forme::Evidenza &e, double scala) {
         if (i > 0) corsa += QLineF(c.punti[i - 1], c.punti[i]).length();
         c.corsa.push_back(corsa);
     }
+    // A region clips a frame's strokes far more cheaply than a path.
+    constexpr double mezzaLinea = 1.25;
+    QPainterPath dentro;
+    dentro.addRoundedRect(e.r.adjusted(mezzaLinea, mezzaLinea, -mezzaLinea, -mezzaLinea), e.raggio, e.raggio);
+    c.attorno = QRegion(Forme::ingombro(e).toAlignedRect()) - QRegion(dentro.toFillPolygon().toPolygon());
     const double fuori = (righeGlow[2].largo + righeGlow[2].ombra) / 2 + 2;
     const QRectF dove = e.r.adjusted(-fuori, -fuori, fuori, fuori);
     c.glowDove = dove.topLeft();
@@ -134,13 +140,7 @@ void evidenzia(QPainter &p, const Forme::Evidenza &e, double t, bool sagomato) {
     // The glows and ripples that run inward would pile up over a small control (a menu's title) and
     // hide it, into an opaque patch without a compositor: nothing is drawn inside the outline's outer
     // half, and the control shows through.
-    QPainterPath attorno;
-    attorno.setFillRule(Qt::OddEvenFill);
-    attorno.addRect(Forme::ingombro(e));
-    constexpr double mezzaLinea = 1.25;
-    attorno.addRoundedRect(e.r.adjusted(mezzaLinea, mezzaLinea, -mezzaLinea, -mezzaLinea), e.raggio,
-                           e.raggio);
-    p.setClipPath(attorno, Qt::IntersectClip);
+    p.setClipRegion(c.attorno, Qt::IntersectClip);
 
     // Three glows that breathe together.
     const double respiro = 0.6 + 0.4 * avantiIndietro(t, respiroGlow);
@@ -175,14 +175,33 @@ void evidenzia(QPainter &p, const Forme::Evidenza &e, double t, bool sagomato) {
     p.restore();
 }
 
-void pillola(QPainter &p, const Forme::Pillola &f, double t) {
+// The pill, drawn once into a picture of its own (with its soft shadow): it only fades in, and laying
+// out its text every frame would cost more than all the rest of the frame.
+QImage fotoPillola(const Forme::Pillola &f, double scala, QPointF &dove) {
+    struct Fatta {
+        QRectF r;
+        QString testo;
+        double scala;
+        QImage foto;
+    };
+    static std::vector<Fatta> fatte;
+    constexpr double ombraMax = 20;
+    dove = f.r.topLeft() - QPointF(ombraMax / 2, ombraMax / 2);
+    for (const Fatta &x : fatte)
+        if (x.r == f.r && x.testo == f.testo && x.scala == scala) return x.foto;
+    if (fatte.size() >= 8) fatte.erase(fatte.begin());
     const QColor celeste = Ink::glow();
-    p.save();
-    p.setOpacity(std::min(t / entraPillola, 1.0));
+    const QRectF dentro = f.r.adjusted(-ombraMax / 2, -ombraMax / 2, ombraMax / 2, ombraMax / 2);
+    QImage foto((dentro.size() * scala).toSize(), QImage::Format_ARGB32_Premultiplied);
+    foto.setDevicePixelRatio(scala);
+    foto.fill(Qt::transparent);
+    QPainter p(&foto);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-dentro.topLeft());
     QPainterPath capsula;
     const double raggio = f.r.height() / 2;
     capsula.addRoundedRect(f.r, raggio, raggio);
-    for (double k : {20.0, 12.0, 6.0}) {
+    for (double k : {ombraMax, 12.0, 6.0}) {
         QPainterPath ombra;
         ombra.addRoundedRect(f.r.adjusted(-k / 2, -k / 2, k / 2, k / 2), raggio + k / 2, raggio + k / 2);
         p.fillPath(ombra, conAlfa(celeste, 0.8 * 0.15));
@@ -191,6 +210,17 @@ void pillola(QPainter &p, const Forme::Pillola &f, double t) {
     p.setFont(Disegno::carattere());
     p.setPen(Qt::white);
     p.drawText(f.r.translated(0, -1), Qt::AlignCenter, f.testo);
+    p.end();
+    fatte.push_back(Fatta{f.r, f.testo, scala, foto});
+    return foto;
+}
+
+void pillola(QPainter &p, const Forme::Pillola &f, double t) {
+    QPointF dove;
+    const QImage foto = fotoPillola(f, p.device() ? p.device()->devicePixelRatioF() : 1, dove);
+    p.save();
+    p.setOpacity(p.opacity() * std::min(t / entraPillola, 1.0));
+    p.drawImage(dove, foto);
     p.restore();
 }
 
