@@ -1,17 +1,22 @@
 // What the screen helper's overlay costs while open: the process's CPU time and the overlay's frames per
 // second with no marks (the animation stopped: nothing should run) and with a highlight and a pill
-// (animating). A compositor is stood in for by owning its selection, so the overlay stays shown without
-// marks. Run under X: scripts/with_session.sh x11 build/bench/bench_overlay
+// (animating), first without a compositor (the overlay cut to its strokes every frame), then with picom
+// (or, when picom is missing, a stand-in that owns the compositor's selection).
+// Run under X: scripts/with_session.sh x11 build/bench/bench_overlay
 #include "Buddy/BuddyScheme.h"
 #include "Core/Finestre.h"
 #include "FakeServer.h"
+#include "Platform/Compositore.h"
 #include "Schermo/Schermo.h"
+#include "SchermoDisegno/Disegno.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -42,10 +47,9 @@ void wait(int ms) {
 }
 
 // CPU percent of one core and frames per second over `ms`.
-std::pair<double, double> measure(QQuickWindow *overlay, int ms) {
+std::pair<double, double> measure(Disegno *overlay, int ms) {
     int frames = 0;
-    const QMetaObject::Connection c =
-        QObject::connect(overlay, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    const QMetaObject::Connection c = QObject::connect(overlay, &Disegno::dipinto, [&] { ++frames; });
     const double cpu0 = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
@@ -68,28 +72,10 @@ void ownCompositorSelection() {
     xcb_flush(c);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    BuddyScheme::registerScheme();
-    QGuiApplication app(argc, argv);
-    if (QGuiApplication::platformName() != u"xcb") {
-        std::puts("needs an X server");
-        return 1;
-    }
-    ownCompositorSelection();
-    FakeServer fake;
-    fake.setDefault("POST", Schermo::stepPath, FakeServer::Reply{200, answer});
-    qputenv("LUMETTO_SERVER", fake.base().toUtf8());
-    QQmlEngine engine;
-    Finestre::shared().usa(engine);
-    Schermo &s = Schermo::shared();
-    s.apri();
-    wait(2000);
-    QQuickWindow *overlay = s.overlay();
-    if (!overlay || !overlay->isVisible()) return 1;
-
-    std::printf("overlay open, percent of one core and frames per second of the overlay (median of 3):\n");
+// Runs the three phases (no marks, marks, no marks again) and prints each one's median of 3.
+void phases(Schermo &s, const char *title) {
+    Disegno *overlay = s.overlay();
+    std::printf("%s, percent of one core and frames per second of the overlay (median of 3):\n", title);
     for (bool marks : {false, true, false}) {
         if (marks) {
             s.passo(QStringLiteral("dove"));
@@ -106,5 +92,40 @@ int main(int argc, char **argv) {
         std::printf("  %-10s %6.2f %% CPU %6.1f frames/s\n", marks ? "marks" : "no marks", runs[1].first,
                     runs[1].second);
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    BuddyScheme::registerScheme();
+    QGuiApplication app(argc, argv);
+    if (QGuiApplication::platformName() != u"xcb") {
+        std::puts("needs an X server");
+        return 1;
+    }
+    FakeServer fake;
+    fake.setDefault("POST", Schermo::stepPath, FakeServer::Reply{200, answer});
+    qputenv("LUMETTO_SERVER", fake.base().toUtf8());
+    QQmlEngine engine;
+    Finestre::shared().usa(engine);
+    Schermo &s = Schermo::shared();
+    s.apri();
+    wait(2000);
+    if (!s.overlay() || Compositore::attivo()) return 1;
+    phases(s, "no compositor");
+    s.chiudi();
+
+    QProcess picom;
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("picom"));
+    if (!exe.isEmpty()) picom.start(exe, {"--backend", "xrender", "--config", "/dev/null"});
+    for (int i = 0; i < 100 && !Compositore::attivo(); ++i)
+        wait(50);
+    if (!Compositore::attivo()) ownCompositorSelection();
+    s.apri();
+    wait(2000);
+    if (!s.overlay()->isVisible()) return 1;
+    phases(s, exe.isEmpty() ? "a compositor's selection owned (picom is missing)" : "picom");
+    picom.kill();
+    picom.waitForFinished(5000);
     return 0;
 }

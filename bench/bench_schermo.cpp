@@ -42,9 +42,9 @@ Times measure(const std::function<void()> &work) {
 }
 
 QList<Parola> walk(AccessibleWords &words, qint64 pid) {
-    QFuture<QList<Parola>> future = words.read(pid, Schermo::primario(), std::nullopt);
+    QFuture<std::optional<QList<Parola>>> future = words.read(pid, Schermo::primario(), std::nullopt);
     QTest::qWaitFor([&] { return future.isFinished(); }, 60000);
-    return future.result();
+    return future.result().value_or(QList<Parola>());
 }
 
 class Ours : public QRasterWindow {

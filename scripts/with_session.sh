@@ -3,6 +3,7 @@
 # and for "x11" its own session D-Bus and an Xvfb on a display the server picks (screen size from
 # LUMETTO_XVFB_SCREEN, default 1920x1080x24; with LUMETTO_WM=1 also a window manager, openbox); "plain"
 # has no session bus (a test that wants one starts its own), so nothing reaches the desktop's bus.
+# LUMETTO_XVFB_ARGS adds options to Xvfb (e.g. "-extension Composite" for a server without it).
 set -u
 mode=$1; shift
 if [ -z "${IN_PRIVATE_SESSION:-}" ]; then
@@ -19,7 +20,9 @@ if [ -z "${IN_PRIVATE_SESSION:-}" ]; then
 fi
 tmp=$IN_PRIVATE_SESSION
 if [ "$mode" = x11 ]; then
-  Xvfb -displayfd 3 -screen 0 "${LUMETTO_XVFB_SCREEN:-1920x1080x24}" -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+  # shellcheck disable=SC2086 # the extra options are words
+  Xvfb -displayfd 3 -screen 0 "${LUMETTO_XVFB_SCREEN:-1920x1080x24}" -nolisten tcp ${LUMETTO_XVFB_ARGS:-} \
+    3>"$tmp/display" >/dev/null 2>&1 &
   xpid=$!
   i=0
   while [ ! -s "$tmp/display" ]; do

@@ -1,6 +1,7 @@
 // Renders the screen helper to PNG files: the floating panel empty, with an assistant's question and
 // its chips, and within a guided task (bubbles, session chips), light and dark; the overlay's marks over
-// a stand-in application at a few moments of their animation. Run under X through scripts/shots-pannello.
+// a stand-in application at a few moments of their animation, blended as under a compositor and cut to
+// their strokes as without one. Run under X through scripts/shots-pannello.
 #include "Buddy/BuddyScheme.h"
 #include "Chat/Chat.h"
 #include "Core/Finestre.h"
@@ -35,8 +36,9 @@ Item message(qint64 at, const char *from, const QString &text, const char *type 
     return it;
 }
 
-// The marks over a plain application window, at time `t` of their animation.
-QImage segni(double t) {
+// The marks over a plain application window, at time `t` of their animation; `sagomati`: as a desktop
+// without a compositor shows them (the overlay cut to its strokes).
+QImage segni(double t, bool sagomati) {
     const QSize size(900, 500);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(0xE9ECEF));
@@ -56,7 +58,19 @@ QImage segni(double t) {
     parola.x = 0.16;
     parola.y = 0.24;
     parola.testo = QStringLiteral("Save");
-    Disegno::dipingi(p, Forme::forme({evidenzia, parola}, size, &Disegno::misura), t);
+    const QList<Forme::Forma> forme = Forme::forme({evidenzia, parola}, size, &Disegno::misura);
+    if (!sagomati) {
+        Disegno::dipingi(p, forme, t);
+        return image;
+    }
+    QImage tela(size, QImage::Format_ARGB32_Premultiplied);
+    tela.fill(Qt::transparent);
+    QPainter q(&tela);
+    q.setRenderHint(QPainter::Antialiasing);
+    Disegno::dipingi(q, forme, t, true);
+    q.end();
+    Disegno::ritaglia(tela);
+    p.drawImage(0, 0, tela);
     return image;
 }
 
@@ -68,11 +82,13 @@ int main(int argc, char *argv[]) {
     const QDir out = Scatti::cartella(argc, argv);
     int failures = 0;
 
-    for (double t : {0.1, 0.3, 0.8, 1.6, 2.9}) {
-        const QString path = out.filePath(QStringLiteral("segni-%1.png").arg(t));
-        if (!segni(t).save(path)) ++failures;
-        qInfo().noquote() << path;
-    }
+    for (double t : {0.1, 0.3, 0.8, 1.6, 2.9})
+        for (bool sagomati : {false, true}) {
+            const QString path =
+                out.filePath(QString::fromLatin1(sagomati ? "segni-sagomati-%1.png" : "segni-%1.png").arg(t));
+            if (!segni(t, sagomati).save(path)) ++failures;
+            qInfo().noquote() << path;
+        }
 
     FakeServer server;
     server.setDefault("GET", "/api/state", {200, "{\"items\": []}"});
@@ -110,7 +126,6 @@ int main(int argc, char *argv[]) {
         s.passo(QStringLiteral("how do I save this file?"));
         Scatti::wait(1500);
         shot(("pannello-passo" + look).constData());
-        if (s.overlay() && !Scatti::salva(s.overlay(), out, ("overlay" + look).constData())) ++failures;
         // The human check in the panel (the widget's script is not served here: its box stays empty).
         [](Chat &chat) -> QCoro::Task<> { co_await chat.chiediUmano(); }(chat);
         shot(("pannello-umano" + look).constData());

@@ -83,6 +83,8 @@ class QJSEngine;
     X(schermoRete, "no connection to the server", "nessuna connessione al server")                           \
     X(schermoTempo, "the server took too long to answer", "il server ci ha messo troppo a rispondere")       \
     X(schermoFoto, "the picture of the screen didn't come out", "la foto dello schermo non è venuta")        \
+    X(schermoCieco, "I can see the screen, but not the names of its controls (no accessibility bus)",        \
+      "vedo lo schermo, ma non i nomi dei suoi comandi (manca il bus dell'accessibilità)")                   \
     /* Aggiorna: the self-update's alerts (%1 is a version) */                                               \
     X(updCantCheck, "Can't check right now.", "Non riesco a controllare adesso.")                            \
     X(updLatest, "You have the latest version (%1).", "Hai già l'ultima versione (%1).")                     \

@@ -24,12 +24,14 @@ const QString a11yPath = QStringLiteral("/org/a11y/bus");
 const QString a11yStatus = QStringLiteral("org.a11y.Status");
 const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
-bool busEnabled() {
+// Whether the accessibility bus is on; nothing when the session has none (no session bus, or no
+// accessibility bus launcher on it).
+std::optional<bool> busEnabled() {
     QDBusMessage get = QDBusMessage::createMethodCall(a11yBus, a11yPath, properties, QStringLiteral("Get"));
     get << a11yStatus << QStringLiteral("IsEnabled");
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-           reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
 }
 
 QString take(gchar *s) {
@@ -124,11 +126,13 @@ QList<AtspiAccessible *> roots(AtspiAccessible *app) {
     return bars + windows;
 }
 
-QList<Parola> readWords(qint64 pid, QRect f, std::optional<qint64> panelPid) {
+std::optional<QList<Parola>> readWords(qint64 pid, QRect f, std::optional<qint64> panelPid) {
     thread_local bool ready = false;
-    if (!busEnabled()) return {};
+    const std::optional<bool> enabled = busEnabled();
+    if (!enabled) return std::nullopt;
+    if (!*enabled) return QList<Parola>();
     if (!ready) {
-        if (atspi_init() > 1) return {};
+        if (atspi_init() > 1) return std::nullopt;
         // After the init, which ties the accessibility bus to the default main context: that one is the
         // GUI thread's, whose loop would then handle the bus's watches while this thread uses the bus.
         atspi_set_main_context(g_main_context_new());
@@ -158,14 +162,14 @@ public:
     ~AtspiWords() override { m_thread.waitForDone(); }
 
     void enable() override {
-        if (busEnabled()) return;
+        if (busEnabled().value_or(true)) return;
         QDBusMessage set =
             QDBusMessage::createMethodCall(a11yBus, a11yPath, properties, QStringLiteral("Set"));
         set << a11yStatus << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
         QDBusConnection::sessionBus().call(set, QDBus::Block, 2000);
     }
 
-    QFuture<QList<Parola>> read(qint64 pid, QRect f, std::optional<qint64> panelPid) override {
+    QFuture<std::optional<QList<Parola>>> read(qint64 pid, QRect f, std::optional<qint64> panelPid) override {
         return QtConcurrent::run(&m_thread, readWords, pid, f, panelPid);
     }
 

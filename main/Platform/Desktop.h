@@ -30,6 +30,8 @@ public:
 
     // The process that owns the active window; nothing when no window is active or it is unknown.
     virtual std::optional<qint64> activePid() = 0;
+    // The active window when it is another application's; nothing when it is ours or none is active.
+    virtual std::optional<AppWindow> activeApp() = 0;
     // Asks the window manager to activate the window.
     virtual void activate(quint32 window) = 0;
     // The display names of the applications that have a taskbar entry, in the window manager's order.
@@ -37,12 +39,16 @@ public:
     // The process of the desktop's panel (the dock-type window), when there is one.
     virtual std::optional<qint64> panelPid() = 0;
     // A picture of `area` (root-window pixels) without this process's windows and without the pointer;
-    // a null image when none can be taken.
+    // a null image when none can be taken. Unless `picturesLeaveUsOut()`, the picture shows whatever is on
+    // the screen, our windows included: the caller hides them for the shot.
     virtual QImage picture(const QRect &area) = 0;
+    virtual bool picturesLeaveUsOut() = 0;
 
 signals:
     // Another application's window became active (never one of this process).
     void activated(const AppWindow &window);
+    // A top-level window appeared, moved, or changed its place in the stack.
+    void restacked();
 };
 
 // One label of another application's controls, as fractions of the reference rectangle.
@@ -58,12 +64,20 @@ public:
     // Turns the accessibility bus on when it is off (applications started before that stay unseen).
     virtual void enable() = 0;
     // The labels of process `pid` and then of the panel's process, relative to `f`; read on a worker
-    // thread, never interrupted. Empty while the accessibility bus is off.
-    virtual QFuture<QList<Parola>> read(qint64 pid, QRect f, std::optional<qint64> panelPid) = 0;
+    // thread, never interrupted. Empty while the accessibility bus is off; nothing when the session has
+    // no accessibility bus at all.
+    virtual QFuture<std::optional<QList<Parola>>> read(qint64 pid, QRect f,
+                                                       std::optional<qint64> panelPid) = 0;
 };
 
-// The X11 desktop; nothing when the application does not run on X11 (a Wayland session).
+// The X11 desktop; nothing when the application does not run on X11.
 std::unique_ptr<Desktop> x11Desktop();
+// The desktop session is Wayland (WAYLAND_DISPLAY or XDG_SESSION_TYPE say so), even when this
+// application runs through XWayland: other applications' windows, clicks and pictures are out of reach.
+bool waylandSession();
+// Stacks `window`, which the window manager does not manage (it bypasses it), right under the top-level
+// window that holds `above` (its frame under a window manager); nothing outside X11.
+void stackUnder(QWindow *window, QWindow *above);
 // Asks the window manager to show `window` on every virtual desktop (_NET_WM_DESKTOP 0xFFFFFFFF, set
 // before the window is first shown); nothing outside X11.
 void suTuttiIDesktop(QWindow *window);

@@ -1,5 +1,6 @@
 // The desktop on X11, over a connection of its own (its event selections on the root window do not mix
-// with Qt's): EWMH for the active window, the client list and activation; XComposite for pictures.
+// with Qt's): EWMH for the active window, the client list and activation; XComposite for pictures where
+// the server has it, else the root window's own pixels.
 #include "Platform/Desktop.h"
 
 #include <QCoreApplication>
@@ -69,11 +70,21 @@ public:
                                    {&m_dock, "_NET_WM_WINDOW_TYPE_DOCK"},
                                    {&m_rootPixmap, "_XROOTPMAP_ID"}})
             *atom = intern(name);
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        // The active window (a property of the root) and the stacking of the top-level windows.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
         // Every top-level window keeps its own pixels from now on, so a picture can be composed from
         // the others' without ours, whatever our windows cover. Done once, before they cover anything.
-        xcb_composite_redirect_subwindows(c, m_root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+        // A request of an extension the server lacks would close the whole connection: asked first.
+        const xcb_query_extension_reply_t *composite = xcb_get_extension_data(c, &xcb_composite_id);
+        if (composite && composite->present) {
+            auto version = own(xcb_composite_query_version_reply(
+                c, xcb_composite_query_version(c, XCB_COMPOSITE_MAJOR_VERSION, XCB_COMPOSITE_MINOR_VERSION),
+                nullptr));
+            // Naming a window's pixmap came with 0.2.
+            m_composite = version && (version->major_version > 0 || version->minor_version >= 2);
+        }
+        if (m_composite) xcb_composite_redirect_subwindows(c, m_root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
         xcb_flush(c);
         m_notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &DesktopX11::drain);
@@ -85,6 +96,17 @@ public:
         scheduleDrain();
         return w ? pidOf(*w) : std::nullopt;
     }
+
+    std::optional<AppWindow> activeApp() override {
+        scheduleDrain(); // the replies below may queue events
+        const std::optional<quint32> w = activeWindow();
+        if (!w || ownTopLevels().contains(*w)) return std::nullopt;
+        const std::optional<qint64> pid = pidOf(*w);
+        if (!pid || *pid == QCoreApplication::applicationPid()) return std::nullopt;
+        return AppWindow{*w, *pid, appName(*w)};
+    }
+
+    bool picturesLeaveUsOut() override { return m_composite; }
 
     void activate(quint32 window) override {
         xcb_client_message_event_t ev{};
@@ -124,6 +146,12 @@ public:
         out.fill(Qt::black);
         QPainter painter(&out);
         painter.translate(-area.topLeft());
+        // Without XComposite only the screen as it is can be read.
+        if (!m_composite) {
+            draw(painter, m_root, QRect(QPoint(0, 0), rootSize()), area);
+            scheduleDrain();
+            return out;
+        }
         // The desktop background, when a background setter has published it.
         const QList<quint32> background = windows(m_root, m_rootPixmap, XCB_ATOM_PIXMAP);
         if (!background.isEmpty()) draw(painter, background.first(), QRect(QPoint(0, 0), rootSize()), area);
@@ -257,31 +285,32 @@ private:
     // notifier no longer sees them: every call that waits for replies drains the queue afterwards.
     void scheduleDrain() { QTimer::singleShot(0, this, &DesktopX11::drain); }
 
-    // Reads every event that has arrived; an active-window change reports another application's window.
+    // Reads every event that has arrived; an active-window change reports another application's window,
+    // a top-level window that moved in the stack or appeared reports a restacking.
     void drain() {
         if (xcb_connection_has_error(m_c)) { // the X server has gone: its socket would wake us for ever
             m_notifier->setEnabled(false);
             return;
         }
-        bool activeChanged = false;
+        bool activeChanged = false, restacked = false;
         while (auto ev = own(xcb_poll_for_event(m_c))) {
-            if ((ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            const uint8_t type = ev->response_type & 0x7f;
+            if (type == XCB_PROPERTY_NOTIFY &&
                 reinterpret_cast<xcb_property_notify_event_t *>(ev.get())->atom == m_active)
                 activeChanged = true;
+            else if (type == XCB_CONFIGURE_NOTIFY || type == XCB_MAP_NOTIFY)
+                restacked = true;
         }
+        if (restacked) emit this->restacked();
         if (!activeChanged) return;
-        const std::optional<quint32> w = activeWindow();
-        if (!w || ownTopLevels().contains(*w)) return;
-        const std::optional<qint64> pid = pidOf(*w);
-        if (!pid || *pid == QCoreApplication::applicationPid()) return;
-        emit activated(AppWindow{*w, *pid, appName(*w)});
-        scheduleDrain(); // the replies above may have queued further events
+        if (const std::optional<AppWindow> app = activeApp()) emit activated(*app);
     }
 
     xcb_connection_t *m_c;
     xcb_window_t m_root = 0;
     xcb_atom_t m_active = 0, m_pid = 0, m_clients = 0, m_state = 0, m_skipTaskbar = 0, m_type = 0, m_dock = 0,
                m_rootPixmap = 0;
+    bool m_composite = false; // the server has XComposite 0.2 or later, and our pictures use it
     QSocketNotifier *m_notifier = nullptr;
     std::optional<QHash<QString, QString>> m_desktopNames;
 };
@@ -297,6 +326,40 @@ std::unique_ptr<Desktop> x11Desktop() {
         return nullptr;
     }
     return std::make_unique<DesktopX11>(c, screen);
+}
+
+bool waylandSession() {
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE").compare(u"wayland", Qt::CaseInsensitive) == 0;
+}
+
+void stackUnder(QWindow *window, QWindow *above) {
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !window || !above || !window->handle() || !above->handle()) return;
+    xcb_connection_t *c = x11->connection();
+    // The child of the root window that holds `above`: its own window, or the frame a window manager
+    // put around it. Only a sibling can be stacked against.
+    xcb_window_t sibling = xcb_window_t(above->winId());
+    xcb_window_t root = XCB_WINDOW_NONE;
+    for (int depth = 0; depth < 16; ++depth) {
+        auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, sibling), nullptr));
+        if (!tree) return;
+        root = tree->root;
+        if (tree->parent == tree->root) break;
+        sibling = tree->parent;
+    }
+    // Already there: nothing is sent (a restack is itself a change others may answer to).
+    const xcb_window_t own_ = xcb_window_t(window->winId());
+    if (auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr))) {
+        const xcb_window_t *kids = xcb_query_tree_children(tree.get()); // bottom to top
+        const int n = xcb_query_tree_children_length(tree.get());
+        for (int i = 0; i + 1 < n; ++i)
+            if (kids[i] == own_ && kids[i + 1] == sibling) return;
+    }
+    const uint32_t values[] = {sibling, XCB_STACK_MODE_BELOW};
+    free(
+        xcb_request_check(c, xcb_configure_window_checked(
+                                 c, own_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values)));
 }
 
 void suTuttiIDesktop(QWindow *window) {

@@ -4,6 +4,7 @@
 #include "Core/Address.h"
 #include "Impostazioni/Utilizzo.h"
 #include "Schermo/Smista.h"
+#include "SchermoDisegno/Disegno.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -53,6 +54,8 @@ QJsonArray toJson(const QList<Parola> &parole) {
 
 Schermo::Schermo(Parti parti, QObject *parent) : QObject(parent), m_parti(std::move(parti)) {}
 
+Schermo::~Schermo() { delete m_overlay; }
+
 Schermo *Schermo::make() {
     Parti parti;
     parti.chatServer = Address::chatServer();
@@ -71,9 +74,12 @@ QString Schermo::server() const {
 void Schermo::avvia() {
     if (m_avviato) return;
     m_avviato = true;
-    if (m_parti.desktop)
+    if (m_parti.desktop) {
+        // The application in front now is the one the user was working in, until another one comes.
+        m_ultimaApp = m_parti.desktop->activeApp();
         connect(m_parti.desktop.get(), &Desktop::activated, this,
                 [this](const AppWindow &window) { m_ultimaApp = window; });
+    }
     if (m_parti.clic) connect(m_parti.clic.get(), &Clic::clic, this, [this](QPoint p) { premuto(p); });
     // Applications only show their controls while the accessibility bus is on.
     if (m_parti.words) m_parti.words->enable();
@@ -120,6 +126,10 @@ QCoro::Task<> Schermo::step(QString testo, QPointer<CancelToken> token) {
     QPointer<Schermo> self(this);
     const auto cancelled = [&] { return !self || !token || token->isCancelled(); };
 
+    // Under Wayland the picture would hold only the applications that run through XWayland, and the
+    // clicks in the others never arrive: better said than guided blind.
+    if (m_parti.wayland) co_return fallisci(token, L::schermoX11());
+
     // The focus goes back to the user's application, so the picture shows it in front.
     if (m_ultimaApp && m_parti.desktop &&
         m_parti.desktop->activePid() == QCoreApplication::applicationPid()) {
@@ -128,14 +138,30 @@ QCoro::Task<> Schermo::step(QString testo, QPointer<CancelToken> token) {
         if (cancelled()) co_return;
     }
 
+    // Without a picture that leaves our windows out, they leave the screen for the shot.
+    const bool nascondi = m_parti.desktop && !m_parti.desktop->picturesLeaveUsOut() && m_parti.finestre;
+    if (nascondi) {
+        nascondiPerFoto(true);
+        co_await pauseFor(pausaFoto, token);
+        if (cancelled()) co_return;
+    }
     const std::variant<Foto, QString> foto = cattura();
+    if (nascondi) nascondiPerFoto(false);
     if (const QString *error = std::get_if<QString>(&foto)) co_return fallisci(token, *error);
 
     QList<Parola> parole;
     const std::optional<AppWindow> app = m_ultimaApp;
     if (app && m_parti.words) {
         const std::optional<qint64> panel = m_parti.desktop ? m_parti.desktop->panelPid() : std::nullopt;
-        parole = co_await m_parti.words->read(app->pid, primario(), panel);
+        const std::optional<QList<Parola>> lette = co_await m_parti.words->read(app->pid, primario(), panel);
+        if (cancelled()) co_return;
+        if (lette) {
+            parole = *lette;
+        } else if (!m_ciecoDetto) {
+            // Said once: the steps go on with the picture alone.
+            m_ciecoDetto = true;
+            aggiungi(false, L::schermoCieco());
+        }
     }
     if (cancelled()) co_return;
 
@@ -299,6 +325,7 @@ void Schermo::setOccupato(bool v) {
 
 void Schermo::setSegni(QList<Segno> s) {
     m_segni = std::move(s);
+    if (m_overlay) m_overlay->setSegni(m_segni);
     emit segniChanged();
 }
 

@@ -62,8 +62,10 @@ public:
         std::function<QCoro::Task<std::optional<QString>>()> umano; // the shared human check
         bool finestre = false;                                      // shows the panel and the overlay
         std::shared_ptr<Clic> clic;                                 // presses anywhere; may be nothing
+        bool wayland = waylandSession(); // other applications are out of reach: no step can see them
     };
     explicit Schermo(Parti parti, QObject *parent = nullptr);
+    ~Schermo() override;
     // The human check the session waits on when the server asks for one (the application hands it the
     // chat's shared check).
     void setUmano(std::function<QCoro::Task<std::optional<QString>>()> ask) {
@@ -109,7 +111,7 @@ public:
     static QPoint posto(std::optional<QPointF> salvato, const QRect &visibile, const QList<QRect> &schermi,
                         const QSize &dimensione);
     QQuickWindow *pannello() const;
-    QQuickWindow *overlay() const;
+    Disegno *overlay() const;
     QWindow *principale() const; // the window the last opening hid
     // A press anywhere at `posizione` (root-window pixels): presses on our own windows do not count,
     // presses through the overlay do.
@@ -148,8 +150,10 @@ public:
     static constexpr std::chrono::milliseconds stepTimeout{90000};
     static constexpr std::chrono::milliseconds routeTimeout{8000};
     static constexpr auto stepPath = "/api/schermo";
-    // Pauses: after handing the focus back, and before the automatic "fatto". Tests may shorten them.
+    // Pauses: after handing the focus back, for the screen to redraw without our windows (when a
+    // picture cannot leave them out by itself), and before the automatic "fatto". Tests may shorten them.
     std::chrono::milliseconds pausaFuoco{300};
+    std::chrono::milliseconds pausaFoto{200};
     std::chrono::milliseconds pausaFatto{1200};
 
 signals:
@@ -175,7 +179,10 @@ private:
     void mostraFinestre();
     void nascondiFinestre();
     void creaPannello();
-    void sagoma(); // the overlay's shape and visibility without a compositor
+    void sagoma();    // the overlay's kind (shaped without a compositor) and visibility
+    void impila();    // the overlay under the panel, above everything else
+    void angoli();    // the panel's rounded corners without a compositor
+    void nascondiPerFoto(bool nascondi); // our windows out of the picture when it cannot leave them out
     void mosso();  // the panel moved
     void guarda(); // a look at the pointer during a drag
     void salva();
@@ -196,8 +203,8 @@ private:
     std::optional<AppWindow> m_ultimaApp;
     bool m_avviato = false;
     QPointer<CancelToken> m_passoTask; // the running step's cancellation
-    QPointer<QQuickWindow> m_overlay;
-    QPointer<Disegno> m_disegno;
+    QPointer<Disegno> m_overlay;
+    bool m_ciecoDetto = false; // the user has been told that the controls' names are out of reach
     QPointer<QQuickWindow> m_pannello;
     QPointer<QWindow> m_principale; // the window the last opening hid
     QPoint m_cima;                  // the panel's top-left corner

@@ -3,6 +3,7 @@
 // its content and its handle, and which of the application's windows it stands in for while open.
 #include "Schermo/Schermo.h"
 
+#include "Chat/L.h"
 #include "Core/Defaults.h"
 #include "Core/Finestre.h"
 #include "Core/QmlModule.h"
@@ -11,6 +12,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -45,23 +47,28 @@ QPoint Schermo::posto(std::optional<QPointF> salvato, const QRect &visibile, con
 }
 
 QQuickWindow *Schermo::pannello() const { return m_pannello; }
-QQuickWindow *Schermo::overlay() const { return m_overlay; }
+Disegno *Schermo::overlay() const { return m_overlay; }
 QWindow *Schermo::principale() const { return m_principale; }
 
 void Schermo::mostraFinestre() {
     QScreen *schermo = QGuiApplication::primaryScreen();
     if (!schermo) return;
     if (!m_overlay) {
-        m_overlay = Finestre::shared().crea(qmlFile("SchermoDisegno/Overlay.qml"));
-        if (!m_overlay) return;
-        m_disegno = m_overlay->findChild<Disegno *>();
-        if (m_disegno) connect(m_disegno, &Disegno::segniChanged, this, &Schermo::sagoma);
+        m_overlay = new Disegno;
+        m_overlay->setTitle(L::lumetto());
+        m_overlay->setSegni(m_segni);
+        m_overlay->create(); // its X window exists before it first shows, to be stacked
+        // Each time it maps, an override-redirect window lands on top of everything: the panel too.
+        connect(m_overlay, &QWindow::visibleChanged, this, [this](bool visibile) {
+            if (visibile) impila();
+        });
+        connect(m_overlay, &Disegno::segniChanged, this, &Schermo::sagoma);
+        // A window manager raises the windows it manages over the overlay, which it leaves alone.
+        if (m_parti.desktop) connect(m_parti.desktop.get(), &Desktop::restacked, this, &Schermo::impila);
     }
     // Framed again on every opening: the screens may have changed.
     m_overlay->setScreen(schermo);
     m_overlay->setGeometry(schermo->geometry());
-    sagoma();
-    m_overlay->raise();
 
     if (!m_pannello) creaPannello();
     if (!m_pannello) return;
@@ -75,9 +82,11 @@ void Schermo::mostraFinestre() {
     if (m_principale) m_principale->hide();
 
     m_pannello->setPosition(m_cima);
+    angoli();
     m_pannello->show();
     m_pannello->raise();
     m_pannello->requestActivate();
+    sagoma();
 }
 
 void Schermo::creaPannello() {
@@ -97,6 +106,8 @@ void Schermo::creaPannello() {
         if (m_trascina && !Clic::premuto()) lascia();
         if (!m_trascina && m_pannello->position() != m_cima) m_pannello->setPosition(m_cima);
     });
+    connect(m_pannello, &QWindow::widthChanged, this, &Schermo::angoli);
+    connect(m_pannello, &QWindow::heightChanged, this, &Schermo::angoli);
     connect(m_pannello, &QWindow::xChanged, this, &Schermo::mosso);
     connect(m_pannello, &QWindow::yChanged, this, &Schermo::mosso);
 }
@@ -105,7 +116,7 @@ void Schermo::nascondiFinestre() {
     m_trascina = false;
     if (m_guarda) m_guarda->stop();
     if (m_pannello) m_pannello->hide();
-    if (m_overlay) m_overlay->hide();
+    if (m_overlay) m_overlay->setAperto(false);
     QWindow *torna = m_principale;
     if (!torna)
         for (QWindow *w : QGuiApplication::topLevelWindows())
@@ -121,22 +132,41 @@ void Schermo::nascondiFinestre() {
 }
 
 void Schermo::sagoma() {
-    if (!m_overlay || !m_disegno) return;
+    if (!m_overlay) return;
+    // Whether a compositor runs may change while the helper is open (one started or stopped).
+    m_overlay->setSagomato(!Compositore::attivo());
+    m_overlay->setAperto(m_aperto);
+}
+
+void Schermo::impila() {
+    if (m_aperto && m_overlay && m_overlay->isVisible() && m_pannello && m_pannello->isVisible())
+        stackUnder(m_overlay, m_pannello);
+}
+
+void Schermo::angoli() {
+    if (!m_pannello) return;
+    // Without a compositor the card's transparent corners would show black: the window is cut to the
+    // card's rounded shape (the card's own radius).
+    constexpr int raggio = 33;
     if (Compositore::attivo()) {
-        m_overlay->setMask(QRegion());
-        m_overlay->setVisible(m_aperto);
+        m_pannello->setMask(QRegion());
         return;
     }
-    // Without a compositor the transparent ground would be black: the window is only where marks are,
-    // and not there at all without marks.
-    const QRegion forma = m_disegno->ingombro();
-    if (forma.isEmpty()) {
-        m_overlay->hide();
+    QPainterPath carta;
+    carta.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_pannello->size())), raggio, raggio);
+    m_pannello->setMask(QRegion(carta.toFillPolygon().toPolygon()));
+}
+
+void Schermo::nascondiPerFoto(bool nascondi) {
+    if (nascondi) {
+        if (m_pannello) m_pannello->hide();
+        if (m_overlay) m_overlay->setAperto(false);
         return;
     }
-    m_overlay->setMask(forma);
-    m_overlay->setVisible(m_aperto);
-    m_overlay->raise();
+    if (!m_aperto) return; // closed meanwhile: they stay hidden
+    if (m_pannello) m_pannello->show();
+    if (m_overlay) m_overlay->setAperto(true);
+    impila();
 }
 
 namespace {

@@ -1,4 +1,3 @@
-# The overlay's marks: their geometry and the painted item.
+# The overlay: the marks' geometry and the window that paints them.
 list(APPEND CORE_SOURCES SchermoDisegno/Forme.h SchermoDisegno/Forme.cpp SchermoDisegno/Disegno.h
                          SchermoDisegno/Disegno.cpp)
-list(APPEND CORE_QML SchermoDisegno/Overlay.qml)

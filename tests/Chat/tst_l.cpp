@@ -88,7 +88,7 @@ private slots:
             (en == it ? same : switching).append(property.name());
         }
         QCOMPARE(same, fixed);
-        QCOMPARE(switching.size(), 168); // 29 chat texts, 52 of the shell and the starters, 12 of the screen helper,
+        QCOMPARE(switching.size(), 169); // 29 chat texts, 52 of the shell and the starters, 13 of the screen helper,
                                          // 10 of the update, 15 of the lessons, 29 of the notebook and study sidebar, 8 of attachments,
                                          // 13 of the study tab (its New buttons use the sidebar's menu texts)
     }

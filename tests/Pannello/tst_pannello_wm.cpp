@@ -10,6 +10,7 @@
 #include "FakeServer.h"
 #include "Impostazioni/Scorciatoia.h"
 #include "Schermo/Schermo.h"
+#include "SchermoDisegno/Disegno.h"
 #include "StandinFixture.h"
 #include "WebTest.h"
 
@@ -248,7 +249,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s().occupato() && s().voci().size() == 2, 60000);
         QCOMPARE(s().voci().last().testo, "click «Salva»");
         QVERIFY(s().bersaglio());
-        QQuickWindow *overlay = s().overlay();
+        QWindow *overlay = s().overlay();
         QVERIFY(overlay);
         QTRY_VERIFY_WITH_TIMEOUT(overlay->isVisible(), 20000);
         QCOMPARE(overlay->geometry(), QGuiApplication::primaryScreen()->geometry());

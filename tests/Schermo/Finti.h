@@ -10,12 +10,16 @@
 class FintoDesktop : public Desktop {
 public:
     std::optional<qint64> attivo;
-    QList<quint32> attivate; // windows handed the focus, in order
+    std::optional<AppWindow> davanti; // the other application in front
+    bool senzaNoi = true;             // pictures leave our windows out
+    QList<quint32> attivate;          // windows handed the focus, in order
     QStringList apps;
     QColor colore = Qt::darkCyan;
     QList<QRect> aree; // every area asked for
 
     std::optional<qint64> activePid() override { return attivo; }
+    std::optional<AppWindow> activeApp() override { return davanti; }
+    bool picturesLeaveUsOut() override { return senzaNoi; }
     void activate(quint32 window) override { attivate.append(window); }
     QStringList runningApps() override { return apps; }
     std::optional<qint64> panelPid() override { return std::nullopt; }
@@ -30,10 +34,10 @@ public:
 
 class FinteParole : public AccessibleWords {
 public:
-    QList<Parola> parole;
-    QList<qint64> lette; // the processes asked for
+    std::optional<QList<Parola>> parole = QList<Parola>(); // nothing: no accessibility bus
+    QList<qint64> lette;                                   // the processes asked for
     void enable() override {}
-    QFuture<QList<Parola>> read(qint64 pid, QRect, std::optional<qint64>) override {
+    QFuture<std::optional<QList<Parola>>> read(qint64 pid, QRect, std::optional<qint64>) override {
         lette.append(pid);
         return QtFuture::makeReadyFuture(parole);
     }
@@ -47,9 +51,12 @@ struct Banco {
     int controlli = 0;
     std::unique_ptr<Schermo> schermo;
 
-    explicit Banco(const QString &server, bool x11 = true) {
+    // `davanti`: the other application in front when the session starts.
+    explicit Banco(const QString &server, bool x11 = true, std::optional<AppWindow> davanti = {}) {
+        desktop->davanti = davanti;
         Schermo::Parti parti;
         parti.chatServer = server;
+        parti.wayland = false; // whatever session runs the tests
         if (x11) parti.desktop = desktop;
         parti.words = parole;
         parti.umano = [this]() -> QCoro::Task<std::optional<QString>> {

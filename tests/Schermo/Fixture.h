@@ -86,9 +86,9 @@ const Parola *find(const QList<Parola> &words, const QString &t) {
                             const QString &expected) {
     QList<Parola> out;
     for (int attempt = 0; attempt < 60; ++attempt) {
-        QFuture<QList<Parola>> future = words.read(pid, f, panel);
+        QFuture<std::optional<QList<Parola>>> future = words.read(pid, f, panel);
         if (!QTest::qWaitFor([&] { return future.isFinished(); }, 20000)) return {};
-        out = future.result();
+        out = future.result().value_or(QList<Parola>());
         if (find(out, expected)) return out;
         QTest::qWait(250);
     }

@@ -44,7 +44,7 @@ private slots:
         Schermo &s = *banco.schermo;
         banco.desktop->attiva(AppWindow{42, 4242, "Editor"});
         banco.desktop->attivo = QCoreApplication::applicationPid(); // the panel has the focus
-        banco.parole->parole = {Parola{"Salva", 0.5, 0.5, 0.1, 0.1}};
+        banco.parole->parole = QList<Parola>{Parola{"Salva", 0.5, 0.5, 0.1, 0.1}};
         const qint64 before = usati();
         s.apri();
         s.passo(QStringLiteral("come salvo"));
@@ -247,6 +247,71 @@ private slots:
             first.insert("turnstile", "tok");
             QCOMPARE(second, first);
         }
+    }
+
+    // The application in front when the helper starts is the user's: a first step taken right after a
+    // click on our own window hands it the focus and sends its name and words.
+    void theApplicationInFrontAtTheStartCounts() {
+        FakeServer fake;
+        fake.queue("POST", Schermo::stepPath, FakeServer::Reply{200, final2});
+        Banco banco(fake.base(), true, AppWindow{9, 99, "Mousepad"});
+        QCOMPARE(banco.schermo->ultimaApp(), (AppWindow{9, 99, "Mousepad"}));
+        banco.desktop->attivo = QCoreApplication::applicationPid();
+        banco.schermo->apri();
+        banco.schermo->passo(QStringLiteral("come salvo"));
+        QTRY_VERIFY(!banco.schermo->occupato());
+        QCOMPARE(bodyOf(fake.requests(Schermo::stepPath).first())["app"].toString(), "Mousepad");
+        QCOMPARE(banco.desktop->attivate, QList<quint32>{9});
+        QCOMPARE(banco.parole->lette, QList<qint64>{99});
+    }
+
+    // Without an accessibility bus the first step says once that only the picture is seen, and goes on.
+    void withoutAnAccessibilityBusTheFirstStepSaysSo() {
+        FakeServer fake;
+        fake.queue("POST", Schermo::stepPath, FakeServer::Reply{200, answer1});
+        fake.queue("POST", Schermo::stepPath, FakeServer::Reply{200, final2});
+        Banco banco(fake.base(), true, AppWindow{9, 99, "Mousepad"});
+        banco.parole->parole = std::nullopt;
+        Schermo &s = *banco.schermo;
+        s.apri();
+        s.passo(QStringLiteral("come salvo"));
+        QTRY_VERIFY(!s.occupato());
+        s.passo(QStringLiteral("e poi?"));
+        QTRY_VERIFY(!s.occupato());
+        QStringList testi;
+        for (const VoceSchermo &v : s.voci())
+            testi.append(v.testo);
+        QCOMPARE(testi, QStringList({"come salvo",
+                                     "I can see the screen, but not the names of its controls (no "
+                                     "accessibility bus)",
+                                     "clicca «Salva»\nin alto", "e poi?", "fatto!"}));
+        QVERIFY(!s.voci().at(1).mia);
+        QCOMPARE(fake.count(Schermo::stepPath), 2);
+        QCOMPARE(bodyOf(fake.requests(Schermo::stepPath).first())["parole"].toArray(), QJsonArray());
+    }
+
+    // In a Wayland session the step says the helper needs X11 and posts nothing; the panel stays usable.
+    void inAWaylandSessionTheStepSaysSo() {
+        FakeServer fake;
+        fake.setDefault("POST", Schermo::stepPath, FakeServer::Reply{200, answer1});
+        qputenv("WAYLAND_DISPLAY", "wayland-0");
+        auto desktop = std::make_shared<FintoDesktop>();
+        Schermo::Parti parti; // as the application makes them, from the environment
+        qunsetenv("WAYLAND_DISPLAY");
+        parti.chatServer = fake.base();
+        parti.desktop = desktop;
+        parti.words = std::make_shared<FinteParole>();
+        Schermo s(std::move(parti));
+        s.avvia();
+        s.apri();
+        for (const char *testo : {"come salvo", "e adesso?"}) {
+            QVERIFY(s.passo(QString::fromUtf8(testo)));
+            QTRY_VERIFY(!s.occupato());
+            QCOMPARE(s.voci().last().testo, "I can't see the screen: the screen helper needs an X11 session");
+        }
+        QCOMPARE(s.voci().size(), 4);
+        QCOMPARE(fake.count(Schermo::stepPath), 0);
+        QVERIFY(desktop->aree.isEmpty()); // no picture taken
     }
 
     void nuovaForgetsTheTask() {

@@ -101,8 +101,8 @@ private slots:
         QFETCH(Segno, mark);
         QVERIFY(Forme::forme({mark}, QSizeF(1000, 800), fissa).isEmpty());
         Disegno item;
-        item.setVista(QSizeF(200, 100));
-        item.setSegniList({mark.toVariant()});
+        item.resize(200, 100);
+        item.setSegni({mark});
         QVERIFY(!item.vivo());
         QVERIFY(item.ingombro().isEmpty());
     }
@@ -143,25 +143,88 @@ private slots:
             QVERIFY2(vicino(pixel, Qt::white, 40), qPrintable(pixel.name()));
     }
 
-    // With no marks nothing is painted and nothing needs animating.
+    // With no marks nothing is painted and nothing needs animating; the shape goes with them.
     void emptyListClears() {
         Disegno item;
-        item.setVista(QSizeF(200, 100));
-        item.setSegniList({segno("evidenzia", .5, .5, .1, .1).toVariant()});
+        item.resize(200, 100);
+        item.setSagomato(true);
+        item.setSegni({segno("evidenzia", .25, .25, .5, .5)});
         QVERIFY(item.vivo());
         QVERIFY(!item.ingombro().isEmpty());
-        item.setTempo(2);
-        item.setSegniList({});
+        QVERIFY(!item.forma().isEmpty());
+        item.setSegni({});
         QVERIFY(!item.vivo());
         QCOMPARE(item.tempo(), 0.0);
-        QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        item.paint(&p);
-        p.end();
-        for (int y = 0; y < image.height(); y += 5)
-            for (int x = 0; x < image.width(); x += 5)
-                QCOMPARE(image.pixelColor(x, y).alpha(), 0);
+        QVERIFY(item.area().isEmpty());
+        QVERIFY(item.forma().isEmpty());
+    }
+
+    // The shape without a compositor keeps what is clearly painted, made opaque in its own colour, and
+    // nothing faint: a soft fill or glow would show as a dark veil over what lies under it.
+    void ritaglia_data() {
+        QTest::addColumn<QColor>("painted");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("opaque") << QColor(89, 199, 255) << true;
+        QTest::newRow("half transparent") << QColor(89, 199, 255, 128) << true;
+        QTest::newRow("the highlight's fill") << QColor(89, 199, 255, 31) << false;
+        QTest::newRow("a faint glow") << QColor(89, 199, 255, 60) << false;
+        QTest::newRow("nothing") << QColor(Qt::transparent) << false;
+    }
+    void ritaglia() {
+        QFETCH(QColor, painted);
+        QFETCH(bool, kept);
+        QImage tela(40, 30, QImage::Format_ARGB32_Premultiplied);
+        tela.fill(Qt::transparent);
+        QPainter(&tela).fillRect(QRect(10, 5, 20, 10), painted);
+        const QRegion shape = Disegno::ritaglia(tela);
+        QCOMPARE(shape, kept ? QRegion(10, 5, 20, 10) : QRegion());
+        const QColor inside = tela.pixelColor(15, 10);
+        if (kept) {
+            QCOMPARE(inside.alpha(), 255);
+            QVERIFY2(vicino(inside, QColor(89, 199, 255), 3), qPrintable(inside.name()));
+        } else {
+            QCOMPARE(inside.alpha(), 0);
+        }
+        QCOMPARE(tela.pixelColor(0, 0).alpha(), 0);
+    }
+
+    // A highlight's shape over the whole animation: its outline and the pill are in it, the marked
+    // control never is, so the control shows through, a large one and a menu's small title alike; the
+    // shape follows the comet.
+    void theShapeLeavesTheControlVisible_data() {
+        QTest::addColumn<QRectF>("control"); // fractions of a 1000 by 800 view
+        QTest::newRow("a large button") << QRectF(.4, .4, .1, .05);
+        QTest::newRow("a menu's title, 30 by 20") << QRectF(.4, .4, .03, .025);
+    }
+    void theShapeLeavesTheControlVisible() {
+        QFETCH(QRectF, control);
+        Disegno item;
+        item.resize(1000, 800);
+        item.setSagomato(true);
+        item.setSegni({segno("evidenzia", control.x(), control.y(), control.width(), control.height()),
+                       segno("parola", .45, .6, {}, {}, QStringLiteral("Salva"))});
+        const QList<Forme::Forma> &forme = item.forme();
+        const QRectF outline = std::get<Forme::Evidenza>(forme.at(0)).r;
+        // The control, but for its very corners, which the rounded outline crosses.
+        const QRect box = outline.adjusted(2, 2, -2, -2).toAlignedRect().adjusted(1, 1, -1, -1);
+        const QRegion inside = QRegion(box.adjusted(3, 0, -3, 0)) + QRegion(box.adjusted(0, 3, 0, -3));
+        const QRectF pill = std::get<Forme::Pillola>(forme.at(1)).r;
+        QRegion before;
+        for (double t : {0.5, 0.9, 1.3, 2.2, 3.1}) {
+            QImage tela(item.size(), QImage::Format_ARGB32_Premultiplied);
+            tela.fill(Qt::transparent);
+            QPainter p(&tela);
+            p.setRenderHint(QPainter::Antialiasing);
+            Disegno::dipingi(p, forme, t, true);
+            p.end();
+            const QRegion shape = Disegno::ritaglia(tela);
+            QVERIFY2(!shape.intersects(inside), qPrintable(QStringLiteral("at %1 s").arg(t)));
+            QVERIFY(shape.contains(QPoint(int(outline.center().x()), int(outline.bottom()))));
+            QVERIFY(shape.contains(QPoint(int(pill.left() + 4), int(pill.center().y()))));
+            QVERIFY(!shape.contains(QPoint(0, 0)));
+            QVERIFY(shape != before); // the comet runs on
+            before = shape;
+        }
     }
 };
 
