@@ -63,8 +63,13 @@ Item {
             Loader {
                 id: aulario
                 objectName: "aularioTab"
+                // Made the first time the study tab shows and kept while the window lives: coming back to
+                // the tab finds the open notes as they were, without laying them out again.
+                property bool fatto: false
                 anchors.fill: parent
-                active: frame.workspace
+                active: fatto || frame.workspace
+                visible: frame.workspace
+                onLoaded: fatto = true
                 source: "../Aulario/AularioView.qml"
                 // The column's bar makes room for the menu button over its top left corner.
                 Binding {
