@@ -65,11 +65,12 @@ Item {
                 objectName: "aularioTab"
                 // Made the first time the study tab shows and kept while the window lives: coming back to
                 // the tab finds the open notes as they were, without laying them out again.
-                property bool fatto: false
+                readonly property bool voluto: frame.workspace
                 anchors.fill: parent
-                active: fatto || frame.workspace
-                visible: frame.workspace
-                onLoaded: fatto = true
+                active: false
+                visible: voluto
+                onVolutoChanged: if (voluto) active = true
+                Component.onCompleted: active = voluto
                 source: "../Aulario/AularioView.qml"
                 // The column's bar makes room for the menu button over its top left corner.
                 Binding {

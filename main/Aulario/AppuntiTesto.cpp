@@ -62,6 +62,9 @@ void AppuntiTesto::allinea() {
     m_allineata = m_area->property("text").toString() == m_mostrato;
 }
 
+// The length of the document's plain text: the last block's end is no character of it.
+static int lunghezzaDi(const QTextDocument &doc) { return doc.characterCount() - 1; }
+
 // The stretch of the document from `inizio` in the area's plain form.
 static QString comeMostrato(QTextDocument &doc, int inizio, int fine) {
     QTextCursor c(&doc);
@@ -93,10 +96,10 @@ void AppuntiTesto::cambiato(int inizio, int tolti, int aggiunti) {
     // An area not yet complete shows the text it was given only when it completes: until then what it
     // reports is that text arriving, not an edit.
     if (!m_allineata) {
-        m_allineata = doc->toPlainText() == m_mostrato;
+        if (lunghezzaDi(*doc) == m_mostrato.size()) m_allineata = doc->toPlainText() == m_mostrato;
         return;
     }
-    const int lunghezza = doc->characterCount() - 1; // the last block's end is no character of the text
+    const int lunghezza = lunghezzaDi(*doc);
     const int da = std::min<int>(inizio, int(m_mostrato.size()));
     const int via = std::min<int>(tolti, int(m_mostrato.size()) - da);
     const QString aggiunto = comeMostrato(*doc, std::min(inizio, lunghezza), std::min(inizio + aggiunti, lunghezza));

@@ -79,7 +79,7 @@ void Quaderno::scritto(const QString &testo) {
 }
 
 void Quaderno::scrittoDa(std::function<QString()> leggi) {
-    fissaInAttesa();
+    // The save waiting for the last key gives way to this one: nothing to read for it.
     m_leggi = std::move(leggi);
     emit testoChanged();
     pianificaSalva();
