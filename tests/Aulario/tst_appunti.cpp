@@ -239,6 +239,11 @@ private slots:
         QTRY_COMPARE(ViewTest::named(view.get(), "frase").size(), 1);
         QVERIFY(QQuickTest::qWaitForPolish(window.get()));
         shot("appunti-380");
+        Ink::shared().setScuro(true);
+        window->setColor(Ink::shared().backdrop());
+        shot("appunti-380-scuro");
+        Ink::shared().setScuro(false);
+        window->setColor(Ink::shared().backdrop());
         const auto dentro = [this](QQuickItem *i) {
             const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
             return r.left() >= 0 && r.right() <= window->width() + 0.5 && r.width() > 0;

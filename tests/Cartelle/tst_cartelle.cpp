@@ -289,6 +289,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((base = voce(w, "base")), 10000);
         QTest::qWait(300); // a second look: the menu stays open after the release that opened it
         QVERIFY(voce(w, "base"));
+        if (const QString cartella = qEnvironmentVariable("LUMETTO_SHOTS"); !cartella.isEmpty())
+            w->grabWindow().save(cartella + u"/finder-menu.png"_s);
         QVERIFY(!q.aperto());
         puntatore(w, base, {"click", "1"});
         QTRY_VERIFY_WITH_TIMEOUT(q.fonte() && q.fonte()->nome == u"storia/roma.md"_s, 20000);
