@@ -187,25 +187,8 @@ int notes() {
     return 0;
 }
 
-int typing() {
-    Standin standin;
-    standin.writeData(u"quaderno/mega.md"_s, appunti(1 << 20));
-    if (!standin.start()) qFatal("the stand-in did not start");
-    Quaderno &q = Quaderno::shared();
-    q.setLab(standin.base());
-    QQmlEngine engine;
-    QQuickWindow w;
-    w.resize(1000, 760);
-    w.show();
-    QQmlComponent editore(&engine, qmlFile(u"Aulario/Appunti.qml"_s));
-    std::unique_ptr<QQuickItem> v(qobject_cast<QQuickItem *>(editore.create()));
-    if (!v) qFatal("%s", qPrintable(editore.errorString()));
-    v->setParentItem(w.contentItem());
-    v->setSize(w.size());
-    QCoro::waitFor(q.apri(u"mega.md"_s));
-    QQuickItem *area = v->findChild<QQuickItem *>(u"area"_s);
-    while (area->property("length").toInt() < (1 << 20) * 9 / 10)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+// The GUI thread's CPU for each of 60 keys typed into `area` mid-text, up to the frame that shows it.
+QList<double> tastiera(QQuickWindow &w, QQuickItem *area) {
     w.requestActivate();
     QTest::qWaitForWindowActive(&w);
     area->forceActiveFocus();
@@ -219,9 +202,49 @@ int typing() {
         tasti << cpuMs() - da;
     }
     std::sort(tasti.begin(), tasti.end());
+    return tasti;
+}
+
+int typing() {
+    Standin standin;
+    const QByteArray mega = appunti(1 << 20);
+    standin.writeData(u"quaderno/mega.md"_s, mega);
+    if (!standin.start()) qFatal("the stand-in did not start");
+    Quaderno &q = Quaderno::shared();
+    q.setLab(standin.base());
+    QQmlEngine engine;
+    QQuickWindow w;
+    w.resize(1000, 760);
+    w.show();
+    const auto area = [](QQuickItem *v) { return v->findChild<QQuickItem *>(u"area"_s); };
+    const auto attendi = [&](QQuickItem *a) {
+        while (a->property("length").toInt() < mega.size() * 9 / 10)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    QList<double> piano;
+    {
+        QQmlComponent c(&engine);
+        c.setData("import QtQuick\nimport QtQuick.Controls.Basic\n"
+                  "ScrollView { TextArea { objectName: \"area\"; wrapMode: TextEdit.Wrap } }",
+                  QUrl());
+        std::unique_ptr<QQuickItem> v(qobject_cast<QQuickItem *>(c.create()));
+        v->setParentItem(w.contentItem());
+        v->setSize(w.size());
+        area(v.get())->setProperty("text", QString::fromUtf8(mega));
+        attendi(area(v.get()));
+        piano = tastiera(w, area(v.get()));
+    }
+    QQmlComponent editore(&engine, qmlFile(u"Aulario/Appunti.qml"_s));
+    std::unique_ptr<QQuickItem> v(qobject_cast<QQuickItem *>(editore.create()));
+    if (!v) qFatal("%s", qPrintable(editore.errorString()));
+    v->setParentItem(w.contentItem());
+    v->setSize(w.size());
+    QCoro::waitFor(q.apri(u"mega.md"_s));
+    attendi(area(v.get()));
+    const QList<double> tasti = tastiera(w, area(v.get()));
     std::printf("typing in a 1 MB note: GUI thread CPU per key, median %6.2f ms, worst %6.2f ms "
-                "(goal < 2; before 14)\n",
-                tasti[tasti.size() / 2], tasti.last());
+                "(goal < 2; before 14); plain TextArea median %6.2f ms, worst %6.2f ms\n",
+                tasti[tasti.size() / 2], tasti.last(), piano[piano.size() / 2], piano.last());
     return 0;
 }
 
