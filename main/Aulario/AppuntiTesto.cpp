@@ -36,6 +36,10 @@ void AppuntiTesto::setArea(QQuickItem *area) {
         connect(doc, &QTextDocument::contentsChange, this, &AppuntiTesto::cambiato);
         m_sottolinea = new Sottolinea(doc);
     }
+    if (m_area)
+        connect(m_area, &QQuickItem::widthChanged, this, [this] {
+            if (!m_allineata) allinea();
+        });
     emit areaChanged();
     allinea();
 }
@@ -55,7 +59,8 @@ void AppuntiTesto::allinea() {
     m_mostrato = TestoMostrato::mostrato(m_file);
     m_mostratoFile = m_mostrato;
     m_allineata = m_area && m_area->property("text").toString() == m_mostrato;
-    if (m_allineata || !m_area || !m_q) return;
+    // An area not yet laid out would wrap the whole text at no width first: the text waits for its width.
+    if (m_allineata || !m_area || !m_q || m_area->width() <= 0) return;
     m_sostituendo = true;
     m_area->setProperty("text", m_q->testo());
     m_sostituendo = false;
