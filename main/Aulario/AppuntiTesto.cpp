@@ -36,10 +36,14 @@ void AppuntiTesto::setArea(QQuickItem *area) {
         connect(doc, &QTextDocument::contentsChange, this, &AppuntiTesto::cambiato);
         m_sottolinea = new Sottolinea(doc);
     }
+    // Once laid out, and after the layout pass that gave the width.
     if (m_area)
-        connect(m_area, &QQuickItem::widthChanged, this, [this] {
-            if (!m_allineata) allinea();
-        });
+        connect(
+            m_area, &QQuickItem::widthChanged, this,
+            [this] {
+                if (!m_allineata) allinea();
+            },
+            Qt::QueuedConnection);
     emit areaChanged();
     allinea();
 }
