@@ -63,8 +63,14 @@ Item {
             Loader {
                 id: aulario
                 objectName: "aularioTab"
+                // Made the first time the study tab shows and kept while the window lives: coming back to
+                // the tab finds the open notes as they were, without laying them out again.
+                readonly property bool voluto: frame.workspace
                 anchors.fill: parent
-                active: frame.workspace
+                active: false
+                visible: voluto
+                onVolutoChanged: if (voluto) active = true
+                Component.onCompleted: active = voluto
                 source: "../Aulario/AularioView.qml"
                 // The column's bar makes room for the menu button over its top left corner.
                 Binding {

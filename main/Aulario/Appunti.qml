@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -15,65 +14,65 @@ ColumnLayout {
         area: area
     }
 
-    component Azione: Button {
-        id: azione
-        flat: true
-        font.pixelSize: 13
+    component Azione: Pillola {
         Spento.quando: Quaderno.pensa
-        contentItem: Text {
-            text: azione.text
-            font: azione.font
-            color: Ink.ink2
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        background: Rectangle {
-            radius: height / 2
-            color: azione.down ? Ink.fade(Verde.verde, 0.18) : Ink.fade(Verde.verde, 0.08)
-            border.color: Ink.fade(Verde.verde, 0.3)
-        }
     }
 
-    // The action bar.
+    // The action bar: on one line while it fits (the scope line then at its right end), else its items
+    // wrap onto further lines.
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: barra.implicitHeight + 16
         color: Ink.vetro(0.5, Ink.scuro)
 
-        RowLayout {
+        Flow {
             id: barra
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
+            objectName: "barra"
+            x: 16
+            y: 8
+            width: parent.width - 32
             spacing: 8
+            // What the caption and the buttons take on one line, without the scope line.
+            readonly property real azioni: lumetto.width + correggi.width + completa.width + flashcard.width + 4 * spacing
 
             Text {
+                id: lumetto
+                height: correggi.height
+                verticalAlignment: Text.AlignVCenter
                 text: L.lumetto
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
-                color: Verde.scuro
+                color: Verde.leggibile(Ink.scuro)
             }
             Azione {
+                id: correggi
                 objectName: "correggi"
                 text: L.azioneCorreggi
                 onClicked: appunti.testo.chiedi(0)
             }
             Azione {
+                id: completa
                 objectName: "completa"
                 text: L.azioneCompleta
                 onClicked: appunti.testo.chiedi(1)
             }
             Azione {
+                id: flashcard
                 objectName: "flashcard"
                 text: L.azioneFlashcard
                 onClicked: appunti.testo.chiedi(2)
             }
-            Item { Layout.fillWidth: true }
             Text {
                 objectName: "ambito"
+                // The rest of the line when it fits there, else a line of its own.
+                width: Math.min(barra.width, Math.max(implicitWidth, barra.width - barra.azioni - 1))
+                height: correggi.height
+                verticalAlignment: Text.AlignVCenter
+                horizontalAlignment: Text.AlignRight
                 text: appunti.testo.ambito
                 font.pixelSize: 13
                 color: Ink.muted
+                elide: Text.ElideRight
             }
         }
     }
@@ -102,7 +101,6 @@ ColumnLayout {
             topPadding: 26
             bottomPadding: 26
             background: null
-            onTextChanged: appunti.testo.cambiato(text, cursorPosition)
             onSelectionStartChanged: appunti.testo.selezionato(selectionStart, selectionEnd)
             onSelectionEndChanged: appunti.testo.selezionato(selectionStart, selectionEnd)
 
@@ -154,9 +152,18 @@ ColumnLayout {
         }
     }
 
-    AppuntiProposta {
+    // Made while there is something to show and gone after: a hidden panel would keep the layout of
+    // rows its closing took away.
+    Loader {
         Layout.fillWidth: true
-        visible: Quaderno.pannello !== ""
-        testo: appunti.testo
+        active: Quaderno.pannello !== ""
+        visible: active
+        sourceComponent: proposta
+    }
+    Component {
+        id: proposta
+        AppuntiProposta {
+            testo: appunti.testo
+        }
     }
 }

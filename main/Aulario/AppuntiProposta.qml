@@ -20,37 +20,24 @@ Rectangle {
         color: Ink.propostaBordo
     }
 
-    component Pulsante: Button {
-        id: pulsante
-        property bool primo: false
-        flat: true
-        font.pixelSize: 13
-        contentItem: Text {
-            text: pulsante.text
-            font: pulsante.font
-            color: pulsante.primo ? Ink.onAccent : Ink.ink2
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        background: Rectangle {
-            radius: height / 2
-            color: pulsante.primo ? Verde.scuro : Ink.fade(Verde.verde, pulsante.down ? 0.18 : 0.08)
-        }
-    }
+    // A layout's header: the title (wrapping when the panel is narrow) and its buttons, always in view.
     component Testata: RowLayout {
         id: testata
         property alias titolo: etichetta.text
         default property alias pulsanti: fila.data
         Layout.fillWidth: true
+        spacing: 8
         Text {
             id: etichetta
+            Layout.fillWidth: true
             font.pixelSize: 14
             font.weight: Font.DemiBold
             color: Ink.ink
+            wrapMode: Text.Wrap
         }
-        Item { Layout.fillWidth: true }
         Row {
             id: fila
+            Layout.alignment: Qt.AlignTop
             spacing: 8
         }
     }
@@ -78,7 +65,7 @@ Rectangle {
             Testata {
                 visible: Quaderno.pannello === "correggi"
                 titolo: L.noteMargine
-                Pulsante {
+                Pillola {
                     objectName: "chiudi"
                     text: L.propostaChiudi
                     onClicked: Quaderno.scarta()
@@ -91,25 +78,31 @@ Rectangle {
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 6
-                    Button {
+                    // The phrase's chip: a long phrase wraps within half the panel, leaving the note its share.
+                    Rectangle {
                         id: chip
                         objectName: "frase"
-                        flat: true
-                        leftPadding: 4
-                        rightPadding: 4
-                        font.pixelSize: 14
                         Layout.alignment: Qt.AlignTop
-                        contentItem: Text {
+                        Layout.maximumWidth: (pannello.width - 28) / 2
+                        implicitWidth: frase.implicitWidth + 8
+                        implicitHeight: frase.implicitHeight
+                        radius: 4
+                        color: Ink.frase
+                        Accessible.role: Accessible.Button
+                        Accessible.name: nota.modelData.chip
+                        Text {
+                            id: frase
+                            x: 4
+                            width: chip.width - 8
                             text: nota.modelData.chip
                             textFormat: Text.PlainText
-                            font: chip.font
+                            font.pixelSize: 14
                             color: Ink.fraseInk
+                            wrapMode: Text.Wrap
                         }
-                        background: Rectangle {
-                            radius: 4
-                            color: Ink.frase
+                        TapHandler {
+                            onTapped: pannello.testo.vaiAFrase(nota.modelData.frase)
                         }
-                        onClicked: pannello.testo.vaiAFrase(nota.modelData.frase)
                     }
                     Text {
                         Layout.fillWidth: true
@@ -126,13 +119,13 @@ Rectangle {
             Testata {
                 visible: Quaderno.pannello === "completa"
                 titolo: L.propostaAggiunta
-                Pulsante {
+                Pillola {
                     objectName: "inserisci"
                     primo: true
                     text: L.propostaInserisci
                     onClicked: pannello.testo.inserisci()
                 }
-                Pulsante {
+                Pillola {
                     objectName: "scarta"
                     text: L.propostaScarta
                     onClicked: Quaderno.scarta()
@@ -147,7 +140,7 @@ Rectangle {
                 text: Quaderno.aggiunta
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
-                font: pannello.testo.font
+                font: pannello.testo.fontAggiunta
                 color: Ink.ink
             }
 
@@ -155,13 +148,13 @@ Rectangle {
             Testata {
                 visible: Quaderno.pannello === "flashcard"
                 titolo: Quaderno.titoloCarte
-                Pulsante {
+                Pillola {
                     objectName: "aggiungi"
                     primo: true
                     text: L.propostaCarte
                     onClicked: Quaderno.aggiungiCarte()
                 }
-                Pulsante {
+                Pillola {
                     objectName: "scartaCarte"
                     text: L.propostaScarta
                     onClicked: Quaderno.scarta()

@@ -12,8 +12,16 @@
 
 AppuntiTesto::AppuntiTesto(QObject *parent) : QObject(parent) { setQuaderno(&Quaderno::shared()); }
 
+// The session reads the edited text while this editor can still give it.
+AppuntiTesto::~AppuntiTesto() {
+    if (m_q) m_q->testo();
+}
+
 void AppuntiTesto::setQuaderno(Quaderno *q) {
-    if (m_q) disconnect(m_q, nullptr, this, nullptr);
+    if (m_q) {
+        m_q->testo();
+        disconnect(m_q, nullptr, this, nullptr);
+    }
     m_q = q;
     connect(q, &Quaderno::testoChanged, this, &AppuntiTesto::allinea);
     allinea();
@@ -21,8 +29,21 @@ void AppuntiTesto::setQuaderno(Quaderno *q) {
 
 void AppuntiTesto::setArea(QQuickItem *area) {
     if (m_area == area) return;
+    if (QTextDocument *doc = documento()) disconnect(doc, nullptr, this, nullptr);
     m_area = area;
-    if (QTextDocument *doc = documento()) m_sottolinea = new Sottolinea(doc);
+    if (QTextDocument *doc = documento()) {
+        // Before the underlines: an edit is taken in before the underlines report their own stretches.
+        connect(doc, &QTextDocument::contentsChange, this, &AppuntiTesto::cambiato);
+        m_sottolinea = new Sottolinea(doc);
+    }
+    // Once laid out, and after the layout pass that gave the width.
+    if (m_area)
+        connect(
+            m_area, &QQuickItem::widthChanged, this,
+            [this] {
+                if (!m_allineata) allinea();
+            },
+            Qt::QueuedConnection);
     emit areaChanged();
     allinea();
 }
@@ -37,41 +58,100 @@ QTextDocument *AppuntiTesto::documento() const {
 // come back equal. The comparison is with the text as the area shows it, since the area reports line
 // breaks and no-break spaces in its own form.
 void AppuntiTesto::allinea() {
-    m_mostrato = m_q ? TestoMostrato::mostrato(m_q->testo()) : QString();
-    if (!m_area || !m_q || m_area->property("text").toString() == m_mostrato) return;
+    if (m_scrivendo) return; // this editor's own edit: the area has it already
+    m_file = m_q ? m_q->testo() : QString();
+    m_mostrato = TestoMostrato::mostrato(m_file);
+    m_mostratoFile = m_mostrato;
+    m_allineata = m_area && m_area->property("text").toString() == m_mostrato;
+    // An area not yet laid out would wrap the whole text at no width first: the text waits for its width.
+    if (m_allineata || !m_area || !m_q || m_area->width() <= 0) return;
     m_sostituendo = true;
     m_area->setProperty("text", m_q->testo());
     m_sostituendo = false;
-    m_ultimo = m_mostrato;
+    m_allineata = m_area->property("text").toString() == m_mostrato;
 }
 
-// Only a change of what the area shows is an edit: the area also reports its text when it was set, when
-// it is made again and when the underlines change.
-void AppuntiTesto::cambiato(const QString &testo, int cursore) {
-    const QString prima = std::exchange(m_ultimo, testo);
-    if (m_sostituendo || !m_q || testo == m_mostrato) return;
-    m_q->scritto(TestoMostrato::modificato(m_q->testo(), m_mostrato, testo));
-    correggiDopo(prima, testo, cursore);
+// The length of the document's plain text: the last block's end is no character of it.
+static int lunghezzaDi(const QTextDocument &doc) { return doc.characterCount() - 1; }
+
+// The stretch of the document from `inizio` in the area's plain form.
+static QString comeMostrato(QTextDocument &doc, int inizio, int fine) {
+    QTextCursor c(&doc);
+    c.setPosition(inizio);
+    c.setPosition(fine, QTextCursor::KeepAnchor);
+    QString s = c.selectedText();
+    for (QChar &ch : s)
+        switch (ch.unicode()) {
+        case 0xFDD0: // a frame's start and end marks
+        case 0xFDD1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            ch = u'\n';
+            break;
+        case QChar::Nbsp:
+            ch = u' ';
+            break;
+        default:
+            break;
+        }
+    return s;
+}
+
+// A change the document reports: only a change of what the area shows is an edit (the underlines
+// report their stretch too). The session is told at once and reads the text when it needs it.
+void AppuntiTesto::cambiato(int inizio, int tolti, int aggiunti) {
+    QTextDocument *doc = documento();
+    if (m_sostituendo || !m_q || !doc || inizio < 0) return;
+    // An area not yet complete shows the text it was given only when it completes: until then what it
+    // reports is that text arriving, not an edit.
+    if (!m_allineata) {
+        if (lunghezzaDi(*doc) == m_mostrato.size()) m_allineata = doc->toPlainText() == m_mostrato;
+        return;
+    }
+    const int lunghezza = lunghezzaDi(*doc);
+    const int da = std::min<int>(inizio, int(m_mostrato.size()));
+    const int via = std::min<int>(tolti, int(m_mostrato.size()) - da);
+    const QString aggiunto = comeMostrato(*doc, std::min(inizio, lunghezza), std::min(inizio + aggiunti, lunghezza));
+    QString tolto;
+    if (m_mostrato.size() - via + aggiunto.size() == lunghezza) {
+        if (QStringView(m_mostrato).mid(da, via) == aggiunto) return;
+        tolto = m_mostrato.mid(da, via);
+        m_mostrato.replace(da, via, aggiunto);
+    } else {
+        // A report that does not add up (the area setting a text it was given before it was complete):
+        // the whole text, once.
+        QString tutto = doc->toPlainText();
+        if (tutto == m_mostrato) return;
+        m_mostrato = std::move(tutto);
+    }
+    m_scrivendo = true;
+    m_q->scrittoDa([self = QPointer(this)] { return self ? self->leggi() : QString(); });
+    m_scrivendo = false;
+    correggiDopo(da, tolto, aggiunto);
+}
+
+// The session's text now: the file with the stretch the user changed since the last reading.
+QString AppuntiTesto::leggi() {
+    m_file = TestoMostrato::modificato(m_file, m_mostratoFile, m_mostrato);
+    m_mostratoFile = m_mostrato;
+    return m_file;
 }
 
 // A word closed by one typed space or punctuation mark, misspelt, with exactly one suggestion: the
 // suggestion takes its place, as an edit of its own that one undo takes back.
-void AppuntiTesto::correggiDopo(const QString &prima, const QString &dopo, int cursore) {
-    if (dopo.size() != prima.size() + 1 || cursore < 2 || cursore > dopo.size()) return;
-    const QChar chiusura = dopo[cursore - 1];
+void AppuntiTesto::correggiDopo(int inizio, const QString &tolto, const QString &aggiunto) {
+    if (!tolto.isEmpty() || aggiunto.size() != 1 || inizio < 1) return;
+    const QChar chiusura = aggiunto[0];
     if (!(chiusura.isSpace() || chiusura.isPunct()) || chiusura == u'\'' || chiusura == u'’' ||
         chiusura == u'-')
         return;
-    if (QStringView(dopo).left(cursore - 1) != QStringView(prima).left(cursore - 1) ||
-        QStringView(dopo).mid(cursore) != QStringView(prima).mid(cursore - 1))
-        return;
-    int inizio = cursore - 1;
-    while (inizio > 0 && (dopo[inizio - 1].isLetter() || dopo[inizio - 1].isMark()))
+    const QString &testo = m_mostrato;
+    const int fine = inizio;
+    while (inizio > 0 && (testo[inizio - 1].isLetter() || testo[inizio - 1].isMark()))
         --inizio;
-    const int fine = cursore - 1;
-    if (inizio > 0 && (dopo[inizio - 1].isDigit() || dopo[inizio - 1] == u'\'' || dopo[inizio - 1] == u'’'))
+    if (inizio > 0 && (testo[inizio - 1].isDigit() || testo[inizio - 1] == u'\'' || testo[inizio - 1] == u'’'))
         return;
-    const QString parola = dopo.mid(inizio, fine - inizio);
+    const QString parola = testo.mid(inizio, fine - inizio);
     const Ortografia &o = Ortografia::shared();
     if (parola.size() < 2 || parola.size() > 60 || o.corretta(parola)) return;
     const QStringList suggerite = o.suggerimentiLingua(parola);
@@ -80,7 +160,7 @@ void AppuntiTesto::correggiDopo(const QString &prima, const QString &dopo, int c
     QMetaObject::invokeMethod(
         this,
         [this, inizio, fine, parola, con = suggerite.first()] {
-            if (m_ultimo.mid(inizio, fine - inizio) == parola) sostituisci(inizio, fine, con);
+            if (m_mostrato.mid(inizio, fine - inizio) == parola) sostituisci(inizio, fine, con);
         },
         Qt::QueuedConnection);
 }
@@ -108,16 +188,21 @@ QString AppuntiTesto::ambito() const {
     return m_selLunghezza < 1 ? L::appuntiTutti() : L::appuntiSelezione();
 }
 
-QFont AppuntiTesto::font() {
+// The first of these families that is installed, else the system's serif, at `pixel` pixels.
+static QFont serif(std::initializer_list<const char *> famiglie, int pixel) {
     QFont f(QStringLiteral("serif"));
-    for (const char *famiglia : {"IBM Plex Serif", "Georgia", "DejaVu Serif"})
+    for (const char *famiglia : famiglie)
         if (QFontDatabase::hasFamily(QLatin1StringView(famiglia))) {
             f.setFamily(QLatin1StringView(famiglia));
             break;
         }
-    f.setPointSizeF(17);
+    f.setPixelSize(pixel);
     return f;
 }
+
+QFont AppuntiTesto::font() { return serif({"IBM Plex Serif", "Georgia", "DejaVu Serif"}, 17); }
+
+QFont AppuntiTesto::fontAggiunta() { return serif({"Georgia", "IBM Plex Serif", "DejaVu Serif"}, 15); }
 
 void AppuntiTesto::chiedi(int azione) {
     static const char *const azioni[] = {"correggi", "completa", "flashcard"};

@@ -1,8 +1,9 @@
 #pragma once
 // The notes editor's logic, beside its view (Appunti.qml): it keeps the text area's text equal to the
 // open file's, handing every edit of the user to the notebook and replacing the text only when it
-// differs (so typing keeps the caret and the undo history); the selection and what the assistant acts
-// on; the jump to a margin note's phrase; spell checking (misspelt words underlined, suggestions, and
+// differs (so typing keeps the caret and the undo history); an edit is followed as the stretch the
+// document reports, so a key costs the same in notes of any length; the selection and what the
+// assistant acts on; the jump to a margin note's phrase; spell checking (misspelt words underlined, suggestions, and
 // the automatic correction of a word closed by a space or punctuation when the interface language's
 // dictionary has exactly one suggestion for it, undone by one undo).
 #include <QFont>
@@ -27,11 +28,15 @@ class AppuntiTesto : public QObject {
     Q_PROPERTY(QString ambito READ ambito NOTIFY selezioneChanged)
     Q_PROPERTY(int selInizio READ selInizio NOTIFY selezioneChanged)
     Q_PROPERTY(int selLunghezza READ selLunghezza NOTIFY selezioneChanged)
-    // The notes font: IBM Plex Serif, else Georgia, else the serif the system has, 17 points.
+    // The notes font: IBM Plex Serif, else Georgia, else the serif the system has, 17 points (a point is a
+    // pixel here, as everywhere in the app).
     Q_PROPERTY(QFont font READ font CONSTANT)
+    // The assistant's addition: Georgia, else the notes' serif, 15 points.
+    Q_PROPERTY(QFont fontAggiunta READ fontAggiunta CONSTANT)
 
 public:
     explicit AppuntiTesto(QObject *parent = nullptr);
+    ~AppuntiTesto() override;
     // The notebook session whose open text is edited (the shared one unless a test gives its own).
     void setQuaderno(Quaderno *q);
 
@@ -41,9 +46,9 @@ public:
     int selInizio() const { return m_selInizio; }
     int selLunghezza() const { return m_selLunghezza; }
     static QFont font();
+    static QFont fontAggiunta();
 
-    // The text area reports its text after every change, and its selection.
-    Q_INVOKABLE void cambiato(const QString &testo, int cursore);
+    // The text area reports its selection.
     Q_INVOKABLE void selezionato(int inizio, int fine);
 
     // The assistant: action 0 "correggi", 1 "completa", 2 "flashcard" on the text and the selection.
@@ -72,14 +77,21 @@ signals:
 private:
     QTextDocument *documento() const;
     void allinea();
-    void correggiDopo(const QString &prima, const QString &dopo, int cursore);
+    void cambiato(int inizio, int tolti, int aggiunti);
+    QString leggi();
+    void correggiDopo(int inizio, const QString &tolto, const QString &aggiunto);
 
     QPointer<Quaderno> m_q;
     QPointer<QQuickItem> m_area;
     QPointer<Sottolinea> m_sottolinea;
-    QString m_mostrato; // the session's text as the area shows it; positions count in it
-    QString m_ultimo;   // the text the area showed at its last report
+    // What the area shows, kept equal to it edit by edit; positions count in it.
+    QString m_mostrato;
+    // The session's text and what the area showed of it when the two last agreed: an edit since then
+    // goes back to the file as the stretch that differs, computed when the session reads the text.
+    QString m_file, m_mostratoFile;
     int m_selInizio = 0;
     int m_selLunghezza = 0;
-    bool m_sostituendo = false;
+    bool m_sostituendo = false; // the area's text is being set from the session's
+    bool m_scrivendo = false;   // the session is being told of an edit
+    bool m_allineata = false;   // the area shows m_mostrato (an incomplete one may not yet)
 };

@@ -26,10 +26,15 @@ Ortografia::Ortografia() {
 
 bool Ortografia::corretta(const QString &parola) const {
     if (!attiva()) return true;
+    // Notes repeat their words: each is asked of the dictionaries once (a bounded memory of verdicts).
+    if (const auto visto = m_verdetti.constFind(parola); visto != m_verdetti.cend()) return *visto;
     const std::string utf8 = parola.toStdString();
+    bool si = false;
     for (const Dizionario &d : m_dizionari)
-        if (d.hunspell->spell(utf8)) return true;
-    return false;
+        si = si || d.hunspell->spell(utf8);
+    if (m_verdetti.size() >= maxVerdetti) m_verdetti.clear();
+    m_verdetti.insert(parola, si);
+    return si;
 }
 
 static QString linguaInterfaccia() { return L::it() ? QStringLiteral("it_IT") : QStringLiteral("en_US"); }

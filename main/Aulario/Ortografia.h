@@ -2,6 +2,7 @@
 // Spell checking of notes with hunspell and the dictionaries of the interface languages (English and
 // Italian): a word is misspelt when no dictionary knows it; suggestions come from the interface
 // language's dictionary first. Dictionaries load once, on first use; a missing one is left out.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QSyntaxHighlighter>
@@ -35,6 +36,8 @@ private:
         std::unique_ptr<Hunspell> hunspell;
     };
     std::vector<Dizionario> m_dizionari;
+    static constexpr qsizetype maxVerdetti = 100000;
+    mutable QHash<QString, bool> m_verdetti;
 };
 
 // Underlines the misspelt words of a document in the misspelling colour.

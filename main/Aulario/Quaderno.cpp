@@ -43,7 +43,17 @@ static void store(Quaderno *q, T &field, const T &value, Signal changed) {
     emit(q->*changed)();
 }
 
-void Quaderno::setTesto(const QString &v) { store(this, m_testo, v, &Quaderno::testoChanged); }
+void Quaderno::setTesto(const QString &v) {
+    // A save still waiting keeps the text it was for.
+    fissaInAttesa();
+    testo();
+    store(this, m_testo, v, &Quaderno::testoChanged);
+}
+
+const QString &Quaderno::testo() const {
+    if (m_leggi) m_testo = std::exchange(m_leggi, nullptr)();
+    return m_testo;
+}
 void Quaderno::setStato(const QString &v) { store(this, m_stato, v, &Quaderno::statoChanged); }
 void Quaderno::setAzione(const QString &v) { store(this, m_azione, v, &Quaderno::azioneChanged); }
 void Quaderno::setPensa(bool v) {
@@ -178,10 +188,10 @@ QCoro::Task<> Quaderno::aggiorna() {
 QCoro::Task<std::optional<QString>> Quaderno::fonteId() {
     if (!m_fonte) co_return std::nullopt;
     const QString nome = m_fonte->nome;
-    if (m_vista == u"base" && m_aperto == nome && !m_testo.trimmed().isEmpty()) {
+    if (m_vista == u"base" && m_aperto == nome && !testo().trimmed().isEmpty()) {
         QJsonObject body;
         body.insert("nome"_L1, titoloFile(nome));
-        body.insert("testo"_L1, m_testo);
+        body.insert("testo"_L1, testo());
         QPointer<Quaderno> self(this);
         const EsitoQuaderno<QJsonObject> esito = co_await post(u"/api/fonte"_s, body);
         if (!self) co_return std::nullopt;

@@ -70,7 +70,8 @@ public:
     void setAperto(std::optional<QString> name);
     const QString &vista() const { return m_vista; }
     void setVista(const QString &vista);
-    const QString &testo() const { return m_testo; }
+    // The open file's text; after an edit in the editor it is read from there now (see scrittoDa).
+    const QString &testo() const;
     const QString &stato() const { return m_stato; }
     void setStato(const QString &stato);
     const std::optional<Proposta> &proposta() const { return m_proposta; }
@@ -112,6 +113,10 @@ public:
     Q_INVOKABLE void chiediNuovo(const QString &tipo) { nuovo(tipo); }
     // The open file's new whole text: saved 0.6 s after the last edit, one write at a time per file.
     Q_INVOKABLE void scritto(const QString &testo);
+    // The same for an edit in the notes editor, whose text `leggi` gives when it is first asked for (by
+    // the autosave at the latest): a key costs the same in notes of any length. `leggi` must stay
+    // callable until the text is read; its owner reads it (testo()) before it goes.
+    void scrittoDa(std::function<QString()> leggi);
     // Deletes the open file after a confirmation; a refused delete alerts and keeps the file open.
     QCoro::Task<> elimina();
 
@@ -192,7 +197,7 @@ private:
     std::optional<QUrl> indirizzo(const QString &path) const;
     QCoro::Task<EsitoQuaderno<QByteArray>> invia(QNetworkRequest req, QByteArray metodo, QByteArray corpo);
     static QCoro::Task<> salvaDopo(QPointer<Quaderno> self, QPointer<CancelToken> token,
-                                   std::optional<QString> nome, QString testo, quint64 modifica);
+                                   std::optional<QString> nome, quint64 modifica);
     QCoro::Task<> salva(QString nome, QString testo, quint64 modifica);
     QCoro::Task<> svuotaSalvataggi(QString nome);
 
@@ -202,7 +207,9 @@ private:
     QList<Concetto> m_oggi, m_tutti;
     std::optional<QString> m_aperto;
     QString m_vista = QStringLiteral("benvenuto");
-    QString m_testo, m_stato;
+    mutable QString m_testo;
+    mutable std::function<QString()> m_leggi; // set while the editor holds a newer text than m_testo
+    QString m_stato;
     std::optional<Proposta> m_proposta;
     QString m_azione;
     bool m_pensa = false;
@@ -212,12 +219,16 @@ private:
     quint64 m_cambiAperto = 0;
     quint64 m_aperture = 0;
     // The pending autosave: its pause's token and what it will write.
+    // Its text is the session's text when it is due, unless another text replaced that one first.
     struct InAttesa {
         QPointer<CancelToken> token;
         std::optional<QString> nome;
-        QString testo;
+        std::optional<QString> testo;
         quint64 modifica = 0;
     } m_salvaTra;
+    QString testoInAttesa() const { return m_salvaTra.testo ? *m_salvaTra.testo : testo(); }
+    void fissaInAttesa();
+    void pianificaSalva();
     quint64 m_modifiche = 0;
     // Per file: whether a write is in flight, the newest text waiting for it, and the file's last edit.
     struct Scrittura {

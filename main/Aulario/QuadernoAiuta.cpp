@@ -16,7 +16,7 @@ QCoro::Task<> Quaderno::aiuta(QString azione, QString selezione) {
     const quint64 perFile = m_cambiAperto;
     QJsonObject body;
     body.insert("azione"_L1, azione);
-    body.insert("testo"_L1, m_testo);
+    body.insert("testo"_L1, testo());
     body.insert("selezione"_L1, selezione);
     QPointer<Quaderno> self(this);
     const EsitoQuaderno<QJsonObject> esito = co_await post(u"/api/appunti/aiuta"_s, body);
@@ -57,16 +57,16 @@ void Quaderno::inserisci(int punto) {
     if (!m_proposta) return;
     const QString aggiunta = m_proposta->aggiunta;
     setProposta(std::nullopt);
-    const QString mostrato = TestoMostrato::mostrato(m_testo);
-    scritto(TestoMostrato::modificato(m_testo, mostrato, conAggiunta(mostrato, punto, aggiunta)));
+    const QString mostrato = TestoMostrato::mostrato(testo());
+    scritto(TestoMostrato::modificato(testo(), mostrato, conAggiunta(mostrato, punto, aggiunta)));
 }
 
 void Quaderno::aggiungiCarte() {
     if (!m_proposta) return;
     const QList<Carta> carte = m_proposta->carte;
     setProposta(std::nullopt);
-    const QString mostrato = TestoMostrato::mostrato(m_testo);
-    scritto(TestoMostrato::modificato(m_testo, mostrato, conCarte(mostrato, carte)));
+    const QString mostrato = TestoMostrato::mostrato(testo());
+    scritto(TestoMostrato::modificato(testo(), mostrato, conCarte(mostrato, carte)));
 }
 
 QString Quaderno::pannello() const {

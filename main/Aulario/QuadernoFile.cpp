@@ -15,7 +15,8 @@ QCoro::Task<> Quaderno::apri(QString nome) {
     setProposta(std::nullopt);
     emit apertura();
     const quint64 apertura = ++m_aperture;
-    const bool daBase = m_vista == u"base";
+    // Leaving the base screen gives up its source at once, whether or not the file then opens.
+    if (m_vista == u"base") setFonte(std::nullopt);
     QPointer<Quaderno> self(this);
     const EsitoQuaderno<QByteArray> esito = co_await get(nomeInQuery(nome));
     // The later of two openings decides; an older answer applies nothing.
@@ -25,7 +26,6 @@ QCoro::Task<> Quaderno::apri(QString nome) {
         if (tipo != u"lezione") setStato(L::qNonSiApre());
         co_return;
     }
-    if (daBase) setFonte(std::nullopt);
     setAperto(nome);
     if (tipo == u"lezione") {
         setVista(tipo);
@@ -75,24 +75,42 @@ QCoro::Task<> Quaderno::nuovo(QString tipo) {
 
 void Quaderno::scritto(const QString &testo) {
     setTesto(testo);
+    pianificaSalva();
+}
+
+void Quaderno::scrittoDa(std::function<QString()> leggi) {
+    // The save waiting for the last key gives way to this one: nothing to read for it.
+    m_leggi = std::move(leggi);
+    emit testoChanged();
+    pianificaSalva();
+}
+
+// The edit just made is saved after the pause, unless another comes first; the text is the session's
+// text then.
+void Quaderno::pianificaSalva() {
     setStato(L::qInAttesa());
     if (m_salvaTra.token) m_salvaTra.token->cancel();
     auto *token = new CancelToken;
     token->setParent(this);
     const quint64 modifica = ++m_modifiche;
-    m_salvaTra = {token, m_aperto, testo, modifica};
+    m_salvaTra = {token, m_aperto, std::nullopt, modifica};
     if (m_aperto) m_scritture[*m_aperto].ultimaModifica = modifica;
-    salvaDopo(QPointer<Quaderno>(this), token, m_aperto, testo, modifica);
+    salvaDopo(QPointer<Quaderno>(this), token, m_aperto, modifica);
+}
+
+// The session's text is about to be replaced: a save still waiting takes the text it was for along.
+void Quaderno::fissaInAttesa() {
+    if (m_salvaTra.token && !m_salvaTra.token->isCancelled() && !m_salvaTra.testo) m_salvaTra.testo = testo();
 }
 
 QCoro::Task<> Quaderno::salvaDopo(QPointer<Quaderno> self, QPointer<CancelToken> token,
-                                  std::optional<QString> nome, QString testo, quint64 modifica) {
+                                  std::optional<QString> nome, quint64 modifica) {
     if (!self) co_return;
     co_await self->dormi(pausaSalva, token);
     const bool annullato = !token || token->isCancelled();
     if (token) token->deleteLater();
     if (!self || annullato || !nome) co_return;
-    co_await self->salva(*nome, testo, modifica);
+    co_await self->salva(*nome, self->testoInAttesa(), modifica);
 }
 
 QCoro::Task<> Quaderno::salva(QString nome, QString testo, quint64 modifica) {
@@ -122,7 +140,7 @@ QCoro::Task<> Quaderno::svuotaSalvataggi(QString nome) {
     QPointer<Quaderno> self(this);
     if (m_salvaTra.token && !m_salvaTra.token->isCancelled() && m_salvaTra.nome == nome) {
         m_salvaTra.token->cancel();
-        co_await salva(nome, m_salvaTra.testo, m_salvaTra.modifica);
+        co_await salva(nome, testoInAttesa(), m_salvaTra.modifica);
         if (!self) co_return;
     }
     while (m_scritture.value(nome).inVolo) {

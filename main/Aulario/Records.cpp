@@ -2,6 +2,7 @@
 
 #include "Chat/Records.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -106,13 +107,16 @@ QString cartella(const QString &nome) {
 template <typename T, typename Key>
 static QList<std::pair<QString, QList<T>>> raggruppa(const QList<T> &items, Key chiave) {
     QList<std::pair<QString, QList<T>>> gruppi;
+    QHash<QString, qsizetype> dove; // a notebook of thousands of folders is still one pass
     for (const T &item : items) {
         const QString k = chiave(item);
-        auto it = std::find_if(gruppi.begin(), gruppi.end(), [&](const auto &g) { return g.first == k; });
-        if (it == gruppi.end())
+        const auto it = dove.constFind(k);
+        if (it == dove.cend()) {
+            dove.insert(k, gruppi.size());
             gruppi.append({k, {item}});
-        else
-            it->second.append(item);
+        } else {
+            gruppi[*it].second.append(item);
+        }
     }
     std::stable_sort(gruppi.begin(), gruppi.end(),
                      [](const auto &a, const auto &b) { return prima(a.first, b.first); });

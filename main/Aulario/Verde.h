@@ -37,6 +37,10 @@ public:
     static QColor debole() { return Ink::hex(0xE8590C); }
     static QColor viola() { return Ink::hex(0x6A5FD0); }
 
+    // `scuro` as text: on a dark appearance the accent's light variant, where `scuro` itself would sink
+    // into the ground.
+    Q_INVOKABLE static QColor leggibile(bool aspettoScuro) { return Ink::dyn(0x3B3294, 0xB4ABFF, aspettoScuro); }
+
     // The badge of a row of kind `tipo` (a file kind or a sidebar row kind): its colour (white on a
     // highlighted first row; `altro`, the palette's secondary ink, for any other kind), its fill and its
     // symbol ("doc.text" for a kind it does not know).

@@ -15,10 +15,87 @@ Cartelle *Cartelle::make() { return new Cartelle(Quaderno::shared()); }
 
 Cartelle::Cartelle(Quaderno &quaderno, QObject *parent) : QObject(parent), m_q(quaderno) {
     crea = [] { return Finestre::shared().crea(qmlFile(u"Cartelle/FinderFinestra.qml"_s)); };
-    connect(&m_q, &Quaderno::fileChanged, this, &Cartelle::gruppiChanged);
-    connect(&m_q, &Quaderno::apertoChanged, this, &Cartelle::gruppiChanged);
-    connect(&m_q, &Quaderno::fonteChanged, this, &Cartelle::gruppiChanged);
+    const auto fonte = [this] { m_righe.setFonte(m_q.fonte() ? std::optional(m_q.fonte()->nome) : std::nullopt); };
+    m_righe.setFile(m_q.file());
+    m_righe.setAperto(m_q.aperto());
+    fonte();
+    connect(&m_q, &Quaderno::fileChanged, this, [this] {
+        const bool eraVuoto = m_righe.rowCount() == 0;
+        m_righe.setFile(m_q.file());
+        if (eraVuoto != vuoto()) emit vuotoChanged();
+    });
+    connect(&m_q, &Quaderno::apertoChanged, this, [this] { m_righe.setAperto(m_q.aperto()); });
+    connect(&m_q, &Quaderno::fonteChanged, this, fonte);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &Cartelle::statoApplicazione);
+}
+
+void FinderRighe::setFile(const QList<FileQ> &file) {
+    QList<Voce> voci;
+    voci.reserve(file.size() + 16);
+    for (const Ordina::Gruppo &g : Ordina::perCartella(file)) {
+        if (!g.chiave.isEmpty()) voci.append({g.chiave, {}, {}, {}});
+        for (const FileQ &f : g.file)
+            voci.append({{}, f.nome, tipoFile(f.nome), titoloFile(f.nome)});
+    }
+    if (voci == m_voci) return;
+    beginResetModel();
+    m_voci = std::move(voci);
+    m_riga.clear();
+    for (int i = 0; i < m_voci.size(); ++i)
+        if (!m_voci[i].nome.isEmpty()) m_riga.insert(m_voci[i].nome, i);
+    endResetModel();
+}
+
+void FinderRighe::setAperto(const std::optional<QString> &nome) {
+    if (nome == m_aperto) return;
+    const std::optional<QString> prima = std::exchange(m_aperto, nome);
+    cambiaRiga(prima, Aperto);
+    cambiaRiga(m_aperto, Aperto);
+}
+
+void FinderRighe::setFonte(const std::optional<QString> &nome) {
+    if (nome == m_fonte) return;
+    const std::optional<QString> prima = std::exchange(m_fonte, nome);
+    cambiaRiga(prima, Fonte);
+    cambiaRiga(m_fonte, Fonte);
+}
+
+void FinderRighe::cambiaRiga(const std::optional<QString> &nome, int ruolo) {
+    if (!nome) return;
+    const auto riga = m_riga.constFind(*nome);
+    if (riga == m_riga.cend()) return;
+    const QModelIndex i = index(*riga);
+    emit dataChanged(i, i, {ruolo});
+}
+
+int FinderRighe::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_voci.size()); }
+
+QVariant FinderRighe::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const Voce &v = m_voci[index.row()];
+    switch (role) {
+    case Cartella:
+        return v.nome.isEmpty();
+    case Chiave:
+        return v.chiave;
+    case Nome:
+        return v.nome;
+    case Tipo:
+        return v.tipo;
+    case Titolo:
+        return v.titolo;
+    case Aperto:
+        return !v.nome.isEmpty() && m_aperto == v.nome;
+    case Fonte:
+        return !v.nome.isEmpty() && m_fonte == v.nome;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> FinderRighe::roleNames() const {
+    return {{Cartella, "cartella"}, {Chiave, "chiave"}, {Nome, "nome"}, {Tipo, "tipo"},
+            {Titolo, "titolo"},     {Aperto, "aperto"}, {Fonte, "fonte"}};
 }
 
 QList<Cartelle::Gruppo> Cartelle::raggruppa(const QList<FileQ> &file, const std::optional<QString> &aperto,
@@ -43,22 +120,6 @@ QVariantList Cartelle::voci(const QString &tipo) {
 
 QPoint Cartelle::posizione(const QRect &principale) {
     return {principale.x() + principale.width() - (larghezza + 20), principale.y() + 60};
-}
-
-QVariantList Cartelle::gruppi() const {
-    const std::optional<QString> fonte = m_q.fonte() ? std::optional(m_q.fonte()->nome) : std::nullopt;
-    QVariantList out;
-    for (const Gruppo &g : raggruppa(m_q.file(), m_q.aperto(), fonte)) {
-        QVariantList righe;
-        for (const Riga &r : g.righe)
-            righe.append(QVariantMap{{"nome", r.nome},
-                                     {"tipo", r.tipo},
-                                     {"titolo", r.titolo},
-                                     {"aperto", r.aperto},
-                                     {"fonte", r.fonte}});
-        out.append(QVariantMap{{"chiave", g.chiave}, {"file", righe}});
-    }
-    return out;
 }
 
 bool Cartelle::vuoto() const { return m_q.file().isEmpty(); }

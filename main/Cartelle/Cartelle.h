@@ -7,6 +7,8 @@
 #include "Aulario/Records.h"
 #include "Core/Singleton.h"
 
+#include <QAbstractListModel>
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -20,14 +22,45 @@
 class QQuickWindow;
 class Quaderno;
 
+// The files panel's rows, flat for a list that makes only the rows on screen: each folder's header (none
+// for the top level), then its files. The open file and the lesson source are looked up when a row is
+// drawn, so a change of either touches two rows, not the list.
+class FinderRighe : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Ruolo { Cartella = Qt::UserRole + 1, Chiave, Nome, Tipo, Titolo, Aperto, Fonte };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setFile(const QList<FileQ> &file);
+    void setAperto(const std::optional<QString> &nome);
+    void setFonte(const std::optional<QString> &nome);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    struct Voce {
+        QString chiave;             // a folder's header
+        QString nome, tipo, titolo; // a file (nome empty on a header)
+        bool operator==(const Voce &) const = default;
+    };
+    void cambiaRiga(const std::optional<QString> &nome, int ruolo);
+
+    QList<Voce> m_voci;
+    QHash<QString, int> m_riga; // a file's row by its name
+    std::optional<QString> m_aperto, m_fonte;
+};
+
 class Cartelle : public QObject, public Singleton<Cartelle> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
-    // Groups of {chiave, file: [{nome, tipo, titolo, aperto, fonte}]}, the top level ("" key) first.
-    Q_PROPERTY(QVariantList gruppi READ gruppi NOTIFY gruppiChanged)
-    Q_PROPERTY(bool vuoto READ vuoto NOTIFY gruppiChanged)
+    // The rows: {cartella, chiave} for a folder's header, {nome, tipo, titolo, aperto, fonte} for a file.
+    Q_PROPERTY(QAbstractListModel *righe READ righe CONSTANT)
+    Q_PROPERTY(bool vuoto READ vuoto NOTIFY vuotoChanged)
 
 public:
     // The application's is shared(), on the shared notebook; tests make their own.
@@ -55,7 +88,7 @@ public:
     // 60 below its top.
     static QPoint posizione(const QRect &principale);
 
-    QVariantList gruppi() const;
+    QAbstractListModel *righe() { return &m_righe; }
     bool vuoto() const;
 
     // The sidebar is on screen: show the panel unless the user closed it; `riapri` first clears that close.
@@ -78,7 +111,7 @@ public:
     std::function<QQuickWindow *()> crea;
 
 signals:
-    void gruppiChanged();
+    void vuotoChanged();
 
 protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
@@ -91,6 +124,7 @@ private:
     void salvaCornice();
 
     Quaderno &m_q;
+    FinderRighe m_righe;
     QPointer<QQuickWindow> m_pannello;
     bool m_nelAulario = false;
 };

@@ -14,6 +14,7 @@
 #include "ViewTest.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
@@ -221,6 +222,52 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(area()->property("selectionStart").toInt(), 8);
         ViewTest::click(ViewTest::item(view.get(), "chiudi"));
+        QTRY_COMPARE(q.property("pannello").toString(), QString());
+    }
+
+    // At 380 wide everything of the bar and of the margin notes stays inside the window: a long phrase
+    // wraps in its chip, the note beside it, and the header's close button is in view.
+    void fitsAt380() {
+        window->resize(380, 560);
+        view->setSize(window->size());
+        apri(u"a.md"_s, "Il trattato di Versailles del 1919 pose fine alla guerra");
+        server.queue("POST", "/api/appunti/aiuta",
+                     {200, R"({"note":[{"frase":"Il trattato di Versailles del 1919 pose fine alla guerra",
+                                         "nota":"una nota lunga che spiega con calma perché la frase va rivista"}],
+                               "aggiunta":"","carte":[]})"});
+        ViewTest::click(ViewTest::item(view.get(), "correggi"));
+        QTRY_COMPARE(ViewTest::named(view.get(), "frase").size(), 1);
+        QVERIFY(QQuickTest::qWaitForPolish(window.get()));
+        shot("appunti-380");
+        Ink::shared().setScuro(true);
+        window->setColor(Ink::shared().backdrop());
+        shot("appunti-380-scuro");
+        Ink::shared().setScuro(false);
+        window->setColor(Ink::shared().backdrop());
+        const auto dentro = [this](QQuickItem *i) {
+            const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+            return r.left() >= 0 && r.right() <= window->width() + 0.5 && r.width() > 0;
+        };
+        QVERIFY(dentro(ViewTest::item(view.get(), "chiudi")));
+        QVERIFY(dentro(ViewTest::named(view.get(), "frase").value(0)));
+        for (const char *nome : {"correggi", "completa", "flashcard", "ambito"})
+            QVERIFY2(dentro(ViewTest::item(view.get(), nome)), nome);
+        ViewTest::click(ViewTest::item(view.get(), "chiudi"));
+        QTRY_COMPARE(q.property("pannello").toString(), QString());
+        window->resize(900, 620);
+        view->setSize(window->size());
+    }
+
+    // The notes at 17 and an addition at 15 pixels, as every other size of the app maps points.
+    void fontSizes() {
+        apri(u"a.md"_s, "testo");
+        QCOMPARE(QFontInfo(area()->property("font").value<QFont>()).pixelSize(), 17);
+        server.queue("POST", "/api/appunti/aiuta", {200, R"({"note":[],"aggiunta":"Z","carte":[]})"});
+        ViewTest::click(ViewTest::item(view.get(), "completa"));
+        QTRY_COMPARE(q.property("pannello").toString(), u"completa"_s);
+        QCOMPARE(QFontInfo(ViewTest::item(view.get(), "aggiunta")->property("font").value<QFont>()).pixelSize(),
+                 15);
+        ViewTest::click(ViewTest::item(view.get(), "scarta"));
         QTRY_COMPARE(q.property("pannello").toString(), QString());
     }
 

@@ -161,6 +161,27 @@ private slots:
         QCOMPARE(b.nuove, 0);
     }
 
+    // Opening another file from the base screen gives up the source before the request: a file that then
+    // fails to open loses it too.
+    void openingFromBaseDropsTheSource_data() {
+        QTest::addColumn<QString>("altro");
+        QTest::newRow("opens") << "lezioni/cuore.lezione.json";
+        QTest::newRow("fails") << "non/esiste.md";
+    }
+    void openingFromBaseDropsTheSource() {
+        QFETCH(QString, altro);
+        Banco b;
+        QVERIFY(b.avvia());
+        QCoro::waitFor(b.q->base(u"storia/roma.md"_s));
+        QVERIFY(b.q->fonte());
+        QSignalSpy fonte(&*b.q, &Quaderno::fonteChanged);
+        QCoro::Task<> apertura = b.q->apri(altro);
+        QCOMPARE(fonte.size(), 1); // before the server answered
+        QVERIFY(!b.q->fonte());
+        QCoro::waitFor(std::move(apertura));
+        QVERIFY(!b.q->fonte());
+    }
+
     // A lesson from the sidebar: the open file closed, a trimmed question asked, a blank one a fresh lesson.
     void lezione_data() {
         QTest::addColumn<QString>("domanda");

@@ -1,6 +1,8 @@
 // The files panel: its groups and menus as tables; under openbox its window beside the main window, shown
 // without taking the keyboard, closed for good by the user until the sidebar's row, hidden while the
-// application is inactive, its frame kept; and its list against the stand-in.
+// application is inactive, its frame kept; and its list against the stand-in, driven with the X server's
+// own pointer: a right click's menu, a drag of the background, the panel's close button (these also run
+// without a window manager).
 #include "Aulario/Quaderno.h"
 #include "Cartelle/Cartelle.h"
 #include "Core/Defaults.h"
@@ -9,9 +11,11 @@
 #include "ViewTest.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -39,6 +43,35 @@ QList<FileQ> file(const QStringList &nomi) {
     for (const QString &n : nomi)
         out << FileQ{n, u"1"_s, 0};
     return out;
+}
+
+// Drives the X server's own pointer, as a user's hand would.
+void xdotool(const QStringList &args) {
+    QProcess p;
+    p.start(u"xdotool"_s, args);
+    QVERIFY2(p.waitForFinished(30000), "xdotool did not finish");
+    QCOMPARE(p.exitCode(), 0);
+}
+
+// Moves the pointer to the middle of `item` and then does `poi` ("click", "3").
+void puntatore(QQuickWindow *w, QQuickItem *item, const QStringList &poi) {
+    QVERIFY(item);
+    const QPoint p = w->mapToGlobal(item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+    xdotool(QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())} + poi);
+}
+
+// The file row titled `titolo`, when it is on screen.
+QQuickItem *riga(QQuickWindow *w, const QString &titolo) {
+    for (QQuickItem *r : ViewTest::named(w->contentItem(), u"riga"_s))
+        if (r->isVisible() && r->property("titolo").toString() == titolo) return r;
+    return nullptr;
+}
+
+// An entry of the open context menu.
+QQuickItem *voce(QQuickWindow *w, const char *azione) {
+    for (QQuickItem *v : ViewTest::named(w->contentItem(), QString::fromLatin1(azione)))
+        if (ViewTest::shown(v) && v->width() > 0) return v;
+    return nullptr;
 }
 
 } // namespace
@@ -204,6 +237,96 @@ private slots:
         via(*dopo);
     }
 
+    // The open file and the lesson source: a change of either tells only the rows it touches.
+    void twoRowsChange() {
+        FinderRighe righe;
+        QStringList nomi;
+        for (int i = 0; i < 50; ++i)
+            nomi << u"c%1/f%2.md"_s.arg(i % 5).arg(i);
+        righe.setFile(file(nomi));
+        QSignalSpy cambiate(&righe, &QAbstractItemModel::dataChanged);
+        QSignalSpy rifatte(&righe, &QAbstractItemModel::modelReset);
+        const auto riga = [&](const QString &nome) {
+            for (int i = 0; i < righe.rowCount(); ++i)
+                if (righe.index(i).data(FinderRighe::Nome) == nome) return i;
+            return -1;
+        };
+        righe.setAperto(u"c1/f6.md"_s);
+        righe.setAperto(u"c3/f8.md"_s);
+        righe.setFonte(u"c3/f8.md"_s);
+        QCOMPARE(rifatte.size(), 0);
+        QList<int> toccate;
+        for (const QList<QVariant> &c : cambiate)
+            toccate << c[0].toModelIndex().row();
+        QCOMPARE(toccate, (QList<int>{riga(u"c1/f6.md"_s), riga(u"c1/f6.md"_s), riga(u"c3/f8.md"_s),
+                                      riga(u"c3/f8.md"_s)}));
+        QVERIFY(!righe.index(riga(u"c1/f6.md"_s)).data(FinderRighe::Aperto).toBool());
+        QVERIFY(righe.index(riga(u"c3/f8.md"_s)).data(FinderRighe::Aperto).toBool());
+        QVERIFY(righe.index(riga(u"c3/f8.md"_s)).data(FinderRighe::Fonte).toBool());
+        righe.setFile(file(nomi)); // the same list again: nothing to redo
+        QCOMPARE(rifatte.size(), 0);
+    }
+
+    // A real right click on a notes file (through the X server, as a user's): its menu's entries can be
+    // chosen, and "Use as base for a lesson" makes the file the lesson's source.
+    void rightClickMenu() {
+        Standin standin;
+        for (const char *n : {"a.md", "c/b.py", "storia/roma.md", "storia/mappa.py"})
+            standin.writeData(u"quaderno/"_s + QString::fromLatin1(n), "testo");
+        QVERIFY(standin.start());
+        q.setLab(standin.base());
+        auto c = nuove();
+        c->mostra(false);
+        QQuickWindow *w = c->pannello();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_COMPARE_WITH_TIMEOUT(q.file().size(), 4, 20000);
+        QQuickItem *roma = nullptr;
+        QTRY_VERIFY((roma = riga(w, u"roma.md"_s)));
+        QSignalSpy nuova(&q, &Quaderno::nuovaLezione);
+        QVERIFY(QQuickTest::qWaitForPolish(w));
+        puntatore(w, roma, {"click", "3"});
+        QQuickItem *base = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((base = voce(w, "base")), 10000);
+        QTest::qWait(300); // a second look: the menu stays open after the release that opened it
+        QVERIFY(voce(w, "base"));
+        if (const QString cartella = qEnvironmentVariable("LUMETTO_SHOTS"); !cartella.isEmpty())
+            w->grabWindow().save(cartella + u"/finder-menu.png"_s);
+        QVERIFY(!q.aperto());
+        puntatore(w, base, {"click", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(q.fonte() && q.fonte()->nome == u"storia/roma.md"_s, 20000);
+        QCOMPARE(q.vista(), u"base"_s);
+        QCOMPARE(q.aperto(), std::optional<QString>(u"storia/roma.md"_s));
+        QCOMPARE(nuova.size(), 1);
+        q.setFonte(std::nullopt);
+        q.setVista(u"benvenuto"_s);
+        q.setAperto(std::nullopt);
+        via(*c);
+    }
+
+    // Dragging the background moves the panel and keeps its frame, with or without a window manager (the
+    // manager moves it when there is one); the panel's own button closes it for good.
+    void dragAndClose() {
+        auto c = nuove();
+        c->mostra(false);
+        QQuickWindow *w = c->pannello();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QQuickTest::qWaitForPolish(w));
+        const QPoint prima = w->framePosition();
+        const QPoint da = w->mapToGlobal(QPoint(60, 12)); // the strip above the list
+        xdotool({"mousemove", QString::number(da.x()), QString::number(da.y()), "mousedown", "1"});
+        for (int passo = 1; passo <= 8; ++passo)
+            xdotool({"mousemove", QString::number(da.x() + 10 * passo), QString::number(da.y() + 6 * passo)});
+        xdotool({"mouseup", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(w->framePosition(), prima + QPoint(80, 48), 10000);
+        const QString cornice = u"%1 %2 "_s.arg(prima.x() + 80).arg(prima.y() + 48);
+        QTRY_VERIFY(Defaults::shared().string(Cartelle::chiaveCornice).value_or(QString()).startsWith(cornice));
+        QQuickItem *chiudi = ViewTest::item(w, "chiudiFinder");
+        puntatore(w, chiudi, {"click", "1"});
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(Defaults::shared().boolean(Cartelle::chiaveChiuso), std::optional(true));
+        via(*c);
+    }
+
     // The list against the stand-in: refreshed when shown, grouped, a click opens the file.
     void lista() {
         Standin standin;
@@ -224,11 +347,11 @@ private slots:
                     righe()[1]->mapToScene({}).y() >= righe()[0]->mapToScene({}).y() + 30);
         QStringList titoli;
         for (QQuickItem *r : righe())
-            titoli << r->property("file").toMap().value("titolo").toString();
+            titoli << r->property("titolo").toString();
         QCOMPARE(titoli, (QStringList{"a.md", "b.py", "x"}));
         ViewTest::click(righe()[1]);
         QTRY_COMPARE_WITH_TIMEOUT(q.aperto(), std::optional<QString>(u"c/b.py"_s), 20000);
-        QTRY_VERIFY(righe().size() == 3 && righe()[1]->property("file").toMap().value("aperto").toBool());
+        QTRY_VERIFY(righe().size() == 3 && righe()[1]->property("aperto").toBool());
         c.nascondi();
         QVERIFY(!w->isVisible());
     }

@@ -223,13 +223,13 @@ private slots:
         const auto headers = [panel] {
             QStringList out;
             for (QQuickItem *h : named(panel->contentItem(), u"cartella"_s))
-                if (shown(h)) out << h->childItems().value(1)->property("text").toString();
+                if (shown(h)) out << h->property("chiave").toString();
             return out;
         };
         const auto rows = [panel] {
             QStringList out;
             for (QQuickItem *r : named(panel->contentItem(), u"riga"_s))
-                out << r->property("file").toMap().value("nome").toString();
+                if (shown(r)) out << r->property("nome").toString();
             return out;
         };
         QTRY_COMPARE(headers(), (QStringList{"calcoli", "storia"}));
