@@ -43,9 +43,9 @@ public:
         double anonPssMb = 0; // its anonymous part: what the program itself allocated
     };
 
-    // Starts `program` with XDG folders under `home` (made when it does not exist yet), no onboarding,
-    // and `server` as the chat server.
-    Launch(const QString &program, const QString &home, const QString &server);
+    // Starts `program` with XDG folders under `home` (made when it does not exist yet), `server` as the
+    // chat server, and the onboarding only when asked for.
+    Launch(const QString &program, const QString &home, const QString &server, bool onboarding = false);
     ~Launch();
     Launch(const Launch &) = delete;
     Launch &operator=(const Launch &) = delete;

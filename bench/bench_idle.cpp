@@ -1,8 +1,8 @@
 // What an idle main window costs: the CPU time of the app's whole process tree (the web engine's
 // processes included) and the frames it draws per second, over windows of 10 seconds with the window
 // shown and nothing happening, then with it minimised; beside the same figures for a minimal Qt Quick
-// window with one web view (bench_baseline_window). The two programs take turns, so machine load drifts
-// into both alike. Run under X: scripts/with_session.sh x11 build/bench/bench_idle [ROUNDS] [SECONDS]
+// window with one web view (bench_baseline_window), and for the app with its full-screen onboarding open
+// on its first page. The runs take turns, so machine load drifts into all of them alike. Run under X: scripts/with_session.sh x11 build/bench/bench_idle [ROUNDS] [SECONDS]
 // (as root with QTWEBENGINE_DISABLE_SANDBOX=1). Figures are percent of one core; the goals come last.
 #include "Launch.h"
 
@@ -37,6 +37,23 @@ struct Series {
     std::vector<double> shownCpu, shownFps, minimisedCpu, minimisedFps;
 };
 
+// The onboarding over the whole screen, animating without end: the app started as on a first launch.
+bool onboarding(const Program &app, const QString &home, const QString &server, int seconds,
+                std::vector<double> &cpu, std::vector<double> &fps) {
+    Launch run(app.path, home, server, true);
+    if (run.waitFirstFrame(60000) == 0) {
+        std::fprintf(stderr, "onboarding: no frame\n%s\n", run.errorOutput().constData());
+        return false;
+    }
+    QThread::sleep(settleSeconds);
+    const Sample open = measure(run, seconds);
+    std::printf("        onboarding open: %6.1f %% CPU %5.1f frames/s\n", open.cpuPercent, open.fps);
+    std::fflush(stdout);
+    cpu.push_back(open.cpuPercent);
+    fps.push_back(open.fps);
+    return true;
+}
+
 void summary(const char *what, const std::vector<double> &v, const char *unit) {
     std::printf("  %-22s median %7.2f%s  min %7.2f  max %7.2f\n", what, median(v), unit, minimum(v),
                 v.empty() ? 0 : *std::max_element(v.begin(), v.end()));
@@ -57,6 +74,8 @@ int main(int argc, char **argv) {
     const std::vector<Program> compared = programs();
     std::map<std::string, QTemporaryDir> homes; // one per program, warm after its first run
     std::map<std::string, Series> series;
+    QTemporaryDir onboardingHome;
+    std::vector<double> onboardingCpu, onboardingFps;
 
     for (int round = 0; round < rounds; ++round) {
         for (int k = 0; k < 2; ++k) {
@@ -81,6 +100,9 @@ int main(int argc, char **argv) {
             s.minimisedCpu.push_back(minimised.cpuPercent);
             s.minimisedFps.push_back(minimised.fps);
         }
+        if (!onboarding(compared[0], onboardingHome.path(), standin.base(), seconds, onboardingCpu,
+                        onboardingFps))
+            return 1;
     }
 
     for (const auto &[name, path] : compared) {
@@ -102,5 +124,9 @@ int main(int argc, char **argv) {
                 "  [goal <= 1 %%: %s]\n",
                 minimised, median(l.minimisedFps), median(b.minimisedCpu), minimised - median(b.minimisedCpu),
                 minimised <= 1 ? "holds" : "FAILS");
+    const double open = median(onboardingCpu);
+    std::printf("  onboarding open (1st page, full screen): lumetto %.2f %% at %.1f frames/s"
+                "  [goal <= 30 %%: %s]\n",
+                open, median(onboardingFps), open <= 30 ? "holds" : "FAILS");
     return 0;
 }
