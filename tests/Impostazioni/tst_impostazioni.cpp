@@ -1,5 +1,6 @@
 // The settings window's tab: "impostazioni-scheda", "generale" while it is absent or not a text; the
-// window's tabs follow it and write it.
+// window's tabs follow it and write it. And what its tabs show: the recorder, the usage, a row's label
+// kept whole while recording, and a picker's highlighted entry readable in both appearances.
 #include "Chat/Chat.h"
 #include "Chat/L.h"
 #include "Core/Defaults.h"
