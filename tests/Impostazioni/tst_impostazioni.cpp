@@ -67,6 +67,15 @@ class TstImpostazioni : public QObject {
 
     FakeServer server;
 
+    // The settings window shown on `scheda`.
+    static std::unique_ptr<QQuickWindow> apri(QQmlEngine &engine, const char *scheda) {
+        QQmlComponent component(&engine, qmlFile("Impostazioni/ImpostazioniWindow.qml"));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        Impostazioni::shared().setScheda(QString::fromLatin1(scheda));
+        if (window) window->show();
+        return window;
+    }
+
 private slots:
     void initTestCase() {
         server.setDefault("GET", "/api/state", {200, R"({"items": [], "limit": 30, "left": 12})"});
@@ -209,13 +218,9 @@ private slots:
     // Choosing a language redraws every window in it.
     void languageRedrawsEveryWindow() {
         QQmlEngine engine;
-        QQmlComponent component(&engine, qmlFile("Impostazioni/ImpostazioniWindow.qml"));
-        std::unique_ptr<QObject> object(component.create());
-        auto *window = qobject_cast<QQuickWindow *>(object.get());
-        QVERIFY(window);
-        Impostazioni::shared().setScheda("generale");
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        std::unique_ptr<QQuickWindow> object = apri(engine, "generale");
+        QQuickWindow *window = object.get();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->title(), QString("Settings"));
         QQuickWindow blank; // nothing in it reads the language
         blank.show();
@@ -241,13 +246,9 @@ private slots:
         QFETCH(QString, lingua);
         Defaults::shared().set("lingua", lingua);
         QQmlEngine engine;
-        QQmlComponent component(&engine, qmlFile("Impostazioni/ImpostazioniWindow.qml"));
-        std::unique_ptr<QObject> object(component.create());
-        auto *window = qobject_cast<QQuickWindow *>(object.get());
-        QVERIFY(window);
-        Impostazioni::shared().setScheda("tasti");
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        std::unique_ptr<QQuickWindow> object = apri(engine, "tasti");
+        QQuickWindow *window = object.get();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
         auto *riga = window->findChild<QQuickItem *>("rigaScorciatoia");
         auto *tasto = window->findChild<QQuickItem *>("scorciatoia");
         QVERIFY(riga && tasto);
@@ -275,13 +276,9 @@ private slots:
         QFETCH(bool, scuro);
         Ink::shared().setScuro(scuro);
         QQmlEngine engine;
-        QQmlComponent component(&engine, qmlFile("Impostazioni/ImpostazioniWindow.qml"));
-        std::unique_ptr<QObject> object(component.create());
-        auto *window = qobject_cast<QQuickWindow *>(object.get());
-        QVERIFY(window);
-        Impostazioni::shared().setScheda("generale");
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        std::unique_ptr<QQuickWindow> object = apri(engine, "generale");
+        QQuickWindow *window = object.get();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
         auto *picker = window->findChild<QQuickItem *>("aspetto");
         QVERIFY(picker);
         auto *popup = picker->property("popup").value<QObject *>();
