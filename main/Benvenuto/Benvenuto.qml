@@ -31,6 +31,21 @@ Window {
         border.color: Ink.edge
     }
 
+    // One ring of the click target's glow, `fuori` points outside its line.
+    component Anello: Rectangle {
+        id: anello
+        property real fuori
+        x: -anello.fuori
+        y: -anello.fuori
+        width: (anello.parent ? anello.parent.width : 0) + 2 * anello.fuori
+        height: (anello.parent ? anello.parent.height : 0) + 2 * anello.fuori
+        radius: 10 + anello.fuori
+        color: "transparent"
+        border.width: 2.5
+        border.color: Ink.glow
+        antialiasing: true
+    }
+
     title: L.lumetto
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     color: "transparent"
@@ -337,23 +352,10 @@ Window {
                             property real bagliore
                             // The glow: fainter copies of the line, spreading out with `bagliore`. It stays off the
                             // frame's inside, where it would sink the text.
-                            Repeater {
-                                model: 4
-                                Rectangle {
-                                    required property int index
-                                    readonly property real fuori: bersaglio.bagliore * (index + 1) / 4
-                                    x: -fuori
-                                    y: -fuori
-                                    width: bersaglio.width + 2 * fuori
-                                    height: bersaglio.height + 2 * fuori
-                                    radius: 10 + fuori
-                                    color: "transparent"
-                                    border.width: 2.5
-                                    border.color: Ink.glow
-                                    opacity: 0.45 * (1 - (index + 1) / 5)
-                                    antialiasing: true
-                                }
-                            }
+                            Anello { fuori: bersaglio.bagliore / 4; opacity: 0.36 }
+                            Anello { fuori: bersaglio.bagliore / 2; opacity: 0.27 }
+                            Anello { fuori: bersaglio.bagliore * 3 / 4; opacity: 0.18 }
+                            Anello { fuori: bersaglio.bagliore; opacity: 0.09 }
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 10

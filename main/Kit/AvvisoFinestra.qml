@@ -87,11 +87,15 @@ Window {
         avviso.rispondi(-1, "")
     }
 
+    // Laid out for the height the window is given, not the one it has yet: the window manager answers
+    // later, and the buttons must be where they will be from the first frame.
     ColumnLayout {
         id: colonna
         objectName: "colonna"
-        anchors.fill: parent
-        anchors.margins: 20
+        x: 20
+        y: 20
+        width: finestra.width - 40
+        height: finestra.alto - 40
         spacing: 10
 
         // The texts, scrolled when the screen cannot hold them.
