@@ -49,12 +49,14 @@ Standin::~Standin() {
 }
 
 Launch::Launch(const QString &program, const QString &home, const QString &server,
-               const QStringList &arguments) {
+               const QStringList &arguments, bool onboarding) {
     for (const char *folder : {"config/Lumetto", "cache", "data", "home", "run"})
         QDir().mkpath(home + "/" + folder);
     QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile conf(home + "/config/Lumetto/Lumetto.conf");
-    if (!conf.exists() && conf.open(QIODevice::WriteOnly)) conf.write("[General]\nbenvenuto-visto=true\n");
+    // The onboarding shows until it has been seen, so a run that wants it writes the flag each time.
+    if ((onboarding || !conf.exists()) && conf.open(QIODevice::WriteOnly))
+        conf.write(onboarding ? "[General]\nbenvenuto-visto=false\n" : "[General]\nbenvenuto-visto=true\n");
     conf.close();
 
     m_log = m_logDir.filePath("frames");

@@ -43,10 +43,10 @@ public:
         double anonPssMb = 0; // its anonymous part: what the program itself allocated
     };
 
-    // Starts `program` with XDG folders under `home` (made when it does not exist yet), no onboarding,
-    // and `server` as the chat server.
+    // Starts `program` with `arguments`, XDG folders under `home` (made when it does not exist yet),
+    // `server` as the chat server, and the onboarding only when asked for.
     Launch(const QString &program, const QString &home, const QString &server,
-           const QStringList &arguments = {});
+           const QStringList &arguments = {}, bool onboarding = false);
     ~Launch();
     Launch(const Launch &) = delete;
     Launch &operator=(const Launch &) = delete;

@@ -1,9 +1,10 @@
 // What an idle main window costs: the CPU time of the app's whole process tree (the web engine's
 // processes included) and the frames it draws per second, over windows of 10 seconds with the window
 // shown and nothing happening (at its own size and filling a 1920x1080 screen), then with it minimised
-// through the window manager when one runs; beside the same figures for a minimal Qt Quick
-// window with one web view (bench_baseline_window). The two programs take turns, so machine load drifts
-// into both alike. Run under X: scripts/with_session.sh x11 build/bench/bench_idle [ROUNDS] [SECONDS]
+// through the window manager when one runs; beside the same figures for a minimal Qt Quick window with
+// one web view (bench_baseline_window), and for the app with its full-screen onboarding open on its
+// first page. The runs take turns, so machine load drifts into all of them alike. Run under X:
+// scripts/with_session.sh x11 build/bench/bench_idle [ROUNDS] [SECONDS]
 // (as root with QTWEBENGINE_DISABLE_SANDBOX=1). Figures are percent of one core; the goals come last.
 #include "Launch.h"
 
@@ -38,6 +39,23 @@ struct Series {
     std::vector<double> shownCpu, shownFps, minimisedCpu, minimisedFps;
 };
 
+// The onboarding over the whole screen, animating without end: the app started as on a first launch.
+bool onboarding(const Program &app, const QString &home, const QString &server, int seconds,
+                std::vector<double> &cpu, std::vector<double> &fps) {
+    Launch run(app.path, home, server, {}, true);
+    if (run.waitFirstFrame(60000) == 0) {
+        std::fprintf(stderr, "onboarding: no frame\n%s\n", run.errorOutput().constData());
+        return false;
+    }
+    QThread::sleep(settleSeconds);
+    const Sample open = measure(run, seconds);
+    std::printf("        onboarding open: %6.1f %% CPU %5.1f frames/s\n", open.cpuPercent, open.fps);
+    std::fflush(stdout);
+    cpu.push_back(open.cpuPercent);
+    fps.push_back(open.fps);
+    return true;
+}
+
 void summary(const char *what, const std::vector<double> &v, const char *unit) {
     std::printf("  %-22s median %7.2f%s  min %7.2f  max %7.2f\n", what, median(v), unit, minimum(v),
                 v.empty() ? 0 : *std::max_element(v.begin(), v.end()));
@@ -61,6 +79,8 @@ int main(int argc, char **argv) {
         {"own size", {}}, {"1920x1080", {"-qwindowgeometry", "1920x1080+0+0"}}};
     std::map<std::string, QTemporaryDir> homes; // one per program, warm after its first run
     std::map<std::string, Series> series;       // by program and size
+    QTemporaryDir onboardingHome;
+    std::vector<double> onboardingCpu, onboardingFps;
 
     for (int round = 0; round < rounds; ++round) {
         for (const auto &[size, arguments] : sizes) {
@@ -88,6 +108,9 @@ int main(int argc, char **argv) {
                 s.minimisedFps.push_back(minimised.fps);
             }
         }
+        if (!onboarding(compared[0], onboardingHome.path(), standin.base(), seconds, onboardingCpu,
+                        onboardingFps))
+            return 1;
     }
 
     for (const auto &[key, s] : series) {
@@ -109,5 +132,9 @@ int main(int argc, char **argv) {
                     size.c_str(), minimised, median(l.minimisedFps), median(b.minimisedCpu),
                     minimised <= 1 ? "holds" : "FAILS");
     }
+    const double open = median(onboardingCpu);
+    std::printf("  onboarding open (1st page, full screen): lumetto %.2f %% at %.1f frames/s"
+                "  [goal <= 30 %%: %s]\n",
+                open, median(onboardingFps), open <= 30 ? "holds" : "FAILS");
     return 0;
 }

@@ -1,22 +1,41 @@
-// Renders the shell's own windows to PNG files: the settings window's four tabs and the onboarding's
-// three pages, light and dark, English and Italian. Run under X through scripts/shots-shell.
+// Renders the shell's own windows to PNG files: the settings window's four tabs (the bug form empty and
+// filled in), its two pickers open, two alerts one after the other in the kit's alert window, and the
+// onboarding's three pages, light and dark, English and Italian. Run under X with a window manager
+// through scripts/shots-shell.
 #include "Benvenuto/BenvenutoFinestra.h"
 #include "Benvenuto/BenvenutoStato.h"
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "Core/Finestre.h"
 #include "FakeServer.h"
+#include "Chat/L.h"
+#include "Core/QmlModule.h"
+#include "Impostazioni/Aspetto.h"
 #include "Impostazioni/Impostazioni.h"
+#include "Kit/Avviso.h"
+#include "Kit/Ink.h"
 #include "Scatti.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <memory>
+
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
+
+namespace {
+
+QCoro::Task<> chiedi(Avviso *avviso, QString messaggio, QString dettaglio, QStringList bottoni) {
+    co_await avviso->chiedi(messaggio, dettaglio, bottoni);
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
@@ -27,6 +46,9 @@ int main(int argc, char *argv[]) {
     qputenv("LUMETTO_SERVER", server.base().toUtf8());
     Chat::shared().open(std::nullopt);
 
+    // The palette follows the appearance setting, as the app wires it.
+    Ink::shared().setScuro(Aspetto::shared().scuro());
+    QObject::connect(&Aspetto::shared(), &Aspetto::scuroChanged, &Ink::shared(), &Ink::setScuro);
     Defaults &d = Defaults::shared();
     d.set("benvenuto-visto", true);
     QQmlApplicationEngine engine;
@@ -51,7 +73,46 @@ int main(int argc, char *argv[]) {
                 Impostazioni::shared().apri(QString::fromLatin1(tab));
                 grab(QStringLiteral("settings-") + tab + look, Impostazioni::shared().finestra());
             }
-            Impostazioni::shared().finestra()->hide();
+            QQuickWindow *settings = Impostazioni::shared().finestra();
+            if (auto *testo = settings->findChild<QQuickItem *>("testo")) {
+                testo->setProperty("text", "The chat froze after I sent a picture.\nIt came back after a minute.");
+                grab(QStringLiteral("settings-bug-filled") + look, settings);
+                testo->setProperty("text", QString());
+            }
+            // Each picker open with its second entry under the pointer.
+            Impostazioni::shared().apri("generale");
+            for (const char *picker : {"aspetto", "lingua"}) {
+                auto *scelta = settings->findChild<QQuickItem *>(picker);
+                auto *popup = scelta ? scelta->property("popup").value<QObject *>() : nullptr;
+                if (!popup) {
+                    ++failures;
+                    continue;
+                }
+                QMetaObject::invokeMethod(popup, "open");
+                Scatti::wait(300);
+                QMetaObject::invokeMethod(scelta, "incrementCurrentIndex");
+                grab(QStringLiteral("settings-picker-") + picker + look, settings);
+                QMetaObject::invokeMethod(popup, "close");
+            }
+            settings->hide();
+
+            // A short alert, then a taller one in the same window.
+            Avviso avviso(L::updOk());
+            QQmlComponent alertComponent(&engine, qmlFile("Kit/AvvisoFinestra.qml"));
+            std::unique_ptr<QQuickWindow> alert(qobject_cast<QQuickWindow *>(
+                alertComponent.createWithInitialProperties({{"avviso", QVariant::fromValue(&avviso)}})));
+            if (!alert) {
+                ++failures;
+            } else {
+                chiedi(&avviso, L::updLatest().arg("0.2.0"), {}, {});
+                chiedi(&avviso, L::updAvailable().arg("0.3.0"),
+                       "Faster lessons.\nA calmer screen helper.\n\n" + L::updQuestion(),
+                       {L::updUpdate(), L::updLater(), L::updSkip()});
+                grab(QStringLiteral("alert-1") + look, alert.get());
+                avviso.rispondi(0);
+                grab(QStringLiteral("alert-2") + look, alert.get());
+                avviso.rispondi(1);
+            }
 
             BenvenutoFinestra::shared().mostra();
             QQuickWindow *onboarding = BenvenutoFinestra::shared().finestra();

@@ -31,6 +31,21 @@ Window {
         border.color: Ink.edge
     }
 
+    // One ring of the click target's glow, `fuori` points outside its line.
+    component Anello: Rectangle {
+        id: anello
+        property real fuori
+        x: -anello.fuori
+        y: -anello.fuori
+        width: (anello.parent ? anello.parent.width : 0) + 2 * anello.fuori
+        height: (anello.parent ? anello.parent.height : 0) + 2 * anello.fuori
+        radius: 10 + anello.fuori
+        color: "transparent"
+        border.width: 2.5
+        border.color: Ink.glow
+        antialiasing: true
+    }
+
     title: L.lumetto
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     color: "transparent"
@@ -46,7 +61,7 @@ Window {
         objectName: "stato"
         onFine: BenvenutoFinestra.chiudi()
         onUscendoChanged: if (stato.uscendo) uscita.restart()
-        onPaginaChanged: cambioPagina.restart()
+        onPaginaChanged: pagine.cambia()
     }
 
     // The slabs and the light band follow the clock while the window is up.
@@ -88,18 +103,26 @@ Window {
         Keys.onReturnPressed: stato.avanti()
         Keys.onEnterPressed: stato.avanti()
 
+        // The screen as it was: the ground while the backdrop fades in or out (its blur hides it once in).
         Sfocato {
             anchors.fill: parent
-            visible: !Effetti.trasparente
+            visible: !Effetti.trasparente && finestra.ingresso < 1
             nitido: true
         }
-        Sfocato {
+        // The blur and the sky never change while the window is up: drawn once into a layer, they cost
+        // one full-screen texture per frame instead of a picture, a gradient and the clouds.
+        Item {
+            objectName: "fondale"
             anchors.fill: parent
             opacity: finestra.ingresso
-        }
-        Sky {
-            anchors.fill: parent
-            opacity: 0.35 * finestra.ingresso
+            layer.enabled: true
+            Sfocato {
+                anchors.fill: parent
+            }
+            Sky {
+                anchors.fill: parent
+                opacity: 0.35
+            }
         }
         Item {
             id: lastre
@@ -190,18 +213,49 @@ Window {
                 width: parent.width - 80
                 spacing: 22
 
+                // The page shown, and on a change the old one leaving 30 points to the left as it fades while
+                // the new one comes from 30 points to the right; the area, and with it the card, takes the
+                // new page's height on the same spring.
                 Item {
                     id: pagine
+                    objectName: "pagine"
                     Layout.fillWidth: true
-                    implicitHeight: Math.max(uno.implicitHeight, due.implicitHeight, tre.implicitHeight)
+                    readonly property var tutte: [uno, due, tre]
+                    property Item shown: uno
+                    property bool cambiata: false
+                    implicitHeight: shown.implicitHeight
+                    Behavior on implicitHeight {
+                        enabled: pagine.cambiata
+                        Molla { risposta: 0.45; smorzamento: 0.85 }
+                    }
 
-                    Molla on x { id: cambioPagina; from: 30; to: 0; risposta: 0.45; smorzamento: 0.85; running: false }
+                    function cambia() {
+                        const nuova = tutte[Math.min(stato.pagina, 2)]
+                        if (nuova === shown)
+                            return
+                        cambio.complete()
+                        cambio.esce = shown
+                        cambio.entra = nuova
+                        cambiata = true
+                        shown = nuova
+                        cambio.restart()
+                    }
+                    ParallelAnimation {
+                        id: cambio
+                        property Item esce: null
+                        property Item entra: null
+                        Molla { target: cambio.esce; property: "x"; from: 0; to: -30; risposta: 0.45; smorzamento: 0.85 }
+                        Molla { target: cambio.esce; property: "opacity"; from: 1; to: 0; risposta: 0.45; smorzamento: 0.85 }
+                        Molla { target: cambio.entra; property: "x"; from: 30; to: 0; risposta: 0.45; smorzamento: 0.85 }
+                        Molla { target: cambio.entra; property: "opacity"; from: 0; to: 1; risposta: 0.45; smorzamento: 0.85 }
+                    }
 
                     ColumnLayout {
                         id: uno
                         objectName: "pagina0"
                         width: parent.width
-                        visible: stato.pagina === 0
+                        opacity: 1
+                        visible: opacity > 0
                         spacing: 12
                         Image {
                             Layout.alignment: Qt.AlignHCenter
@@ -238,7 +292,8 @@ Window {
                         id: due
                         objectName: "pagina1"
                         width: parent.width
-                        visible: stato.pagina === 1
+                        opacity: 0
+                        visible: opacity > 0
                         spacing: 14
                         Row {
                             Layout.alignment: Qt.AlignHCenter
@@ -295,27 +350,27 @@ Window {
                             implicitWidth: 120
                             implicitHeight: 30
                             property real bagliore
-                            RectangularGlow {
-                                anchors.fill: parent
-                                glowRadius: bersaglio.bagliore
-                                spread: 0.2
-                                cornerRadius: 10 + glowRadius
-                                color: Ink.glow
-                                opacity: 0.6
-                            }
+                            // The glow: fainter copies of the line, spreading out with `bagliore`. It stays off the
+                            // frame's inside, where it would sink the text.
+                            Anello { fuori: bersaglio.bagliore / 4; opacity: 0.36 }
+                            Anello { fuori: bersaglio.bagliore / 2; opacity: 0.27 }
+                            Anello { fuori: bersaglio.bagliore * 3 / 4; opacity: 0.18 }
+                            Anello { fuori: bersaglio.bagliore; opacity: 0.09 }
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 10
-                                color: Ink.panel
+                                color: "transparent"
                                 border.width: 2.5
                                 border.color: Ink.glow
+                                antialiasing: true
                             }
                             Text {
+                                objectName: "invito"
                                 anchors.centerIn: parent
                                 text: L.clickHere
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
-                                color: Ink.glow
+                                color: Ink.glowText
                             }
                             SequentialAnimation on bagliore {
                                 loops: Animation.Infinite
@@ -354,7 +409,8 @@ Window {
                         id: tre
                         objectName: "pagina2"
                         width: parent.width
-                        visible: stato.pagina > 1
+                        opacity: 0
+                        visible: opacity > 0
                         spacing: 12
                         Icona {
                             id: ingranaggio

@@ -9,10 +9,11 @@ import Lumetto
 Window {
     id: finestra
     title: L.settings
+    // The tabs' content is 480 × 340 below the tab bar.
     width: 480
-    height: 340
+    height: pagina.y + 340
     minimumWidth: 480
-    minimumHeight: 340
+    minimumHeight: pagina.y + 340
     color: Ink.panel
 
     palette.window: Ink.panel
@@ -63,12 +64,14 @@ Window {
         property alias etichetta: label.text
         Layout.fillWidth: true
         spacing: 12
+        // A label that the row's controls crowd (the shortcut button while it records) wraps rather than
+        // losing its end.
         Text {
             id: label
             Layout.fillWidth: true
             color: Ink.ink
             font.pixelSize: 13
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
         }
     }
     component Nota: Text {
@@ -88,6 +91,9 @@ Window {
         property alias chiave: impostazione.key
         property var valori: []
         Layout.preferredWidth: 200
+        // The entries draw the highlighted one's text in `highlightedText` on the `light` ground, not on
+        // the accent that the window's `highlightedText` is chosen for.
+        palette.highlightedText: Ink.ink
         currentIndex: Math.max(0, valori.indexOf(impostazione.value))
         onActivated: index => impostazione.value = valori[index]
         Setting {
@@ -118,6 +124,7 @@ Window {
     }
 
     Item {
+        id: pagina
         anchors.top: rule.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -169,6 +176,7 @@ Window {
                 finestra: finestra
             }
             Riga {
+                objectName: "rigaScorciatoia"
                 etichetta: L.openHelper
                 Button {
                     id: tasto
@@ -254,9 +262,10 @@ Window {
                 color: Ink.ink
             }
             ScrollView {
+                objectName: "riquadro"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.minimumHeight: 100
+                Layout.minimumHeight: 140
                 background: Rectangle {
                     radius: 6
                     color: Ink.controlBase
@@ -264,6 +273,7 @@ Window {
                     border.color: Ink.line
                 }
                 TextArea {
+                    id: editor
                     objectName: "testo"
                     text: segnalazione.testo
                     onTextChanged: segnalazione.testo = text
@@ -298,13 +308,22 @@ Window {
                     color: Ink.muted
                     elide: Text.ElideRight
                 }
+                // The form's default button, in the accent; Return presses it wherever the focus is but
+                // in the editor, where it starts a new line.
                 Button {
                     objectName: "manda"
                     text: L.send
                     highlighted: true
+                    palette.dark: Ink.blue
+                    palette.brightText: Ink.onAccent
                     Spento.quando: !segnalazione.puoMandare
                     onClicked: segnalazione.invia()
                 }
+            }
+            Shortcut {
+                sequences: ["Return", "Enter"]
+                enabled: Impostazioni.scheda === "bug" && segnalazione.puoMandare && !editor.activeFocus
+                onActivated: segnalazione.invia()
             }
         }
     }

@@ -31,11 +31,26 @@ Window {
     palette.brightText: Ink.onAccent
     palette.placeholderText: Ink.muted
     width: 420
-    height: colonna.implicitHeight + 40
     minimumWidth: 420
     maximumWidth: 420
-    minimumHeight: height
-    maximumHeight: height
+
+    // Each alert's window is as tall as its own content, up to the screen's free height (a longer text
+    // scrolls, the buttons stay in view). The window keeps one height: the size limits follow `alto` and
+    // are moved before the window is, the outer one first, so a window manager that honours them never
+    // holds the window to the previous alert's size.
+    readonly property int alto: Math.min(Math.ceil(colonna.implicitHeight) + 40,
+                                         Math.max(200, Screen.desktopAvailableHeight - 60))
+    onAltoChanged: misura()
+    function misura() {
+        if (alto > maximumHeight) {
+            maximumHeight = alto
+            minimumHeight = alto
+        } else {
+            minimumHeight = alto
+            maximumHeight = alto
+        }
+        height = alto
+    }
 
     function rispondi(bottone) {
         avviso.rispondi(bottone, campo.text)
@@ -61,7 +76,10 @@ Window {
         function onChanged() { finestra.segui() }
         function onRichiamato() { finestra.segui() }
     }
-    Component.onCompleted: segui()
+    Component.onCompleted: {
+        misura()
+        segui()
+    }
     onClosing: close => {
         if (!avviso || !avviso.aperto)
             return
@@ -69,33 +87,57 @@ Window {
         avviso.rispondi(-1, "")
     }
 
+    // Laid out for the height the window is given, not the one it has yet: the window manager answers
+    // later, and the buttons must be where they will be from the first frame.
     ColumnLayout {
         id: colonna
         objectName: "colonna"
         x: 20
         y: 20
         width: finestra.width - 40
+        height: finestra.alto - 40
         spacing: 10
 
-        Text {
-            objectName: "messaggio"
+        // The texts, scrolled when the screen cannot hold them.
+        Flickable {
+            id: testi
+            objectName: "testi"
             Layout.fillWidth: true
-            text: finestra.avviso ? finestra.avviso.messaggio : ""
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: 15
-            font.bold: true
-            color: Ink.ink
-        }
-        Text {
-            objectName: "dettaglio"
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: finestra.avviso ? finestra.avviso.dettaglio : ""
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: 13
-            color: Ink.ink2
+            Layout.fillHeight: true
+            Layout.preferredHeight: parole.implicitHeight
+            contentHeight: parole.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+            clip: true
+            ScrollBar.vertical: ScrollBar {
+                policy: testi.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            ColumnLayout {
+                id: parole
+                width: testi.width - (testi.interactive ? 14 : 0)
+                spacing: 10
+                Text {
+                    objectName: "messaggio"
+                    Layout.fillWidth: true
+                    text: finestra.avviso ? finestra.avviso.messaggio : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 15
+                    font.bold: true
+                    color: Ink.ink
+                }
+                Text {
+                    objectName: "dettaglio"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: finestra.avviso ? finestra.avviso.dettaglio : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 13
+                    color: Ink.ink2
+                }
+            }
         }
         TextField {
             id: campo

@@ -60,6 +60,7 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor approfondimentoFondo READ approfondimentoFondo CONSTANT)
     // The onboarding: the click target's line and glow, the key caps' shadow.
     Q_PROPERTY(QColor glow READ glow CONSTANT)
+    Q_PROPERTY(QColor glowText READ glowText NOTIFY changed)
     Q_PROPERTY(QColor capShadow READ capShadow CONSTANT)
     // The controls' palette roles.
     Q_PROPERTY(QColor controlBase READ controlBase NOTIFY changed)
@@ -147,6 +148,8 @@ public:
     static QColor orange() { return hex(0xD9620F); } // the alpha badge and mark
     static QColor orangeFill() { return QColor::fromRgbF(0.94f, 0.47f, 0.12f, 0.14f); }
     static QColor glow() { return hex(0x59C7FF); }
+    // Text in the glow's hue: the glow itself does not read on a light ground, its dark variant does.
+    QColor glowText() const { return dyn(0x0B5F91, 0x59C7FF, m_scuro); }
     static QColor capShadow() { return QColor::fromRgbF(0, 0, 0, 0.18f); }
 
     // The lesson board.
@@ -165,7 +168,9 @@ public:
 
     QColor controlBase() const { return dyn(0xFFFFFF, 0x141C2B, m_scuro); }
     QColor controlButton() const { return dyn(0xE6ECF4, 0x2A3347, m_scuro); }
-    QColor controlLight() const { return dyn(0xFFFFFF, 0x333D52, m_scuro); }
+    // The ground of a list's or menu's highlighted entry (and of a pressed handle): a tint of the accent
+    // that stands out from the list and under which `ink` reads in both appearances.
+    QColor controlLight() const { return dyn(0xD4E4FB, 0x2F4A75, m_scuro); }
     QColor controlMid() const { return dyn(0xC8D0DC, 0x3A4459, m_scuro); }
     QColor controlDark() const { return dyn(0x9AA4B2, 0x0E1420, m_scuro); }
     QColor controlToolTip() const { return dyn(0xFFFFFF, 0x2A3347, m_scuro); }

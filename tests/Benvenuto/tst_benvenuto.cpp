@@ -223,6 +223,54 @@ private slots:
         QVERIFY(visto());
         QTRY_VERIFY(!window); // released, so the next opening starts afresh
     }
+
+    // The card is as tall as the page it shows (pages one and three are shorter than two) and follows a
+    // page change; the old page leaves to the left as it fades while the new one comes in from the right.
+    void cardFollowsItsPage() {
+        if (QGuiApplication::platformName() != u"xcb") QSKIP("needs an X server");
+        BenvenutoFinestra::shared().mostra();
+        QQuickWindow *w = BenvenutoFinestra::shared().finestra();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        BenvenutoStato *s = stato();
+        auto *carta = w->findChild<QQuickItem *>("carta");
+        QList<QQuickItem *> pagine;
+        for (const char *name : {"pagina0", "pagina1", "pagina2"})
+            pagine << w->findChild<QQuickItem *>(name);
+        QVERIFY(s && carta && !pagine.contains(nullptr));
+        // Around the page: the card's padding, the dots and the buttons, the same on every page.
+        const auto resto = [&](int pagina) { return carta->height() - pagine[pagina]->implicitHeight(); };
+        QTRY_VERIFY_WITH_TIMEOUT(w->property("mosaico").toDouble() == 1, 15000);
+        const double restoPrimo = resto(0);
+        QList<double> alte;
+        for (int pagina = 0; pagina < 3; ++pagina) {
+            if (pagina > 0) {
+                QQuickItem *vecchia = pagine[pagina - 1], *nuova = pagine[pagina];
+                // Where the new page is at each step, and whether the old one is still on show then.
+                QList<double> xNuova;
+                QList<bool> vecchiaInVista;
+                const auto passo = connect(nuova, &QQuickItem::xChanged, this, [&] {
+                    xNuova << nuova->x();
+                    vecchiaInVista << (vecchia->isVisible() && vecchia->opacity() > 0);
+                });
+                s->avanti();
+                QTRY_VERIFY_WITH_TIMEOUT(!vecchia->isVisible(), 15000);
+                QTRY_COMPARE_WITH_TIMEOUT(nuova->x(), 0.0, 15000);
+                disconnect(passo);
+                QCOMPARE(vecchia->x(), -30.0);
+                QVERIFY(xNuova.size() >= 2);
+                QCOMPARE(xNuova.first(), 30.0); // from the right
+                QVERIFY(vecchiaInVista.first()); // while the old one is still going
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(pagine[pagina]->opacity(), 1.0, 15000);
+            QCOMPARE(pagine[pagina]->x(), 0.0);
+            QTRY_COMPARE_WITH_TIMEOUT(resto(pagina), restoPrimo, 15000);
+            alte << carta->height();
+        }
+        QVERIFY2(alte[0] < alte[1] - 20 && alte[2] < alte[1] - 20,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(alte[0]).arg(alte[1]).arg(alte[2])));
+        BenvenutoFinestra::shared().chiudi();
+    }
 };
 
 QTEST_MAIN(TstBenvenuto)

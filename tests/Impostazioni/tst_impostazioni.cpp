@@ -1,6 +1,8 @@
 // The settings window's tab: "impostazioni-scheda", "generale" while it is absent or not a text; the
-// window's tabs follow it and write it.
+// window's tabs follow it and write it. And what its tabs show: the recorder, the usage, a row's label
+// kept whole while recording, and a picker's highlighted entry readable in both appearances.
 #include "Chat/Chat.h"
+#include "Chat/L.h"
 #include "Core/Defaults.h"
 #include "Core/QmlModule.h"
 #include "FakeServer.h"
@@ -8,6 +10,7 @@
 #include "Impostazioni/RegistraTasti.h"
 #include "Impostazioni/Scorciatoia.h"
 #include "Impostazioni/Utilizzo.h"
+#include "Kit/Ink.h"
 #include "StandinFixture.h"
 
 #include <QKeyEvent>
@@ -17,7 +20,11 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+#include <cmath>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
@@ -33,12 +40,41 @@ bool press(QWindow &window, int key, Qt::KeyboardModifiers modifiers, quint32 co
 
 constexpr quint32 codiceK = 45;
 
+// Every item under `root` in the visual tree (a list's delegates have no QObject parent).
+QList<QQuickItem *> discendenti(QQuickItem *root) {
+    QList<QQuickItem *> out;
+    for (QQuickItem *child : root->childItems())
+        out << child << discendenti(child);
+    return out;
+}
+
+// WCAG's contrast ratio of two opaque colours: 1 (the same) to 21 (black on white).
+double contrasto(const QColor &a, const QColor &b) {
+    const auto luce = [](const QColor &c) {
+        const auto canale = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * canale(c.redF()) + 0.7152 * canale(c.greenF()) + 0.0722 * canale(c.blueF());
+    };
+    const double la = luce(a), lb = luce(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
 
 class TstImpostazioni : public QObject {
     Q_OBJECT
 
     FakeServer server;
+
+    // The settings window shown on `scheda`.
+    static std::unique_ptr<QQuickWindow> apri(QQmlEngine &engine, const char *scheda) {
+        QQmlComponent component(&engine, qmlFile("Impostazioni/ImpostazioniWindow.qml"));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        Impostazioni::shared().setScheda(QString::fromLatin1(scheda));
+        if (window) window->show();
+        return window;
+    }
 
 private slots:
     void initTestCase() {
@@ -182,13 +218,9 @@ private slots:
     // Choosing a language redraws every window in it.
     void languageRedrawsEveryWindow() {
         QQmlEngine engine;
-        QQmlComponent component(&engine, qmlFile("Impostazioni/ImpostazioniWindow.qml"));
-        std::unique_ptr<QObject> object(component.create());
-        auto *window = qobject_cast<QQuickWindow *>(object.get());
-        QVERIFY(window);
-        Impostazioni::shared().setScheda("generale");
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        std::unique_ptr<QQuickWindow> object = apri(engine, "generale");
+        QQuickWindow *window = object.get();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->title(), QString("Settings"));
         QQuickWindow blank; // nothing in it reads the language
         blank.show();
@@ -201,6 +233,86 @@ private slots:
         QCOMPARE(window->title(), QString("Impostazioni"));
         QVERIFY(frames.wait(10000));
         Defaults::shared().set("lingua", "en");
+    }
+
+    // While a shortcut is recorded its button's longer text takes room from the row's label, which still
+    // shows whole, in both languages.
+    void recordingKeepsTheLabelWhole_data() {
+        QTest::addColumn<QString>("lingua");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Italian") << "it";
+    }
+    void recordingKeepsTheLabelWhole() {
+        QFETCH(QString, lingua);
+        Defaults::shared().set("lingua", lingua);
+        QQmlEngine engine;
+        std::unique_ptr<QQuickWindow> object = apri(engine, "tasti");
+        QQuickWindow *window = object.get();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        auto *riga = window->findChild<QQuickItem *>("rigaScorciatoia");
+        auto *tasto = window->findChild<QQuickItem *>("scorciatoia");
+        QVERIFY(riga && tasto);
+        QQuickItem *etichetta = riga->childItems().value(0);
+        QVERIFY(etichetta && etichetta->property("text").toString() == L::openHelper());
+        QMetaObject::invokeMethod(tasto, "clicked");
+        QCOMPARE(tasto->property("text").toString(), L::pressNew());
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        QVERIFY(!etichetta->property("truncated").toBool());
+        QVERIFY(etichetta->height() >= etichetta->property("contentHeight").toDouble());
+        const QRectF bottone = tasto->mapRectToScene(QRectF(0, 0, tasto->width(), tasto->height()));
+        QVERIFY(bottone.right() <= window->width());
+        QMetaObject::invokeMethod(tasto, "clicked");
+        Defaults::shared().set("lingua", "en");
+    }
+
+    // An open picker's highlighted entry (the current one when it opens, then the one under the
+    // pointer) reads: its text against its ground, and its ground stands out from the list's.
+    void pickerHighlightReads_data() {
+        QTest::addColumn<bool>("scuro");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void pickerHighlightReads() {
+        QFETCH(bool, scuro);
+        Ink::shared().setScuro(scuro);
+        QQmlEngine engine;
+        std::unique_ptr<QQuickWindow> object = apri(engine, "generale");
+        QQuickWindow *window = object.get();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        auto *picker = window->findChild<QQuickItem *>("aspetto");
+        QVERIFY(picker);
+        auto *popup = picker->property("popup").value<QObject *>();
+        QVERIFY(popup);
+        QMetaObject::invokeMethod(popup, "open");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto *lista = popup->property("contentItem").value<QQuickItem *>();
+        auto *fondoLista = popup->property("background").value<QQuickItem *>();
+        QVERIFY(lista && fondoLista);
+        QCOMPARE(picker->property("highlightedIndex").toInt(), picker->property("currentIndex").toInt());
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) QMetaObject::invokeMethod(picker, "incrementCurrentIndex"); // as a key or the pointer
+            const int acceso = picker->property("highlightedIndex").toInt();
+            QCOMPARE(acceso, i);
+            // The one highlighted entry, the delegates standing one under the other.
+            QList<QQuickItem *> accese;
+            for (QQuickItem *v : discendenti(lista))
+                if (v->property("highlighted").toBool()) accese << v;
+            QCOMPARE(accese.size(), 1);
+            QQuickItem *voce = accese.first();
+            QCOMPARE(qRound(voce->y() / voce->height()), acceso);
+            auto *testo = voce->property("contentItem").value<QQuickItem *>();
+            auto *fondo = voce->property("background").value<QQuickItem *>();
+            QVERIFY(testo && fondo && fondo->isVisible());
+            const QColor inchiostro = testo->property("color").value<QColor>();
+            const QColor terra = fondo->property("color").value<QColor>();
+            const QColor terraLista = fondoLista->property("color").value<QColor>();
+            QVERIFY2(contrasto(inchiostro, terra) >= 4.5,
+                     qPrintable(QStringLiteral("%1 on %2: %3").arg(inchiostro.name(), terra.name())
+                                    .arg(contrasto(inchiostro, terra))));
+            QVERIFY2(contrasto(terra, terraLista) >= 1.15,
+                     qPrintable(QStringLiteral("%1 on the list's %2").arg(terra.name(), terraLista.name())));
+        }
+        Ink::shared().setScuro(false);
     }
 };
 

@@ -3,8 +3,11 @@
 // 500, success only on 200, and a server that never answers.
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
+#include "Core/QmlModule.h"
 #include "FakeServer.h"
+#include "Impostazioni/Impostazioni.h"
 #include "Impostazioni/Segnalazione.h"
+#include "Kit/Ink.h"
 #include "StandinFixture.h"
 
 #include <QCoro/QCoroTask>
@@ -13,9 +16,16 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+#include <string_view>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
@@ -175,6 +185,50 @@ private slots:
         form.setTesto("it froze");
         QVERIFY(send(form));
         QCOMPARE(form.stato(), QString("It didn't go through, try again in a moment."));
+    }
+
+    // The form in the settings window: an editor at least 140 points high, Send filled with the accent,
+    // and Return sends from anywhere but the editor, where it starts a new line.
+    void formInTheWindow() {
+        QQmlEngine engine;
+        QQmlComponent component(&engine, qmlFile("Impostazioni/ImpostazioniWindow.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        Impostazioni::shared().setScheda("bug");
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 15000);
+        auto *riquadro = window->findChild<QQuickItem *>("riquadro");
+        auto *editor = window->findChild<QQuickItem *>("testo");
+        auto *manda = window->findChild<QQuickItem *>("manda");
+        auto *foto = window->findChild<QQuickItem *>("foto");
+        QVERIFY(riquadro && editor && manda && foto);
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        QVERIFY2(riquadro->height() >= 140, qPrintable(QString::number(riquadro->height())));
+        QVERIFY(riquadro->mapRectToScene({0, 0, riquadro->width(), riquadro->height()}).bottom() <
+                manda->mapRectToScene({0, 0, manda->width(), manda->height()}).top());
+        QVERIFY(manda->mapRectToScene({0, 0, manda->width(), manda->height()}).bottom() <= window->height());
+
+        editor->forceActiveFocus();
+        for (const char c : std::string_view("it froze"))
+            QTest::keyClick(window, c);
+        QVERIFY(manda->isEnabled());
+        auto *fondo = manda->property("background").value<QQuickItem *>();
+        QCOMPARE(fondo->property("color").value<QColor>(), Ink::shared().blue());
+
+        const qsizetype before = reports().size();
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(editor->property("text").toString(), QString("it froze\n"));
+        QTest::qWait(200);
+        QCOMPARE(reports().size(), before);
+
+        foto->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(reports().size(), before + 1, 30000);
+        QCOMPARE(reports().last().value("testo").toString(), QString("it froze\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor->property("text").toString(), QString(), 15000);
     }
 
     // The stand-in refuses what is not a report and keeps nothing of it.
