@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
 import Lumetto
 
 // The conversation: a lazy list over the thread model's entries in a centred column, scrolled to the
@@ -8,6 +9,8 @@ ListView {
     id: thread
     objectName: "thread"
     signal say(string text)
+    // Keys typed while a message's text had the focus, for the compose field.
+    signal typeOn(string text)
     readonly property real column: Math.min(620, width - 40)
     property bool glideToEnd: false
 
@@ -24,20 +27,54 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: 600
+    // No current row: the view would keep it alive off screen, frozen wherever a jump to the end cut its
+    // add transition short (invisible at the top of a long conversation).
+    currentIndex: -1
     ScrollBar.vertical: ScrollBar {}
     delegate: Riga {}
-    // Every change of the rows moves on one spring: a new row grows from its bottom corner and fades in, a
-    // removed one fades out, and the rows around them slide to their places. A row whose content changes in
-    // place (an echo confirmed) is no insertion, so nothing replays.
+    // Every change of the rows moves on one spring: a new row grows from its bottom corner, rises 6 points
+    // and fades in, a removed one fades out, and the rows around them slide to their places. A row whose
+    // content changes in place (an echo confirmed) is no insertion, so nothing replays.
     add: Transition {
         Molla { property: "opacity"; from: 0; to: 1; risposta: 0.3; smorzamento: 0.75 }
         Molla { property: "scale"; from: 0.97; to: 1; risposta: 0.3; smorzamento: 0.75 }
+        Molla { property: "rise"; from: 6; to: 0; risposta: 0.3; smorzamento: 0.75 }
     }
     remove: Transition {
         Molla { property: "opacity"; to: 0; risposta: 0.3; smorzamento: 0.75 }
     }
     displaced: Transition {
         Molla { property: "y"; risposta: 0.3; smorzamento: 0.75 }
+    }
+
+    // Rows fade out towards the top edge, over its top 4 %.
+    layer.enabled: true
+    layer.effect: OpacityMask {
+        maskSource: fade
+    }
+    Item {
+        id: fade
+        width: thread.width
+        height: thread.height
+        visible: false
+        layer.enabled: true
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 0.04; color: Ink.onAccent }
+            }
+        }
+    }
+
+    // A view that was at its end stays there when it gets shorter (the quota line or the reply banner
+    // coming under it), so its last row is never left cut off below.
+    property real lastHeight: 0
+    onHeightChanged: {
+        const wasAtEnd = contentY + lastHeight >= originY + contentHeight + bottomMargin - 1
+        lastHeight = height
+        if (wasAtEnd && !glide.running)
+            thread.positionViewAtEnd()
     }
 
     // Scrolls once the new rows have their heights.
