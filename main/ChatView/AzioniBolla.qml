@@ -43,8 +43,8 @@ Item {
         anchors.verticalCenter: holder.verticalCenter
         x: azioni.mine ? holder.x - 2 - width : holder.x + holder.width + 2
         // Greetings and echoes have no actions yet: the place stays, the buttons do not show.
-        opacity: hover.hovered && azioni.entry.actions ? 1 : 0
-        enabled: hover.hovered && azioni.entry.actions
+        opacity: tasti.enabled ? 1 : 0
+        enabled: hover.hovered && azioni.entry.actions === true
         Behavior on opacity {
             NumberAnimation {
                 duration: 150

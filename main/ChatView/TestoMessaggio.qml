@@ -19,9 +19,12 @@ TextEdit {
     font.pixelSize: 15
     selectionColor: Ink.fade(testo.linkColor, 0.35)
     selectedTextColor: testo.color
+    text: testo.html(testo.markup, testo.linkColor)
     // Spaces as sent, lines 1.1 apart, links in the bubble's tint.
-    text: "<div style=\"white-space: pre-wrap; line-height: 110%\">"
-          + testo.markup.replace(/<a href=/g, "<a style=\"color: " + testo.linkColor + "\" href=") + "</div>"
+    function html(markup, link) {
+        return "<div style=\"white-space: pre-wrap; line-height: 110%\">"
+               + markup.replace(/<a href=/g, "<a style=\"color: " + link + "\" href=") + "</div>"
+    }
     onLinkActivated: (link) => {
         if (Collegamenti.apribile(link))
             Qt.openUrlExternally(link)

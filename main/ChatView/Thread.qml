@@ -71,7 +71,7 @@ ListView {
     // coming under it), so its last row is never left cut off below.
     property real lastHeight: 0
     onHeightChanged: {
-        const wasAtEnd = contentY + lastHeight >= originY + contentHeight + bottomMargin - 1
+        const wasAtEnd = contentY + lastHeight >= originY + contentHeight - 1
         lastHeight = height
         if (wasAtEnd && !glide.running)
             thread.positionViewAtEnd()

@@ -16,7 +16,8 @@
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QWheelEvent>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
@@ -43,9 +44,10 @@ QByteArray longConversation() {
     return QJsonDocument(QJsonObject{{"items", items}}).toJson(QJsonDocument::Compact);
 }
 
+// Wholly inside the area, give or take rounding.
 bool inside(const QQuickItem *item, const QRectF &area) {
     const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    return area.contains(r);
+    return area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r);
 }
 
 } // namespace
@@ -88,10 +90,39 @@ class TstChatNarrowE2e : public QObject {
                 return *it;
         return nullptr;
     }
-    void wheel(QPointF at, QPoint delta) {
-        QWheelEvent event(at, window->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(window, &event);
+    // The thread shows its last row whole (the view's end leaves its bottom margin out).
+    bool atEnd() const {
+        QQuickItem *t = thread();
+        return t->property("contentY").toReal() + t->height() >=
+               t->property("originY").toReal() + t->property("contentHeight").toReal() - 1;
+    }
+    // Scrolls down with the wheel, as the user does to see what came in under the last row.
+    bool wheelToEnd() {
+        return QTest::qWaitFor(
+            [&] {
+                if (atEnd()) return true;
+                wheel(threadRect().center(), Notch::Down);
+                return false;
+            },
+            10000);
+    }
+    // Every item in the visual tree under `root` whose type name holds `type`.
+    static QList<QQuickItem *> ofType(QQuickItem *root, const char *type) {
+        QList<QQuickItem *> out;
+        for (QQuickItem *child : root->childItems()) {
+            if (QByteArray(child->metaObject()->className()).contains(type)) out << child;
+            out << ofType(child, type);
+        }
+        return out;
+    }
+    // A real wheel notch through the X server at `at` (window coordinates): up, down, left or right.
+    enum class Notch { Up = 4, Down = 5, Left = 6, Right = 7 };
+    void wheel(QPointF at, Notch notch) const {
+        const QPoint global = window->mapToGlobal(at.toPoint());
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                           QStringLiteral("click"), QString::number(int(notch))});
+        QTest::qWait(30);
     }
     // Scrolls the thread with the wheel until the bubble whose text starts so lies wholly in view.
     QQuickItem *scrollTo(const QString &start) {
@@ -103,7 +134,7 @@ class TstChatNarrowE2e : public QObject {
                     if (b->property("entry").value<QObject *>()->property("text").toString().startsWith(start) &&
                         inside(b, threadRect()) && !thread()->property("moving").toBool())
                         found = b;
-                if (!found && !thread()->property("moving").toBool()) wheel(threadRect().center(), QPoint(0, 40));
+                if (!found && !thread()->property("moving").toBool()) wheel(threadRect().center(), Notch::Up);
                 return found != nullptr;
             },
             15000);
@@ -138,6 +169,12 @@ class TstChatNarrowE2e : public QObject {
         QTest::keyClick(window, Qt::Key_Return);
         return true;
     }
+    static QStringList notices() {
+        QStringList out;
+        for (const Row &row : Chat::shared().rows())
+            if (const Notice *notice = row.asNotice()) out << notice->text;
+        return out;
+    }
     // The main chat, loaded, with no deep dive open.
     [[nodiscard]] bool backToMain() const {
         if (!Chat::shared().c()) return true;
@@ -153,13 +190,11 @@ class TstChatNarrowE2e : public QObject {
         QVERIFY(Chat::shared().branch().has_value());
         QCOMPARE(Chat::shared().branch()->at, at);
         QTRY_VERIFY(shown(window->findChild<QQuickItem *>("deepBanner")));
-        for (const Row &row : Chat::shared().rows())
-            QVERIFY2(!row.asNotice(), qPrintable(row.asNotice()->text));
+        QCOMPARE(notices(), QStringList());
         QVERIFY(typeAndReturn(QStringLiteral("why is that")));
         QVERIFY(answered("why is that"));
         QCOMPARE(Chat::shared().c(), QString::number(at));
-        for (const Row &row : Chat::shared().rows())
-            QVERIFY2(!row.asNotice(), qPrintable(row.asNotice()->text));
+        QCOMPARE(notices(), QStringList());
         QVERIFY(backToMain());
     }
 private slots:
@@ -170,18 +205,31 @@ private slots:
         window = mainWindow.window;
         QTRY_COMPARE(window->width(), 380);
     }
-    void init() { failOnUnexpectedWarnings(); }
+    // Any warning fails, but the item views' note when a row it was making ahead of the scroll has left
+    // the model (a deep dive replaces the thread while the rows around the view are still being made).
+    void init() {
+        QTest::failOnWarning(QRegularExpression(
+            QStringLiteral("^(?!.*(is neither a QObject, nor default- and copy-constructible"
+                           "|No suitable graphics backend found"
+                           "|WebEngineContext used before QtWebEngineCore::initialize"
+                           "|DelegateModel::cancel: index out range)).*$"),
+            QRegularExpression::DotMatchesEverythingOption));
+    }
     void cleanupTestCase() { mainWindow.close(); }
 
     // Scrolled to the top with the wheel, the first row of the loaded conversation (its day) shows.
     void firstRowShowsAtTheTop() {
         QCOMPARE(Chat::shared().items().size(), 60);
-        QVERIFY(QTest::qWaitFor([this] { return thread()->property("atYEnd").toBool(); }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return atEnd(); }, 5000));
         const QPointF middle = threadRect().center();
         QVERIFY(QTest::qWaitFor(
             [&] {
-                wheel(middle, QPoint(0, 360));
-                return thread()->property("atYBeginning").toBool();
+                QQuickItem *t = thread();
+                if (t->property("contentY").toReal() <=
+                    t->property("originY").toReal() - t->property("topMargin").toReal() + 1)
+                    return true;
+                wheel(middle, Notch::Up);
+                return false;
             },
             15000));
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -228,7 +276,7 @@ private slots:
         QTRY_VERIFY(Chat::shared().replyTo().has_value());
         QTRY_VERIFY(shown(window->findChild<QQuickItem *>("replyBanner")));
         // The thread got shorter under its last row, which stays whole in view.
-        QTRY_VERIFY_WITH_TIMEOUT(thread()->property("atYEnd").toBool(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(atEnd(), 5000);
         Chat::shared().setReplyTo(std::nullopt);
     }
 
@@ -251,8 +299,10 @@ private slots:
             QVERIFY(answered("tell me about stars"));
             QTRY_VERIFY_WITH_TIMEOUT(!shownNamed(thread(), "deepChip").isEmpty(), 10000);
             at = Chat::shared().items().last().at;
+            // The offer came after the answer, under it: the user scrolls down to it.
+            QVERIFY(wheelToEnd());
             QQuickItem *chip = shownNamed(thread(), "deepChip").first();
-            QVERIFY(inside(chip, windowRect()));
+            QVERIFY(inside(chip, threadRect()));
             click(chip);
         } else {
             // A different answer each time, none with a deep dive yet, so each opening makes its own.
@@ -273,10 +323,8 @@ private slots:
                 QTest::mouseClick(window, Qt::RightButton, {}, bubble->mapToScene({20, 10}).toPoint());
                 QQuickItem *entry = nullptr;
                 QTRY_VERIFY([&] {
-                    for (QQuickItem *i : window->contentItem()->findChildren<QQuickItem *>())
-                        if (QByteArray(i->metaObject()->className()).contains("MenuItem") && shown(i) &&
-                            i->property("text").toString() == L::deep())
-                            entry = i;
+                    for (QQuickItem *i : ofType(window->contentItem(), "MenuItem"))
+                        if (shown(i) && i->property("text").toString() == L::deep()) entry = i;
                     return entry != nullptr;
                 }());
                 QVERIFY(inside(entry, windowRect()));
@@ -312,18 +360,19 @@ private slots:
         QVERIFY(answered("help me decide something"));
         QList<QQuickItem *> chips;
         QTRY_VERIFY_WITH_TIMEOUT((chips = shownNamed(thread(), "chip")).size() == 3, 10000);
+        QVERIFY(wheelToEnd());
         std::sort(chips.begin(), chips.end(),
                   [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).x() < b->mapToScene({}).x(); });
         QQuickItem *chip = chips.at(index);
         QQuickItem *row = chip->parentItem()->parentItem()->parentItem(); // the row, its content, the flickable
         QVERIFY(row && row->objectName() == u"filaChip");
         const auto rowRect = [row] { return row->mapRectToScene(QRectF(0, 0, row->width(), row->height())); };
-        QVERIFY(inside(row, windowRect()));
+        QVERIFY(inside(row, threadRect()));
         // Sideways with the wheel, as far as it takes for the chip to be whole in its row.
         QVERIFY(QTest::qWaitFor(
             [&] {
                 if (inside(chip, rowRect()) && !row->property("moving").toBool()) return true;
-                wheel(rowRect().center(), QPoint(-120, 0));
+                wheel(rowRect().center(), Notch::Right);
                 return false;
             },
             10000));

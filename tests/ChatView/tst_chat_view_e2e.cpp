@@ -124,6 +124,19 @@ private slots:
         QVERIFY(!shown(window->findChild<QQuickItem *>("replyBanner")));
         QTRY_VERIFY(!shownNamed("quote").isEmpty());
     }
+
+    // A send that fails (the server gone) puts the text back with the cursor at its end, so typing goes on
+    // where it stopped. Last: the server comes back only for the end.
+    void failedSendPutsTheCursorAtTheEnd() {
+        standin.kill();
+        QVERIFY(typeAndReturn(QStringLiteral("lost words")));
+        QQuickItem *field = window->findChild<QQuickItem *>("field");
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), u"lost words", 20000);
+        QCOMPARE(field->property("cursorPosition").toInt(), field->property("length").toInt());
+        QTest::keyClick(window, '!');
+        QCOMPARE(field->property("text").toString(), u"lost words!");
+        QVERIFY(standin.restart());
+    }
 };
 
 LUMETTO_WEB_TEST_MAIN(TstChatViewE2e)
