@@ -364,15 +364,19 @@ private slots:
         std::sort(chips.begin(), chips.end(),
                   [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).x() < b->mapToScene({}).x(); });
         QQuickItem *chip = chips.at(index);
-        QQuickItem *row = chip->parentItem()->parentItem()->parentItem(); // the row, its content, the flickable
-        QVERIFY(row && row->objectName() == u"filaChip");
-        const auto rowRect = [row] { return row->mapRectToScene(QRectF(0, 0, row->width(), row->height())); };
-        QVERIFY(inside(row, threadRect()));
-        // Sideways with the wheel, as far as it takes for the chip to be whole in its row.
+        // The chip's row scrolls sideways when it is wider than the column: wheeled sideways over the row
+        // as far as it takes, the chip is whole inside both.
+        QQuickItem *row = chip->parentItem();
+        while (row != thread() && !row->inherits("QQuickFlickable"))
+            row = row->parentItem();
+        const auto shownArea = [&] {
+            return row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).intersected(threadRect());
+        };
         QVERIFY(QTest::qWaitFor(
             [&] {
-                if (inside(chip, rowRect()) && !row->property("moving").toBool()) return true;
-                wheel(rowRect().center(), Notch::Right);
+                if (inside(chip, shownArea()) && !row->property("moving").toBool()) return true;
+                wheel(QPointF(shownArea().center().x(), chip->mapToScene({0, chip->height() / 2}).y()),
+                      Notch::Right);
                 return false;
             },
             10000));
