@@ -181,16 +181,17 @@ int againstStandin(const QDir &out) {
     attendi("the conversation", [&] { return chat.loaded() && chat.items().size() == 4; });
     scrivi(QStringLiteral("help me decide something"));
     ogniAspetto(QStringLiteral("chips"));
-    // The pointer over the assistant's answer before the question: its hover buttons.
-    ogniAspetto(QStringLiteral("hover"), [&] {
-        QList<QQuickItem *> bubbles = ViewTest::named(item("thread"), QStringLiteral("bubble"));
-        for (QQuickItem *b : bubbles)
-            if (ViewTest::shown(b) && !b->property("mine").toBool() &&
-                b->property("entry").value<QObject *>()->property("actions").toBool()) {
-                QTest::mouseMove(window, b->mapToScene({b->width() / 3, b->height() / 2}).toPoint());
-                break;
-            }
-    });
+    // The pointer over the question, then over the user's message above it: their hover buttons.
+    for (const bool mine : {false, true})
+        ogniAspetto(mine ? QStringLiteral("hover-own") : QStringLiteral("hover"), [&, mine] {
+            QQuickItem *over = nullptr;
+            for (QQuickItem *b : ViewTest::named(item("thread"), QStringLiteral("bubble")))
+                if (ViewTest::shown(b) && b->property("mine").toBool() == mine &&
+                    b->property("entry").value<QObject *>()->property("actions").toBool() &&
+                    (!over || b->mapToScene({}).y() > over->mapToScene({}).y()))
+                    over = b;
+            if (over) QTest::mouseMove(window, over->mapToScene({over->width() / 2, over->height() / 2}).toPoint());
+        });
     QTest::mouseMove(window, QPoint(2, 2));
     // The deep dive of the first answer, opened as its magnifier does, and a message answered there.
     const qint64 first = chat.items().at(1).at;

@@ -30,7 +30,9 @@ ListView {
     // No current row: the view would keep it alive off screen, frozen wherever a jump to the end cut its
     // add transition short (invisible at the top of a long conversation).
     currentIndex: -1
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar {
+        onPressedChanged: if (!pressed) thread.pinned = thread.atEnd()
+    }
     delegate: Riga {}
     // Every change of the rows moves on one spring: a new row grows from its bottom corner, rises 6 points
     // and fades in, a removed one fades out, and the rows around them slide to their places. A row whose
@@ -67,15 +69,20 @@ ListView {
         }
     }
 
-    // A view that was at its end stays there when it gets shorter (the quota line or the reply banner
-    // coming under it), so its last row is never left cut off below.
-    property real lastHeight: 0
-    onHeightChanged: {
-        const wasAtEnd = contentY + lastHeight >= originY + contentHeight - 1
-        lastHeight = height
-        if (wasAtEnd && !glide.running)
-            thread.positionViewAtEnd()
+    // A view left at its end stays there when its size changes (the quota line or the reply banner coming
+    // under it, the window resized), so its last row is never left cut off below. It scrolled there itself,
+    // or the user left it there.
+    property bool pinned: true
+    function atEnd() {
+        return contentY + height >= originY + contentHeight - 1
     }
+    function follow() {
+        if (pinned && !glide.running)
+            Qt.callLater(thread.positionViewAtEnd)
+    }
+    onMovementEnded: pinned = atEnd()
+    onHeightChanged: follow()
+    onWidthChanged: follow()
 
     // Scrolls once the new rows have their heights.
     Timer {
@@ -83,6 +90,7 @@ ListView {
         interval: 0
         onTriggered: {
             glide.stop()
+            thread.pinned = true
             if (!thread.glideToEnd) {
                 thread.positionViewAtEnd()
                 return

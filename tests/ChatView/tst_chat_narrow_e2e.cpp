@@ -127,7 +127,7 @@ class TstChatNarrowE2e : public QObject {
     // Scrolls the thread with the wheel until the bubble whose text starts so lies wholly in view.
     QQuickItem *scrollTo(const QString &start) {
         QQuickItem *found = nullptr;
-        QMetaObject::invokeMethod(thread(), "positionViewAtEnd");
+        wheelToEnd();
         QTest::qWaitFor(
             [&] {
                 for (QQuickItem *b : bubbles())
@@ -254,7 +254,7 @@ private slots:
         QFETCH(bool, mine);
         QVERIFY(backToMain());
         Chat::shared().setReplyTo(std::nullopt);
-        QMetaObject::invokeMethod(thread(), "positionViewAtEnd");
+        wheelToEnd();
         QQuickItem *bubble = nullptr;
         QTRY_VERIFY((bubble = visibleBubble(mine)));
         hover(bubble);
