@@ -3,6 +3,7 @@
 // the top, the hover buttons of both senders lie inside the window, every deep-dive entry point (the
 // offer chip, the magnifier, the menu and the reply banner) opens the message's deep dive where a send
 // gets its answer, and every chip of a three-chip question can be reached and tapped.
+#include "ChatE2e.h"
 #include "Chat/Chat.h"
 #include "Chat/L.h"
 #include "MainWindowTest.h"
@@ -23,6 +24,8 @@
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using namespace ViewTest;
+using ChatE2e::answered;
+using ChatE2e::confirmedMine;
 
 namespace {
 
@@ -145,30 +148,7 @@ class TstChatNarrowE2e : public QObject {
         QTest::mouseMove(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
 
-    static std::optional<Item> confirmedMine(const QString &text) {
-        for (const Item &i : Chat::shared().items())
-            if (i.mine() && !i.isLocal() && i.ev.text == text) return i;
-        return std::nullopt;
-    }
-    // The server has the message and the assistant has finished answering it.
-    static bool answered(const QString &text) {
-        return QTest::qWaitFor(
-            [&] {
-                const Chat &chat = Chat::shared();
-                return confirmedMine(text) && !chat.items().last().mine() && !chat.typing() &&
-                       chat.state() == u"idle";
-            },
-            20000);
-    }
-    [[nodiscard]] bool typeAndReturn(const QString &text) const {
-        QQuickItem *field = window->findChild<QQuickItem *>("field");
-        field->forceActiveFocus();
-        if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); }, 15000)) return false;
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
-        QTest::keyClick(window, Qt::Key_Return);
-        return true;
-    }
+    [[nodiscard]] bool typeAndReturn(const QString &text) const { return ChatE2e::typeAndReturn(window, text); }
     static QStringList notices() {
         QStringList out;
         for (const Row &row : Chat::shared().rows())
