@@ -1,8 +1,9 @@
 // The chat window at its smallest size (380 by 560) in the real main window, under a window manager,
 // against the real stand-in, with the mouse: a long conversation shows its first row once scrolled to
-// the top, the hover buttons of both senders lie inside the window, every deep-dive entry point (the
-// offer chip, the magnifier, the menu and the reply banner) opens the message's deep dive where a send
-// gets its answer, and every chip of a three-chip question can be reached and tapped.
+// the top, the hover buttons of both senders lie inside the window, a message's text can be selected
+// and copied, every deep-dive entry point (the offer chip, the magnifier, the menu and the reply
+// banner) opens the message's deep dive where a send gets its answer, and every chip of a three-chip
+// question can be reached and tapped.
 #include "ChatE2e.h"
 #include "Chat/Chat.h"
 #include "Chat/L.h"
@@ -12,7 +13,9 @@
 #include "WebTest.h"
 
 #include <QCoro/QCoroTask>
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -258,6 +261,32 @@ private slots:
         // The thread got shorter under its last row, which stays whole in view.
         QTRY_VERIFY_WITH_TIMEOUT(atEnd(), 5000);
         Chat::shared().setReplyTo(std::nullopt);
+    }
+
+    // A message's text is selected by dragging over it and copied with Ctrl+C through the system
+    // clipboard; a key typed then goes on in the compose field.
+    void textSelectsAndCopies() {
+        QVERIFY(backToMain());
+        QQuickItem *bubble = scrollTo(QStringLiteral("answer number 56,"));
+        QVERIFY(bubble);
+        QQuickItem *body = named(bubble, "body").value(0);
+        QVERIFY(body && shown(body));
+        const QPointF from = body->mapToScene({2, 8}), to = body->mapToScene({body->width() - 2, 8});
+        QTest::mousePress(window, Qt::LeftButton, {}, from.toPoint());
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(window, (from + (to - from) * step / 10).toPoint());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to.toPoint());
+        const QString selected = body->property("selectedText").toString();
+        QVERIFY2(selected.startsWith(u"answer number 56"), qPrintable(selected));
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), selected);
+
+        QTest::keyClick(window, 'k');
+        QQuickItem *field = window->findChild<QQuickItem *>("field");
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), u"k");
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QCOMPARE(field->property("text").toString(), QString());
     }
 
     // Each way into a message's deep dive opens it, made on first opening by the server.
