@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Lumetto
 
 // Chips side by side on one line that never wraps: as wide as the chips, and where its place is narrower
 // it scrolls sideways (dragged, with a sideways wheel or by its bar), so every chip can be reached whole.

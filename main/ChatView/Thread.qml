@@ -37,7 +37,10 @@ ListView {
     // Every change of the rows moves on one spring: a new row grows from its bottom corner, rises 6 points
     // and fades in, a removed one fades out, and the rows around them slide to their places. A row whose
     // content changes in place (an echo confirmed) is no insertion, so nothing replays.
-    add: Transition {
+    // Rows that a conversation brings as it opens are there already, not arriving: they come in at once.
+    add: Chat.loaded ? arrive : null
+    Transition {
+        id: arrive
         Molla { property: "opacity"; from: 0; to: 1; risposta: 0.3; smorzamento: 0.75 }
         Molla { property: "scale"; from: 0.97; to: 1; risposta: 0.3; smorzamento: 0.75 }
         Molla { property: "rise"; from: 6; to: 0; risposta: 0.3; smorzamento: 0.75 }
@@ -52,7 +55,7 @@ ListView {
     // Rows fade out towards the top edge, over its top 4 %.
     layer.enabled: true
     layer.effect: OpacityMask {
-        maskSource: fade
+        maskSource: fade // qmllint disable unqualified
     }
     Item {
         id: fade
@@ -78,7 +81,7 @@ ListView {
     }
     function follow() {
         if (pinned && !glide.running)
-            Qt.callLater(thread.positionViewAtEnd)
+            Qt.callLater(thread.positionViewAtEnd) // qmllint disable
     }
     onMovementEnded: pinned = atEnd()
     onHeightChanged: follow()
