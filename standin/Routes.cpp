@@ -38,7 +38,18 @@ std::optional<std::int64_t> digits(std::string_view s) {
     return n;
 }
 
-enum class Existing { Required, Any };
+// Whether the deep dive a request names must exist already: `Opens` makes it on first use from the
+// main-chat message it is about, as opening a deep dive does.
+enum class Existing { Required, Opens, Any };
+
+// A deep dive's title: the start of its message's name, else of its text.
+std::string titleOf(const Json &item) {
+    const Json *ev = field::object(item, "ev");
+    std::string said = ev ? field::string(*ev, "name").value_or("") : "";
+    if (text::trim(said).empty() && ev) said = field::string(*ev, "text").value_or("");
+    const std::string_view trimmed = text::trim(said);
+    return trimmed.empty() ? "…" : text::shorten(trimmed, 48);
+}
 
 // The request's conversation: the main chat without "c", else the deep dive whose digits "c" holds.
 // Anything else is answered with an error here and gives nothing.
@@ -50,9 +61,14 @@ std::optional<Selector> selector(const Request &req, Response &res, Store &store
         answer(res, 400, error("\"c\" must be the digits of a deep dive"));
         return std::nullopt;
     }
-    if (existing == Existing::Required && !store.branch(*at)) {
-        answer(res, 404, error("no such deep dive"));
-        return std::nullopt;
+    if (existing != Existing::Any && !store.branch(*at)) {
+        const std::optional<Json> message =
+            existing == Existing::Opens ? store.item(Selector{}, *at) : std::nullopt;
+        // Two requests of one opening may get here together: the second finds it made.
+        if (!message || (!store.openDeepDive(*at, titleOf(*message), store.epoch()) && !store.branch(*at))) {
+            answer(res, 404, error("no such deep dive"));
+            return std::nullopt;
+        }
     }
     return Selector{*at};
 }
@@ -178,7 +194,7 @@ void Routes::stop() {
 std::int64_t Routes::left() { return std::max<std::int64_t>(0, m_options.limit - m_store.usedToday()); }
 
 void Routes::state(const Request &req, Response &res) {
-    const std::optional<Selector> sel = selector(req, res, m_store, Existing::Required);
+    const std::optional<Selector> sel = selector(req, res, m_store, Existing::Opens);
     if (!sel) return;
     Json out = Json::object();
     out["items"] = m_store.items(*sel);
@@ -195,7 +211,7 @@ void Routes::state(const Request &req, Response &res) {
 }
 
 void Routes::events(const Request &req, Response &res) {
-    const std::optional<Selector> sel = selector(req, res, m_store, Existing::Required);
+    const std::optional<Selector> sel = selector(req, res, m_store, Existing::Opens);
     if (!sel) return;
     // Subscribed before the answer starts, so no event published from now on is missed.
     std::shared_ptr<Hub::Listener> listener = m_hub.subscribe(sel->key());
@@ -224,7 +240,7 @@ void Routes::events(const Request &req, Response &res) {
 void Routes::send(const Request &req, Response &res) {
     std::optional<Json> in = body(req, res);
     if (!in) return;
-    const std::optional<Selector> sel = selector(req, res, m_store, Existing::Required);
+    const std::optional<Selector> sel = selector(req, res, m_store, Existing::Opens);
     if (!sel) return;
 
     // The whole message is checked before any gate counts it.

@@ -252,8 +252,8 @@ Answer answer(const Message &message) {
             const std::string title = text::shorten(message.lastAnswer->text, 48);
             out.deepDive = Said{message.lastAnswer->at, title};
             out.messages.push_back(
-                bubble(it ? "ho aperto un approfondimento su “" + title + "”: lo trovi nella barra laterale."
-                          : "opened a deep dive on “" + title + "”: you'll find it in the sidebar."));
+                bubble(it ? "c'è un approfondimento su “" + title + "”: aprilo con “Approfondisci” su quella risposta."
+                          : "there's a deep dive on “" + title + "”: open it with “Go deeper” on that answer."));
         }
     } else if (starter != starters.end()) {
         const bool starterIt = said == starter->said.it;

@@ -1,13 +1,18 @@
 // Renders the chat window to PNG files with a thread that holds every kind of row: the greeting of an
 // empty chat, day labels, joined bubbles, a quote, a picture, document and file chips, a voice note, a
 // notice, quick replies, the rating row, the filler and the typing dots; light and dark, wide and at
-// the main window's minimum size, and a deep dive. Run under X through scripts/shots-chat-window.
+// the main window's minimum size, and a deep dive. With "standin" after the folder, the same window
+// against the real stand-in instead, driven with the mouse and the keyboard: a question's chips, the
+// hover buttons, a deep dive opened from a message and answered, in each look and in Italian. Run under
+// X through scripts/shots-chat-window.
 #include "App/LumettoApp.h"
 #include "Buddy/BuddyScheme.h"
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "FakeServer.h"
 #include "Scatti.h"
+#include "StandinFixture.h"
+#include "ViewTest.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -21,9 +26,11 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <cstdio>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
@@ -96,12 +103,117 @@ QByteArray thread() {
         .toJson(QJsonDocument::Compact);
 }
 
+// The real app against the real stand-in, in each look: what a user meets at the smallest size and wide.
+int againstStandin(const QDir &out) {
+    if (qEnvironmentVariableIsEmpty("LUMETTO_STANDIN")) qputenv("LUMETTO_STANDIN", LUMETTO_STANDIN);
+    Standin standin;
+    // A conversation of yesterday that one message of today continues: a link, a file the assistant
+    // offers and a document the user sent.
+    QJsonArray items;
+    items.append(message(at(1, 18, 0), "me", "can you explain photosynthesis?"));
+    items.append(message(at(1, 18, 1), "ai",
+                         "sure: plants turn light, water and CO2 into sugar and oxygen. the light part happens "
+                         "in the thylakoids. more at en.wikipedia.org/wiki/Photosynthesis"));
+    QJsonObject doc = message(at(1, 18, 2), "me", "here are my notes");
+    doc.insert("doc", QJsonObject{{"name", "biology chapter 4 with a rather long file name.pdf"},
+                                  {"kind", "PDF"},
+                                  {"pages", 12}});
+    items.append(doc);
+    QJsonObject file = message(at(1, 18, 3), "ai", "Light reactions: water is split, oxygen is released.", "file");
+    QJsonObject ev = file["ev"].toObject();
+    ev.insert("name", "summary.txt");
+    file.insert("ev", ev);
+    items.append(file);
+    standin.writeData(QStringLiteral("conversations/main.json"),
+                      QJsonDocument(QJsonObject{{"items", items}}).toJson(QJsonDocument::Compact));
+    if (!standin.start()) {
+        std::fprintf(stderr, "shots-chat-window: the stand-in did not start\n");
+        return 1;
+    }
+    qputenv("LUMETTO_SERVER", standin.base().toUtf8());
+    Scatti::impostazioni(true);
+    Defaults &d = Defaults::shared();
+
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = LumettoApp::shared().mostra(engine);
+    if (!window) return 1;
+    Chat &chat = Chat::shared();
+    LumettoApp::shared().lancia();
+    int failures = 0;
+    auto attendi = [&](const char *what, const std::function<bool()> &arrived) {
+        if (waitUntil(arrived, 30000)) return true;
+        std::fprintf(stderr, "shots-chat-window: gave up waiting for %s\n", what);
+        ++failures;
+        return false;
+    };
+    auto item = [&](const char *name) { return ViewTest::named(window->contentItem(), QString::fromLatin1(name)).value(0); };
+    auto scrivi = [&](const QString &text) {
+        QQuickItem *field = item("field");
+        if (!field) return ++failures, void();
+        field->forceActiveFocus();
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+        attendi("the answer", [&] {
+            const QList<Item> all = chat.items();
+            return !all.isEmpty() && !all.last().mine() && !all.last().isLocal() && !chat.typing() &&
+                   chat.state() == u"idle" && std::any_of(all.cbegin(), all.cend(), [&](const Item &i) {
+                       return i.mine() && !i.isLocal() && i.ev.text == text;
+                   });
+        });
+        wait(600);
+    };
+    // Each look at the smallest size and wide, light and dark, the thread at its end.
+    auto ogniAspetto = [&](const QString &name, const std::function<void()> &prima = {}) {
+        for (const QSize size : {QSize(380, 560), QSize(1400, 880)})
+            for (const bool scuro : {false, true}) {
+                window->resize(size);
+                d.set("aspetto", scuro ? "scuro" : "chiaro");
+                wait(400);
+                if (QQuickItem *thread = item("thread")) QMetaObject::invokeMethod(thread, "positionViewAtEnd");
+                if (prima) prima();
+                wait(900);
+                const QString file = QStringLiteral("standin-%1-%2-%3")
+                                         .arg(name, size.width() < 500 ? "min" : "wide", scuro ? "dark" : "light");
+                if (!Scatti::salva(window, out, file.toUtf8().constData())) ++failures;
+            }
+    };
+    attendi("the conversation", [&] { return chat.loaded() && chat.items().size() == 4; });
+    scrivi(QStringLiteral("help me decide something"));
+    ogniAspetto(QStringLiteral("chips"));
+    // The pointer over the question, then over the user's message above it: their hover buttons.
+    for (const bool mine : {false, true})
+        ogniAspetto(mine ? QStringLiteral("hover-own") : QStringLiteral("hover"), [&, mine] {
+            QQuickItem *over = nullptr;
+            for (QQuickItem *b : ViewTest::named(item("thread"), QStringLiteral("bubble")))
+                if (ViewTest::shown(b) && b->property("mine").toBool() == mine &&
+                    b->property("entry").value<QObject *>()->property("actions").toBool() &&
+                    (!over || b->mapToScene({}).y() > over->mapToScene({}).y()))
+                    over = b;
+            if (over) QTest::mouseMove(window, over->mapToScene({over->width() / 2, over->height() / 2}).toPoint());
+        });
+    QTest::mouseMove(window, QPoint(2, 2));
+    // The deep dive of the first answer, opened as its magnifier does, and a message answered there.
+    const qint64 first = chat.items().at(1).at;
+    chat.open(QString::number(first));
+    attendi("the deep dive", [&] { return chat.loaded() && chat.c() && chat.branch(); });
+    scrivi(QStringLiteral("why oxygen"));
+    ogniAspetto(QStringLiteral("deep-dive"));
+    d.set("lingua", "it");
+    window->resize(380, 560);
+    wait(900);
+    if (!Scatti::salva(window, out, "standin-deep-dive-min-light-it")) ++failures;
+    d.set("lingua", "en");
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     BuddyScheme::registerScheme();
     QGuiApplication app(argc, argv);
     const QDir out = Scatti::cartella(argc, argv);
+    if (argc > 2 && QByteArray(argv[2]) == "standin") return againstStandin(out);
 
     FakeServer server;
     server.setDefault("GET", "/api/state", {200, "{\"items\": []}"});

@@ -15,6 +15,9 @@ Item {
     property real contentHeight: 0
 
     readonly property bool mine: azioni.entry.mine
+    // The widest the content may be: 430, and never into the buttons' place beside it, which they keep
+    // while hidden so the bubble does not move when they appear.
+    readonly property real room: Math.min(430, azioni.width - tasti.width - 2)
     width: azioni.thread ? azioni.thread.column : 0
     implicitHeight: contentHeight
 
@@ -39,10 +42,9 @@ Item {
         objectName: "tasti"
         anchors.verticalCenter: holder.verticalCenter
         x: azioni.mine ? holder.x - 2 - width : holder.x + holder.width + 2
-        layoutDirection: azioni.mine ? Qt.RightToLeft : Qt.LeftToRight
-        visible: azioni.entry.actions
-        opacity: hover.hovered ? 1 : 0
-        enabled: hover.hovered
+        // Greetings and echoes have no actions yet: the place stays, the buttons do not show.
+        opacity: tasti.enabled ? 1 : 0
+        enabled: hover.hovered && azioni.entry.actions === true
         Behavior on opacity {
             NumberAnimation {
                 duration: 150

@@ -8,7 +8,7 @@ import Lumetto
 AzioniBolla {
     id: bubble
     objectName: "bubble"
-    readonly property real maxContent: Math.min(430, bubble.width) - 28
+    readonly property real maxContent: bubble.room - 28
     readonly property color foreground: bubble.mine ? Ink.onAccent : Ink.ink
     readonly property color tint: bubble.mine ? Ink.onAccent : Ink.blue
 
@@ -122,6 +122,7 @@ AzioniBolla {
         ChipRiga {
             id: doc
             objectName: "docChip"
+            room: bubble.maxContent
             visible: bubble.entry.doc !== undefined
             caption: bubble.entry.doc ?? ({})
             foreground: bubble.foreground
@@ -130,6 +131,7 @@ AzioniBolla {
         ChipRiga {
             id: file
             objectName: "fileChip"
+            room: bubble.maxContent
             visible: bubble.entry.file !== undefined
             caption: bubble.entry.file ?? ({})
             foreground: bubble.foreground
@@ -165,20 +167,22 @@ AzioniBolla {
             }
         }
 
-        TestoBolla {
+        TestoMessaggio {
             id: body
             objectName: "body"
             visible: bubble.entry.body
             width: bubble.maxContent
-            text: bubble.entry.text
+            markup: bubble.entry.text
             color: bubble.foreground
             linkColor: bubble.tint
+            onTyped: (text) => bubble.thread.typeOn(text)
         }
 
         // A text too long to show whole: the rest is read as a file.
         ChipRiga {
             id: whole
             objectName: "wholeChip"
+            room: bubble.maxContent
             visible: bubble.entry.whole !== undefined
             caption: bubble.entry.whole ?? ({})
             foreground: bubble.foreground

@@ -104,13 +104,18 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             onSay: (text) => screen.say(text)
+            // Typing goes on in the field also when a message's text had taken the focus.
+            onTypeOn: (text) => {
+                field.forceActiveFocus()
+                field.insert(field.cursorPosition, text)
+            }
         }
 
         // The compose area.
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.fillWidth: true
-            Layout.maximumWidth: 620 + 40
+            Layout.maximumWidth: 620
             Layout.topMargin: 8
             Layout.bottomMargin: 12
             Layout.leftMargin: 20
@@ -266,9 +271,12 @@ Item {
                             onTextChanged: screen.text = text
                             Connections {
                                 target: screen
+                                // A text put back after a failed send is taken up where it ends.
                                 function onTextChanged() {
-                                    if (field.text !== screen.text)
+                                    if (field.text !== screen.text) {
                                         field.text = screen.text
+                                        field.cursorPosition = field.length
+                                    }
                                 }
                             }
                             onAccepted: screen.submit()

@@ -8,6 +8,8 @@ Item {
     property var caption: ({})
     property color foreground: Ink.ink
     property bool clickable: false
+    // The widest the chip may be: a long name is cut to fit.
+    property real room: 348
     signal tap()
 
     implicitWidth: row.implicitWidth
@@ -21,7 +23,7 @@ Item {
             width: 38
             height: 38
             radius: 9
-            color: Ink.ink2
+            color: Ink.fileBox
             Text {
                 anchors.centerIn: parent
                 text: riga.caption.icon ?? ""
@@ -40,7 +42,7 @@ Item {
                 font.weight: Font.DemiBold
                 color: riga.foreground
                 elide: Text.ElideRight
-                width: Math.min(implicitWidth, 300)
+                width: Math.min(implicitWidth, riga.room - 48)
             }
             Text {
                 visible: text !== ""

@@ -1,15 +1,12 @@
 import QtQuick
 import Lumetto
 
-// A row of chips, one per option; a tap hands the option's text to `say`.
-Row {
+// A row of chips, one per option; a tap hands the option's text to `say`. Where the row is given less
+// width than its chips take, it scrolls sideways.
+FilaChip {
     id: chips
     property var options: []
     signal say(string text)
-
-    spacing: 6
-    topPadding: 2
-    bottomPadding: 2
 
     Repeater {
         model: chips.options

@@ -9,8 +9,10 @@ Item {
     readonly property var thread: ListView.view
 
     width: riga.thread ? riga.thread.width : 0
-    // New rows grow from the bottom corner on the sender's side.
+    // New rows grow from the bottom corner on the sender's side and rise by `rise` points.
     transformOrigin: riga.model.mine ? Item.BottomRight : Item.BottomLeft
+    property real rise: 0
+    transform: Translate { y: riga.rise }
     implicitHeight: loader.implicitHeight
     height: implicitHeight
 

@@ -2,12 +2,12 @@ import QtQuick
 import Lumetto
 
 // The offers under the last answer: tell me more (sent like typed text) and go deeper.
-Row {
+FilaChip {
     id: riga
     objectName: "offer"
     property var entry
     property var thread
-    spacing: 6
+    width: Math.min(implicitWidth, riga.thread ? riga.thread.column : implicitWidth)
     Chip {
         objectName: "moreChip"
         visible: riga.entry.more !== ""

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
 import Lumetto
 
 // The conversation: a lazy list over the thread model's entries in a centred column, scrolled to the
@@ -8,6 +9,8 @@ ListView {
     id: thread
     objectName: "thread"
     signal say(string text)
+    // Keys typed while a message's text had the focus, for the compose field.
+    signal typeOn(string text)
     readonly property real column: Math.min(620, width - 40)
     property bool glideToEnd: false
 
@@ -24,14 +27,23 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: 600
-    ScrollBar.vertical: ScrollBar {}
+    // No current row: the view would keep it alive off screen, frozen wherever a jump to the end cut its
+    // add transition short (invisible at the top of a long conversation).
+    currentIndex: -1
+    ScrollBar.vertical: ScrollBar {
+        onPressedChanged: if (!pressed) thread.pinned = thread.atEnd()
+    }
     delegate: Riga {}
-    // Every change of the rows moves on one spring: a new row grows from its bottom corner and fades in, a
-    // removed one fades out, and the rows around them slide to their places. A row whose content changes in
-    // place (an echo confirmed) is no insertion, so nothing replays.
-    add: Transition {
+    // Every change of the rows moves on one spring: a new row grows from its bottom corner, rises 6 points
+    // and fades in, a removed one fades out, and the rows around them slide to their places. A row whose
+    // content changes in place (an echo confirmed) is no insertion, so nothing replays.
+    // Rows that a conversation brings as it opens are there already, not arriving: they come in at once.
+    add: Chat.loaded ? arrive : null
+    Transition {
+        id: arrive
         Molla { property: "opacity"; from: 0; to: 1; risposta: 0.3; smorzamento: 0.75 }
         Molla { property: "scale"; from: 0.97; to: 1; risposta: 0.3; smorzamento: 0.75 }
+        Molla { property: "rise"; from: 6; to: 0; risposta: 0.3; smorzamento: 0.75 }
     }
     remove: Transition {
         Molla { property: "opacity"; to: 0; risposta: 0.3; smorzamento: 0.75 }
@@ -40,12 +52,48 @@ ListView {
         Molla { property: "y"; risposta: 0.3; smorzamento: 0.75 }
     }
 
+    // Rows fade out towards the top edge, over its top 4 %.
+    layer.enabled: true
+    layer.effect: OpacityMask {
+        maskSource: fade // qmllint disable unqualified
+    }
+    Item {
+        id: fade
+        width: thread.width
+        height: thread.height
+        visible: false
+        layer.enabled: true
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 0.04; color: Ink.onAccent }
+            }
+        }
+    }
+
+    // A view left at its end stays there when its size changes (the quota line or the reply banner coming
+    // under it, the window resized), so its last row is never left cut off below. It scrolled there itself,
+    // or the user left it there.
+    property bool pinned: true
+    function atEnd() {
+        return contentY + height >= originY + contentHeight - 1
+    }
+    function follow() {
+        if (pinned && !glide.running)
+            Qt.callLater(thread.positionViewAtEnd) // qmllint disable
+    }
+    onMovementEnded: pinned = atEnd()
+    onHeightChanged: follow()
+    onWidthChanged: follow()
+
     // Scrolls once the new rows have their heights.
     Timer {
         id: settle
         interval: 0
         onTriggered: {
             glide.stop()
+            thread.pinned = true
             if (!thread.glideToEnd) {
                 thread.positionViewAtEnd()
                 return

@@ -80,6 +80,7 @@ class Ink : public QObject, public Singleton<Ink> {
     Q_PROPERTY(QColor chipLabel READ chipLabel NOTIFY changed)
     Q_PROPERTY(QColor chipShadow READ chipShadow CONSTANT)
     Q_PROPERTY(QColor typingDot READ typingDot CONSTANT)
+    Q_PROPERTY(QColor fileBox READ fileBox CONSTANT)
     Q_PROPERTY(QColor starOn READ starOn CONSTANT)
     Q_PROPERTY(QColor badgeTop READ badgeTop CONSTANT)
     Q_PROPERTY(QColor badgeBottom READ badgeBottom CONSTANT)
@@ -185,6 +186,9 @@ public:
     QColor chipLabel() const { return dyn(0x0D3A7D, 0xB9D3FF, m_scuro); }
     static QColor chipShadow() { return QColor::fromRgbF(0.12f, 0.35f, 0.7f, 0.14f); }
     static QColor typingDot() { return hex(0x6E7D96); }
+    // The box behind a file's kind, which is white: the secondary ink's dark value in both appearances
+    // (its light value under white is unreadable).
+    static QColor fileBox() { return hex(0x3C4452); }
     static QColor starOn() { return hex(0xF5A300); }
     static QColor badgeTop() { return hex(0xA07DFF); }
     static QColor badgeBottom() { return hex(0x7C4DFF); }

@@ -1,6 +1,7 @@
 // A conversation in the real main window against the real stand-in, with the keyboard and the mouse:
 // Return sends and the echo becomes the server's bubble, a question's chips appear and a tap sends the
 // chip's text, a rating reaches the server, and a reply shows its quote and goes out with "reply".
+#include "ChatE2e.h"
 #include "Chat/Chat.h"
 #include "MainWindowTest.h"
 #include "StandinFixture.h"
@@ -15,6 +16,8 @@
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using namespace ViewTest;
+using ChatE2e::answered;
+using ChatE2e::confirmedMine;
 
 class TstChatViewE2e : public QObject {
     Q_OBJECT
@@ -31,32 +34,7 @@ class TstChatViewE2e : public QObject {
         return out;
     }
 
-    static std::optional<Item> confirmedMine(const QString &text) {
-        for (const Item &i : Chat::shared().items())
-            if (i.mine() && !i.isLocal() && i.ev.text == text) return i;
-        return std::nullopt;
-    }
-    // The server has the message and the assistant has finished answering it.
-    static bool answered(const QString &text) {
-        return QTest::qWaitFor(
-            [&] {
-                const Chat &chat = Chat::shared();
-                return confirmedMine(text) && !chat.items().last().mine() && !chat.typing() &&
-                       chat.state() == u"idle";
-            },
-            20000);
-    }
-    // False when the field never takes the keys.
-    [[nodiscard]] bool typeAndReturn(const QString &text) const {
-        QQuickItem *field = window->findChild<QQuickItem *>("field");
-        field->forceActiveFocus();
-        // The keys reach the field only once its window is active as well.
-        if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); }, 15000)) return false;
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
-        QTest::keyClick(window, Qt::Key_Return);
-        return true;
-    }
+    [[nodiscard]] bool typeAndReturn(const QString &text) const { return ChatE2e::typeAndReturn(window, text); }
 
 private slots:
     void initTestCase() {
@@ -123,6 +101,19 @@ private slots:
         QCOMPARE(sent->reply->at, target);
         QVERIFY(!shown(window->findChild<QQuickItem *>("replyBanner")));
         QTRY_VERIFY(!shownNamed("quote").isEmpty());
+    }
+
+    // A send that fails (the server gone) puts the text back with the cursor at its end, so typing goes on
+    // where it stopped. Last: the server comes back only for the end.
+    void failedSendPutsTheCursorAtTheEnd() {
+        standin.kill();
+        QVERIFY(typeAndReturn(QStringLiteral("lost words")));
+        QQuickItem *field = window->findChild<QQuickItem *>("field");
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), u"lost words", 20000);
+        QCOMPARE(field->property("cursorPosition").toInt(), field->property("length").toInt());
+        QTest::keyClick(window, '!');
+        QCOMPARE(field->property("text").toString(), u"lost words!");
+        QVERIFY(standin.restart());
     }
 };
 

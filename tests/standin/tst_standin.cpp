@@ -567,6 +567,51 @@ private slots:
         QCOMPARE(itemsOf(standin).size(), 4); // the main chat is unchanged
     }
 
+    // A deep dive opens on the first request about any main-chat message, as the app's "Go deeper" asks
+    // for it: its title is the start of the message. Anything else named by "c" is no deep dive.
+    void deepDiveOpensOnFirstRequest_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("title"); // empty: no deep dive made
+
+        QTest::newRow("state of an answer") << "/api/state" << false << qint64(1002) << 200 << "rated";
+        QTest::newRow("state of the user's own") << "/api/state" << false << qint64(1000) << 200 << "hi";
+        QTest::newRow("events of an answer") << "/api/events" << false << qint64(1002) << 200 << "rated";
+        QTest::newRow("send in it") << "/api/send" << true << qint64(1002) << 200 << "rated";
+        QTest::newRow("state, no such message") << "/api/state" << false << qint64(42) << 404 << "";
+        QTest::newRow("state, a message of a deep dive") << "/api/state" << false << qint64(2001) << 404 << "";
+        QTest::newRow("rating needs it opened") << "/api/feedback" << true << qint64(1002) << 404 << "";
+    }
+    void deepDiveOpensOnFirstRequest() {
+        QFETCH(QString, path);
+        QFETCH(bool, post);
+        QFETCH(qint64, at);
+        QFETCH(int, status);
+        QFETCH(QString, title);
+        Standin standin;
+        writeConversations(standin);
+        QVERIFY(standin.start());
+        const QUrl url = standin.url(path + QStringLiteral("?c=%1").arg(at));
+        if (path == u"/api/events") {
+            const EventLog log(url);
+            QVERIFY(log.connected() && !log.ended());
+        } else {
+            const HttpResult result =
+                post ? httpPost(url, {{"text", "why?"}, {"at", at}, {"v", 1}}) : httpGet(url);
+            QCOMPARE(result.status.value_or(-1), status);
+        }
+
+        QJsonArray expected{QJsonObject{{"at", 1001}, {"title", "hello"}}};
+        if (!title.isEmpty()) expected.append(QJsonObject{{"at", at}, {"title", title}});
+        QCOMPARE(stateOf(standin).value(QLatin1String("branches")).toArray(), expected);
+        if (title.isEmpty()) return;
+        const QJsonObject deep = stateOf(standin, QStringLiteral("?c=%1").arg(at));
+        QCOMPARE(deep.value(QLatin1String("branch")).toObject(), expected.last().toObject());
+        QCOMPARE(itemsOf(standin).size(), 3); // the main chat is unchanged
+    }
+
     void limit() {
         Standin standin({"--limit", "1"});
         QVERIFY(standin.start());
