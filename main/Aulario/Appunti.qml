@@ -125,7 +125,7 @@ ColumnLayout {
                     MenuItem {
                         required property string modelData
                         text: modelData
-                        onTriggered: appunti.testo.sostituisci(correzioni.parola.inizio, correzioni.parola.fine, modelData)
+                        onTriggered: appunti.testo.sostituisci(correzioni.parola.inizio, correzioni.parola.fine, modelData) // qmllint disable unqualified
                     }
                 }
                 MenuItem {
@@ -163,7 +163,7 @@ ColumnLayout {
     Component {
         id: proposta
         AppuntiProposta {
-            testo: appunti.testo
+            testo: appunti.testo // qmllint disable unqualified
         }
     }
 }

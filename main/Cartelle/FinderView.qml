@@ -37,7 +37,7 @@ Item {
             color: Ink.muted
         }
         footer: Text {
-            width: lista.larghezza
+            width: lista.larghezza // qmllint disable unqualified
             leftPadding: 8
             rightPadding: 8
             topPadding: 12
@@ -58,7 +58,7 @@ Item {
             required property bool fonte
 
             objectName: cartella ? "cartella" : "riga"
-            width: lista.larghezza
+            width: lista.larghezza // qmllint disable unqualified
             height: cartella ? 8 + testata.implicitHeight + 2 : 30
 
             // A folder's header.
@@ -152,10 +152,10 @@ Item {
         function rigaA(x: real, y: real): var {
             const p = mapToItem(lista.contentItem, x, y)
             const r = lista.itemAt(p.x, p.y)
-            return r && !r.cartella ? { nome: r.nome, tipo: r.tipo } : null
+            return r && !r.cartella ? { nome: r.nome, tipo: r.tipo } : null // qmllint disable
         }
         function lontano(x: real, y: real): bool {
-            return Math.abs(x - da.x) + Math.abs(y - da.y) >= Qt.styleHints.startDragDistance
+            return Math.abs(x - da.x) + Math.abs(y - da.y) >= Qt.styleHints.startDragDistance // qmllint disable
         }
 
         onPressed: (mouse) => {

@@ -81,7 +81,7 @@ GridLayout {
             // The board's panels plus memory sheets: a new one is scrolled to once it is laid out. Only a
             // change of their number scrolls, never the screen appearing with the panels already there.
             Connections {
-                target: Lezione.tavola
+                target: Lezione.tavola // qmllint disable
                 function onCountChanged() { dopoPannello.restart() }
             }
             Timer {

@@ -351,15 +351,18 @@ private slots:
         QVERIFY(lezione->linee(chiave).empty());
         QTRY_VERIFY(!shown(item("barraDisegno")));
 
-        // The chat tab and back: the lesson screen is made again, with the board at its start.
+        // The chat tab and back: the study tab is kept, and the board is where it was.
+        QQuickItem *primo = tutti(u"vignetta"_s).constFirst();
+        const double primaY = tavola->property("contentY").toDouble();
+        const QPointF primaPosto = primo->mapToItem(tavola, QPointF());
         QVERIFY(premi(item("tabChat")));
         QTRY_VERIFY(!shown(item("lezioneView")));
         QVERIFY(premi(item("tabAulario")));
         QTRY_VERIFY(shown(item("lezioneView")) && tutti(u"vignetta"_s).size() == 4);
-        tavola = item("tavola");
+        QCOMPARE(item("tavola"), tavola);
+        QCOMPARE(tavola->property("contentY").toDouble(), primaY);
+        QCOMPARE(primo->mapToItem(tavola, QPointF()), primaPosto);
         QSignalSpy scorre(tavola, SIGNAL(contentYChanged()));
-        QQuickItem *primo = tutti(u"vignetta"_s).constFirst();
-        QTRY_VERIFY(primo->height() > 0 && inVista(primo, QPointF(primo->width() / 2, 2)));
         const QPointF posto = primo->mapToItem(tavola, QPointF());
         // Long enough for any deferred scroll of the appearing screen to have run.
         QVERIFY(!QTest::qWaitFor([&] { return !scorre.isEmpty(); }, 1500));
