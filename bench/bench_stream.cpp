@@ -214,18 +214,23 @@ void BM_Kind(benchmark::State &state, const std::string &kind, const std::vector
     applyAndParse(state, kind, kindLines, wiredChat);
 }
 
-// One assistant message arriving at a thread of state.range(0) messages, with the chat window's model of
-// the thread attached as in the app; it is taken out again after each measurement so that the thread
-// keeps its length. Goal: under 1 ms at 100,000 messages, the same at every length.
-void BM_AppendToThread(benchmark::State &state) {
-    const qint64 length = state.range(0);
-    Chat chat(server);
+// A thread of `length` messages, taking turns.
+void fillThread(Chat &chat, qint64 length) {
     QList<Row> rows;
     rows.reserve(length);
     for (qint64 at = 1; at <= length; ++at)
         rows.append(
             Row::item(*Item::read(item(at, at % 2 ? "me" : "ai", QStringLiteral("message %1").arg(at)))));
     chat.rowModel()->assign(std::move(rows));
+}
+
+// One assistant message arriving at a thread of state.range(0) messages, with the chat window's model of
+// the thread attached as in the app; it is taken out again after each measurement so that the thread
+// keeps its length. Goal: under 1 ms at 100,000 messages, the same at every length.
+void BM_AppendToThread(benchmark::State &state) {
+    const qint64 length = state.range(0);
+    Chat chat(server);
+    fillThread(chat, length);
     ThreadModel view(chat);
     const QByteArray arriving = itemLine(length + 1, "ai", QStringLiteral("one more"));
 
@@ -255,12 +260,7 @@ BENCHMARK(BM_AppendToThread)
 void BM_EventAtThread(benchmark::State &state) {
     const qint64 length = state.range(0);
     Chat chat(server);
-    QList<Row> rows;
-    rows.reserve(length);
-    for (qint64 at = 1; at <= length; ++at)
-        rows.append(
-            Row::item(*Item::read(item(at, at % 2 ? "me" : "ai", QStringLiteral("message %1").arg(at)))));
-    chat.rowModel()->assign(std::move(rows));
+    fillThread(chat, length);
     ThreadModel view(chat);
     const QList<QByteArray> events{
         line({{"t", "writing"}}),
