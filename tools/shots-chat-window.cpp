@@ -26,6 +26,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -111,15 +112,17 @@ int againstStandin(const QDir &out) {
     // offers and a document the user sent.
     QJsonArray items;
     items.append(message(at(1, 18, 0), "me", "can you explain photosynthesis?"));
-    items.append(message(at(1, 18, 1), "ai",
-                         "sure: plants turn light, water and CO2 into sugar and oxygen. the light part happens "
-                         "in the thylakoids. more at en.wikipedia.org/wiki/Photosynthesis"));
+    items.append(
+        message(at(1, 18, 1), "ai",
+                "sure: plants turn light, water and CO2 into sugar and oxygen. the light part happens "
+                "in the thylakoids. more at en.wikipedia.org/wiki/Photosynthesis"));
     QJsonObject doc = message(at(1, 18, 2), "me", "here are my notes");
     doc.insert("doc", QJsonObject{{"name", "biology chapter 4 with a rather long file name.pdf"},
                                   {"kind", "PDF"},
                                   {"pages", 12}});
     items.append(doc);
-    QJsonObject file = message(at(1, 18, 3), "ai", "Light reactions: water is split, oxygen is released.", "file");
+    QJsonObject file =
+        message(at(1, 18, 3), "ai", "Light reactions: water is split, oxygen is released.", "file");
     QJsonObject ev = file["ev"].toObject();
     ev.insert("name", "summary.txt");
     file.insert("ev", ev);
@@ -146,7 +149,9 @@ int againstStandin(const QDir &out) {
         ++failures;
         return false;
     };
-    auto item = [&](const char *name) { return ViewTest::named(window->contentItem(), QString::fromLatin1(name)).value(0); };
+    auto item = [&](const char *name) {
+        return ViewTest::named(window->contentItem(), QString::fromLatin1(name)).value(0);
+    };
     auto scrivi = [&](const QString &text) {
         QQuickItem *field = item("field");
         if (!field) return ++failures, void();
@@ -170,11 +175,13 @@ int againstStandin(const QDir &out) {
                 window->resize(size);
                 d.set("aspetto", scuro ? "scuro" : "chiaro");
                 wait(400);
-                if (QQuickItem *thread = item("thread")) QMetaObject::invokeMethod(thread, "positionViewAtEnd");
+                if (QQuickItem *thread = item("thread"))
+                    QMetaObject::invokeMethod(thread, "positionViewAtEnd");
                 if (prima) prima();
                 wait(900);
-                const QString file = QStringLiteral("standin-%1-%2-%3")
-                                         .arg(name, size.width() < 500 ? "min" : "wide", scuro ? "dark" : "light");
+                const QString file =
+                    QStringLiteral("standin-%1-%2-%3")
+                        .arg(name, size.width() < 500 ? "min" : "wide", scuro ? "dark" : "light");
                 if (!Scatti::salva(window, out, file.toUtf8().constData())) ++failures;
             }
     };
@@ -190,7 +197,8 @@ int againstStandin(const QDir &out) {
                     b->property("entry").value<QObject *>()->property("actions").toBool() &&
                     (!over || b->mapToScene({}).y() > over->mapToScene({}).y()))
                     over = b;
-            if (over) QTest::mouseMove(window, over->mapToScene({over->width() / 2, over->height() / 2}).toPoint());
+            if (over)
+                QTest::mouseMove(window, over->mapToScene({over->width() / 2, over->height() / 2}).toPoint());
         });
     QTest::mouseMove(window, QPoint(2, 2));
     // The deep dive of the first answer, opened as its magnifier does, and a message answered there.
@@ -277,5 +285,21 @@ int main(int argc, char *argv[]) {
         chat.setReplyTo(reply);
     });
     shot("deep-dive-dark", {1100, 760}, [&] { d.set("aspetto", "scuro"); });
+    QTemporaryDir files;
+    for (const char *n : {"chapter 4.pdf", "notes.txt", "photo.jpg"}) {
+        QFile f(files.filePath(QString::fromUtf8(n)));
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+    }
+    QObject *picker = window->findChild<QObject *>(QStringLiteral("picker"));
+    for (const char *look : {"scuro", "chiaro"}) {
+        shot(look[1] == 'c' ? "picker-dark" : "picker-light", {1100, 760}, [&] {
+            d.set("aspetto", look);
+            picker->setProperty("currentFolder", QUrl::fromLocalFile(files.path()));
+            picker->setProperty("selectedFile", QUrl::fromLocalFile(files.filePath("notes.txt")));
+            QMetaObject::invokeMethod(picker, "open");
+        });
+        QMetaObject::invokeMethod(picker, "close");
+    }
     return failures;
 }

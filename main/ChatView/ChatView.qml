@@ -21,6 +21,7 @@ Item {
         id: picker
         objectName: "picker"
         fileMode: FileDialog.OpenFile
+        SceltaFile.leggibile: true
         nameFilters: screen.filtri
         onAccepted: screen.scelto(selectedFile)
     }

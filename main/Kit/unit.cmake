@@ -8,7 +8,8 @@ list(APPEND CORE_SOURCES
   Kit/Pillole.h Kit/Pillole.cpp
   Kit/Molle.h Kit/Molle.cpp
   Kit/Collegamenti.h Kit/Collegamenti.cpp
-  Kit/Spento.h Kit/Spento.cpp)
+  Kit/Spento.h Kit/Spento.cpp
+  Kit/SceltaFile.h Kit/SceltaFile.cpp)
 list(APPEND CORE_QML Kit/Sky.qml Kit/Glass.qml Kit/Alpha.qml Kit/Beta.qml Kit/Icona.qml
   Kit/Pillola.qml Kit/GlassArea.qml Kit/Molla.qml)
 file(GLOB kit_icons RELATIVE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/icons/*.svg)

@@ -5,7 +5,22 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ViewTest {
+
+// WCAG's contrast ratio of two opaque colours: 1 (the same) to 21 (black on white); text reads from 4.5.
+inline double contrasto(const QColor &a, const QColor &b) {
+    const auto luce = [](const QColor &c) {
+        const auto canale = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * canale(c.redF()) + 0.7152 * canale(c.greenF()) + 0.0722 * canale(c.blueF());
+    };
+    const double la = luce(a), lb = luce(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 // The first item with this object name under `root`, failing the test when there is none.
 inline QQuickItem *item(QObject *root, const char *name) {

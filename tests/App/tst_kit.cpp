@@ -13,6 +13,7 @@
 #include "Kit/Simboli.h"
 #include "Kit/Spento.h"
 #include "Platform/Portale.h"
+#include "ViewTest.h"
 
 #include <QEasingCurve>
 #include <QFontInfo>
@@ -329,9 +330,9 @@ private slots:
     void springs_data() {
         QTest::addColumn<double>("risposta");
         QTest::addColumn<double>("smorzamento");
-        QTest::addColumn<int>("minimo");     // ms
-        QTest::addColumn<int>("massimo");    // ms
-        QTest::addColumn<double>("picco");   // the highest point, at least
+        QTest::addColumn<int>("minimo");      // ms
+        QTest::addColumn<int>("massimo");     // ms
+        QTest::addColumn<double>("picco");    // the highest point, at least
         QTest::addColumn<double>("piccoMax"); // and at most
         QTest::newRow("window 0.35/0.9") << 0.35 << 0.9 << 300 << 600 << 0.99 << 1.003;
         QTest::newRow("thread 0.3/0.75") << 0.3 << 0.75 << 250 << 700 << 1.02 << 1.04;
@@ -348,7 +349,8 @@ private slots:
         QVERIFY2(durata >= minimo && durata <= massimo, qPrintable(QString::number(durata)));
 
         QList<qreal> punti;
-        for (const QVariant &punto : Molle::curva(risposta, smorzamento)) punti << punto.toDouble();
+        for (const QVariant &punto : Molle::curva(risposta, smorzamento))
+            punti << punto.toDouble();
         QCOMPARE(punti.size() % 6, 0);
         QCOMPARE(punti.last(), 1.0);
         QCOMPARE(punti[punti.size() - 2], 1.0);
@@ -371,13 +373,15 @@ private slots:
     void springInQml() {
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Lumetto\nMolla { risposta: 0.3; smorzamento: 0.75 }", QUrl());
+        component.setData("import QtQuick\nimport Lumetto\nMolla { risposta: 0.3; smorzamento: 0.75 }",
+                          QUrl());
         std::unique_ptr<QObject> molla(component.create());
         QVERIFY2(molla, qPrintable(component.errorString()));
         QCOMPARE(molla->property("duration").toInt(), Molle::durata(0.3, 0.75));
         const auto curva = molla->property("easing").value<QEasingCurve>();
         QCOMPARE(curva.type(), QEasingCurve::BezierSpline);
-        QVERIFY(std::abs(curva.valueForProgress(0.3) - Molle::posizione(0.3, 0.75, 0.3 * Molle::durata(0.3, 0.75) / 1000.0)) < 0.01);
+        QVERIFY(std::abs(curva.valueForProgress(0.3) -
+                         Molle::posizione(0.3, 0.75, 0.3 * Molle::durata(0.3, 0.75) / 1000.0)) < 0.01);
     }
 
     // The one disabled look: off, a control is dimmed and takes no click, and a row that goes off dims once
@@ -431,16 +435,7 @@ private slots:
                                     top.greenF() * a + under.greenF() * (1 - a),
                                     top.blueF() * a + under.blueF() * (1 - a));
         };
-        const auto luce = [](QColor c) {
-            const auto lin = [](double v) {
-                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-            };
-            return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
-        };
-        const auto contrasto = [&](QColor a, QColor b) {
-            const double la = luce(a), lb = luce(b);
-            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-        };
+        using ViewTest::contrasto;
         Ink &ink = Ink::shared();
         const auto chiaro = qScopeGuard([&] { ink.setScuro(false); });
         for (const bool scuro : {false, true}) {

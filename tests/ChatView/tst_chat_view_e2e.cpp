@@ -1,16 +1,23 @@
 // A conversation in the real main window against the real stand-in, with the keyboard and the mouse:
 // Return sends and the echo becomes the server's bubble, a question's chips appear and a tap sends the
 // chip's text, a rating reaches the server, and a reply shows its quote and goes out with "reply".
-#include "ChatE2e.h"
 #include "Chat/Chat.h"
+#include "ChatE2e.h"
+#include "Core/Defaults.h"
+#include "Kit/Ink.h"
+#include "Kit/SceltaFile.h"
 #include "MainWindowTest.h"
 #include "StandinFixture.h"
 #include "ViewTest.h"
 #include "WebTest.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
@@ -34,7 +41,21 @@ class TstChatViewE2e : public QObject {
         return out;
     }
 
-    [[nodiscard]] bool typeAndReturn(const QString &text) const { return ChatE2e::typeAndReturn(window, text); }
+    static QList<QQuickItem *> descendants(QQuickItem *root) {
+        QList<QQuickItem *> out;
+        for (QQuickItem *child : root->childItems())
+            out << child << descendants(child);
+        return out;
+    }
+    static QQuickItem *highlightedRow(QQuickItem *root) {
+        for (QQuickItem *i : descendants(root))
+            if (i->property("highlighted").toBool() && i->property("fileName").isValid()) return i;
+        return nullptr;
+    }
+
+    [[nodiscard]] bool typeAndReturn(const QString &text) const {
+        return ChatE2e::typeAndReturn(window, text);
+    }
 
 private slots:
     void initTestCase() {
@@ -101,6 +122,55 @@ private slots:
         QCOMPARE(sent->reply->at, target);
         QVERIFY(!shown(window->findChild<QQuickItem *>("replyBanner")));
         QTRY_VERIFY(!shownNamed("quote").isEmpty());
+    }
+
+    // The file picker Qt Quick draws itself: the chosen file and the path bar read in either appearance,
+    // also after a flip between two openings (rows made under the first appearance keep its palette
+    // unless they are told).
+    void thePickerReadsInEitherAppearance() {
+        QTemporaryDir files;
+        for (const char *name : {"chapter 4.pdf", "notes.txt", "photo.jpg"}) {
+            QFile file(files.filePath(QString::fromUtf8(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        }
+        QObject *picker = window->findChild<QObject *>("picker");
+        QVERIFY(picker);
+        const auto chiaro = qScopeGuard([] { Defaults::shared().set("aspetto", "chiaro"); });
+        for (const bool scuro : {true, false, true}) {
+            Defaults::shared().set("aspetto", scuro ? "scuro" : "chiaro");
+            QTRY_COMPARE(Ink::shared().scuro(), scuro);
+            picker->setProperty("currentFolder", QUrl::fromLocalFile(files.path()));
+            picker->setProperty("selectedFile", QUrl::fromLocalFile(files.filePath("notes.txt")));
+            click(item(window, "attach"));
+            QObject *popup = nullptr;
+            QTRY_VERIFY((popup = SceltaFile::finestra(picker)) && popup->property("opened").toBool());
+            auto *inside = popup->property("contentItem").value<QQuickItem *>()->parentItem();
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = highlightedRow(inside)));
+            QCOMPARE(row->property("fileName").toString(), u"notes.txt");
+            const QColor text = QQmlProperty(row, "icon.color").read().value<QColor>();
+            const QColor ground =
+                row->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+            QVERIFY2(contrasto(text, ground) >= 4.5, qPrintable(text.name() + " on " + ground.name()));
+            // The path bar's crumbs on its own ground.
+            QQuickItem *bar = nullptr;
+            for (QQuickItem *i : descendants(inside))
+                if (i->inherits("QQuickFolderBreadcrumbBar")) bar = i;
+            QVERIFY(bar);
+            const QColor barGround =
+                bar->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+            int crumbs = 0;
+            for (QQuickItem *i : descendants(bar))
+                if (i->inherits("QQuickText") && shown(i) && i->property("text").toString() == u"tmp") {
+                    const QColor crumb = i->property("color").value<QColor>();
+                    QVERIFY2(contrasto(crumb, barGround) >= 4.5,
+                             qPrintable(crumb.name() + " on " + barGround.name()));
+                    ++crumbs;
+                }
+            QCOMPARE(crumbs, 1);
+            QMetaObject::invokeMethod(picker, "close");
+            QTRY_VERIFY(!popup->property("visible").toBool());
+        }
     }
 
     // A send that fails (the server gone) puts the text back with the cursor at its end, so typing goes on

@@ -12,6 +12,7 @@
 #include "Impostazioni/Utilizzo.h"
 #include "Kit/Ink.h"
 #include "StandinFixture.h"
+#include "ViewTest.h"
 
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -20,8 +21,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQuickTest/quicktest.h>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,18 +47,6 @@ QList<QQuickItem *> discendenti(QQuickItem *root) {
     for (QQuickItem *child : root->childItems())
         out << child << discendenti(child);
     return out;
-}
-
-// WCAG's contrast ratio of two opaque colours: 1 (the same) to 21 (black on white).
-double contrasto(const QColor &a, const QColor &b) {
-    const auto luce = [](const QColor &c) {
-        const auto canale = [](double v) {
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * canale(c.redF()) + 0.7152 * canale(c.greenF()) + 0.0722 * canale(c.blueF());
-    };
-    const double la = luce(a), lb = luce(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -306,10 +295,11 @@ private slots:
             const QColor inchiostro = testo->property("color").value<QColor>();
             const QColor terra = fondo->property("color").value<QColor>();
             const QColor terraLista = fondoLista->property("color").value<QColor>();
-            QVERIFY2(contrasto(inchiostro, terra) >= 4.5,
-                     qPrintable(QStringLiteral("%1 on %2: %3").arg(inchiostro.name(), terra.name())
-                                    .arg(contrasto(inchiostro, terra))));
-            QVERIFY2(contrasto(terra, terraLista) >= 1.15,
+            QVERIFY2(ViewTest::contrasto(inchiostro, terra) >= 4.5,
+                     qPrintable(QStringLiteral("%1 on %2: %3")
+                                    .arg(inchiostro.name(), terra.name())
+                                    .arg(ViewTest::contrasto(inchiostro, terra))));
+            QVERIFY2(ViewTest::contrasto(terra, terraLista) >= 1.15,
                      qPrintable(QStringLiteral("%1 on the list's %2").arg(terra.name(), terraLista.name())));
         }
         Ink::shared().setScuro(false);
