@@ -107,7 +107,7 @@ class TstChatNarrowE2e : public QObject {
         return QTest::qWaitFor(
             [&] {
                 if (atEnd()) return true;
-                wheel(threadRect().center(), Notch::Down);
+                wheel(threadRect().center(), Notch::Down, 4);
                 return false;
             },
             10000);
@@ -121,13 +121,15 @@ class TstChatNarrowE2e : public QObject {
         }
         return out;
     }
-    // A real wheel notch through the X server at `at` (window coordinates): up, down, left or right.
+    // Real wheel notches through the X server at `at` (window coordinates): up, down, left or right. A
+    // long way is gone several notches to a call, since each call starts a process, slow on a busy machine.
     enum class Notch { Up = 4, Down = 5, Left = 6, Right = 7 };
-    void wheel(QPointF at, Notch notch) const {
+    void wheel(QPointF at, Notch notch, int notches = 1) const {
         const QPoint global = window->mapToGlobal(at.toPoint());
         QProcess::execute(QStringLiteral("xdotool"),
                           {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                           QStringLiteral("click"), QString::number(int(notch))});
+                           QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(notches),
+                           QStringLiteral("--delay"), QStringLiteral("15"), QString::number(int(notch))});
         QTest::qWait(30);
     }
     // Scrolls the thread with the wheel until the bubble whose text starts so lies wholly in view.
@@ -203,7 +205,7 @@ private slots:
     // Scrolled to the top with the wheel, the first row of the loaded conversation (its day) shows.
     void firstRowShowsAtTheTop() {
         QCOMPARE(Chat::shared().items().size(), 60);
-        QVERIFY(QTest::qWaitFor([this] { return atEnd(); }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return atEnd(); }, 15000));
         const QPointF middle = threadRect().center();
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -211,7 +213,7 @@ private slots:
                 if (t->property("contentY").toReal() <=
                     t->property("originY").toReal() - t->property("topMargin").toReal() + 1)
                     return true;
-                wheel(middle, Notch::Up);
+                wheel(middle, Notch::Up, 4);
                 return false;
             },
             15000));
@@ -223,7 +225,7 @@ private slots:
                         return true;
                 return false;
             }(),
-            5000);
+            15000);
     }
 
     // The hover buttons of the assistant's and of the user's own message lie inside the window, reply first
@@ -237,14 +239,22 @@ private slots:
         QFETCH(bool, mine);
         QVERIFY(backToMain());
         Chat::shared().setReplyTo(std::nullopt);
-        wheelToEnd();
+        QVERIFY(wheelToEnd());
+        // The wheel's scroll may still be gliding: a bubble picked now would slide away from the pointer.
+        QTRY_VERIFY(!thread()->property("moving").toBool());
         QQuickItem *bubble = nullptr;
         QTRY_VERIFY((bubble = visibleBubble(mine)));
-        hover(bubble);
         QQuickItem *reply = named(bubble, "replyButton").value(0);
         QQuickItem *deeper = named(bubble, "deeperButton").value(0);
         QVERIFY(reply && deeper);
-        QTRY_VERIFY(shown(reply) && reply->parentItem()->opacity() == 1);
+        // The pointer is brought back over the bubble until its buttons show, in case a late layout pass
+        // moved the row from under it.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                hover(bubble);
+                return shown(reply) && reply->parentItem()->opacity() == 1;
+            },
+            15000));
         QVERIFY2(inside(reply, windowRect()), "the reply button is cut off");
         QVERIFY2(inside(deeper, windowRect()), "the go-deeper button is cut off");
         QVERIFY(reply->mapToScene({}).x() < deeper->mapToScene({}).x());
