@@ -2,14 +2,14 @@
 // window's tabs follow it and write it. And what its tabs show: the recorder, the usage, a row's label
 // kept whole while recording, and a picker's highlighted entry readable in both appearances.
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "Core/QmlModule.h"
+#include "Core/Utilizzo.h"
 #include "FakeServer.h"
 #include "Impostazioni/Impostazioni.h"
 #include "Impostazioni/RegistraTasti.h"
 #include "Impostazioni/Scorciatoia.h"
-#include "Impostazioni/Utilizzo.h"
 #include "Kit/Ink.h"
 #include "StandinFixture.h"
 
@@ -20,8 +20,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQuickTest/quicktest.h>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -306,9 +306,9 @@ private slots:
             const QColor inchiostro = testo->property("color").value<QColor>();
             const QColor terra = fondo->property("color").value<QColor>();
             const QColor terraLista = fondoLista->property("color").value<QColor>();
-            QVERIFY2(contrasto(inchiostro, terra) >= 4.5,
-                     qPrintable(QStringLiteral("%1 on %2: %3").arg(inchiostro.name(), terra.name())
-                                    .arg(contrasto(inchiostro, terra))));
+            QVERIFY2(contrasto(inchiostro, terra) >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                                         .arg(inchiostro.name(), terra.name())
+                                                                         .arg(contrasto(inchiostro, terra))));
             QVERIFY2(contrasto(terra, terraLista) >= 1.15,
                      qPrintable(QStringLiteral("%1 on the list's %2").arg(terra.name(), terraLista.name())));
         }
