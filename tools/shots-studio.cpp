@@ -123,7 +123,7 @@ int main(int argc, char *argv[]) {
         QTest::keyClick(window, Qt::Key_Return);
     };
     auto attesa = [&](const char *stato) {
-        return attendi(stato, [&] { return !lezione.impegnata() && lezione.attesa() == QLatin1String(stato); });
+        return attendi(stato, [&] { return !lezione.impegnata() && lezione.attesa() == Lezione::attesaDi(QLatin1String(stato)); });
     };
     auto pannelli = [&] { return int(tutti("vignetta").size()); };
 
@@ -252,7 +252,7 @@ int main(int argc, char *argv[]) {
     // The lesson server gone: a new question, confirmed, fails with a notice.
     standin.kill();
     lezione.manda(QStringLiteral("e la neve?"));
-    if (attendi("the question to confirm", [&] { return lezione.attesa() == QLatin1String("conferma"); }))
+    if (attendi("the question to confirm", [&] { return lezione.attesa() == Lezione::Attesa::Conferma; }))
         lezione.azione(0);
     if (attendi("the error notice", [&] {
             return !lezione.battute().isEmpty() && lezione.battute().back().testo.startsWith("errore");

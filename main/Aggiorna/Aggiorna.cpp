@@ -1,9 +1,9 @@
 #include "Aggiorna/Aggiorna.h"
 #include "Aggiorna/Installazione.h"
-#include "Chat/Chat.h"
-#include "Chat/L.h"
+#include "Core/Address.h"
 #include "Core/Defaults.h"
 #include "Core/Finestre.h"
+#include "Core/L.h"
 #include "Core/QmlModule.h"
 #include "Platform/Await.h"
 #include "Platform/Http.h"
@@ -24,6 +24,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lumettoAggiorna, "lumetto.aggiorna", QtCriticalMsg)
 
 namespace {
 
@@ -131,7 +133,7 @@ Aggiorna::Aggiorna(Ambiente ambiente, QObject *parent)
 
 Aggiorna *Aggiorna::make() {
     const QString cartella = Installazione::cartella();
-    auto *a = new Aggiorna({Chat::shared().server(), cartella, Installazione::attuale(cartella), {}});
+    auto *a = new Aggiorna({Address::chatServer(), cartella, Installazione::attuale(cartella), {}});
     // The alert window, made when the first alert shows; from then on it follows the alerts itself.
     connect(&a->m_avviso, &Avviso::changed, a, [a] {
         static QPointer<QQuickWindow> finestra;
@@ -189,6 +191,8 @@ QCoro::Task<> Aggiorna::verifica() {
         if (r.status == 200) offerta = leggiFeed(r.body);
     }
     if (!offerta) {
+        qCWarning(lumettoAggiorna) << "no update offer read from"
+                                   << feed.toDisplayString(QUrl::RemoveUserInfo);
         if (m_chiesto) co_await avvisa(L::updCantCheck());
         co_return;
     }
@@ -222,6 +226,7 @@ QCoro::Task<> Aggiorna::installa(Offerta offerta) {
     }
     const QUrl url(offerta.url);
     if (!scaricabile(url) || offerta.firma.isEmpty()) {
+        qCWarning(lumettoAggiorna) << "the offer has no archive to download or no signature";
         co_await avvisa(L::updBroken());
         co_return;
     }
@@ -232,6 +237,7 @@ QCoro::Task<> Aggiorna::installa(Offerta offerta) {
     if (scaricati.isValid()) scaricato = co_await scarica(url, zip);
     if (!self) co_return;
     if (!scaricato) {
+        qCWarning(lumettoAggiorna) << "the archive did not download whole";
         co_await self->avvisa(L::updDownload());
         co_return;
     }
@@ -242,6 +248,7 @@ QCoro::Task<> Aggiorna::installa(Offerta offerta) {
         co_return;
     }
     if (dentro.isEmpty()) {
+        qCWarning(lumettoAggiorna) << "the archive failed its signature or did not unpack";
         co_await self->avvisa(L::updBroken());
         co_return;
     }
@@ -251,6 +258,7 @@ QCoro::Task<> Aggiorna::installa(Offerta offerta) {
               << QCoreApplication::applicationFilePath() << cur << dentro;
     argomenti += QCoreApplication::arguments().mid(1);
     if (!QProcess::startDetached(QStringLiteral("/bin/sh"), argomenti)) {
+        qCWarning(lumettoAggiorna) << "the relaunch script did not start";
         QDir(dentro).removeRecursively();
         co_await self->avvisa(L::updBroken());
         co_return;

@@ -2,11 +2,12 @@
 // The self-update: the periodic check, the check the user asks for, the offer and the installation of a
 // signed archive of the install folder (read the feed, verify and unpack beside the install folder off
 // the GUI thread, and swap and relaunch through a small script once this process has ended).
-#include "Kit/Avviso.h"
 #include "Core/Singleton.h"
+#include "Kit/Avviso.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -17,6 +18,9 @@
 
 class QQmlEngine;
 class QJSEngine;
+
+// "lumetto.aggiorna": update checks and installs that fail. Quiet by default.
+Q_DECLARE_LOGGING_CATEGORY(lumettoAggiorna)
 
 class Aggiorna : public QObject, public Singleton<Aggiorna> {
     Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include "Allegati/Leggi.h"
 #include "Chat/Chat.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Platform/Graphemes.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,7 +1,7 @@
 #include "Allegati/Registratore.h"
 
 #include "Chat/Chat.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Platform/Await.h"
 
 #include <QAudioDevice>

@@ -43,7 +43,7 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
         .put = [](QString nome, QByteArray testo) -> QCoro::Task<std::optional<QString>> {
             const auto esito = co_await Quaderno::shared().put(nome, QString::fromUtf8(testo));
             if (esito) co_return std::nullopt;
-            co_return esito.errore.descrizione;
+            co_return esito.errore.testo;
         },
         .aggiorna = []() -> QCoro::Task<> { co_await Quaderno::shared().aggiorna(); },
         .apri = [](std::optional<QString> nome) { Quaderno::shared().setAperto(std::move(nome)); },
@@ -57,14 +57,8 @@ LumettoApp::LumettoApp() : m_chat(Chat::shared()), m_lezione(Lezione::shared()) 
     // The demo lesson is shown on the lesson screen, not behind the welcome box.
     connect(&m_lezione, &Lezione::demoCaricata, &quaderno,
             [&quaderno] { quaderno.setVista(QStringLiteral("lezione")); });
-    connect(&quaderno, &Quaderno::avvisoLezione, &m_lezione, [lezione = &m_lezione](const QString &testo) {
-        lezione->bolle()->aggiungi({Battuta(QStringLiteral("sistema"), testo)});
-        emit lezione->bolleChanged();
-    });
-    quaderno.lezioneInCorso = [lezione = &m_lezione] {
-        const QString &attesa = lezione->attesa();
-        return attesa != u"domanda" && attesa != u"conferma" && attesa != u"fine";
-    };
+    connect(&quaderno, &Quaderno::avvisoLezione, &m_lezione, &Lezione::avvisa);
+    quaderno.lezioneInCorso = [lezione = &m_lezione] { return lezione->inCorso(); };
     // The files panel is on screen while the study sidebar is; its row brings it back after a close.
     Cartelle &cartelle = Cartelle::shared();
     cartelle.principale = [this]() -> std::optional<QRect> {

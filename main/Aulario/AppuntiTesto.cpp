@@ -3,7 +3,7 @@
 #include "Aulario/Ortografia.h"
 #include "Aulario/Quaderno.h"
 #include "Aulario/TestoMostrato.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 
 #include <QFontDatabase>
 #include <QQuickTextDocument>

@@ -1,7 +1,7 @@
 #include "Aulario/Dialoghi.h"
 
-#include "Chat/L.h"
 #include "Core/Finestre.h"
+#include "Core/L.h"
 #include "Core/QmlModule.h"
 
 #include <QPointer>

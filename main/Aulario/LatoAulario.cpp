@@ -1,7 +1,7 @@
 #include "Aulario/LatoAulario.h"
 #include "Aulario/FileTipo.h"
 #include "Aulario/Quaderno.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 
 #include <QVariantMap>
 

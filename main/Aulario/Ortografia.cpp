@@ -1,6 +1,6 @@
 #include "Aulario/Ortografia.h"
 
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Kit/Ink.h"
 
 #include <QFileInfo>

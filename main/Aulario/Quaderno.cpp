@@ -1,7 +1,7 @@
 #include "Aulario/Quaderno.h"
 
 #include "Aulario/FileTipo.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Platform/Http.h"
 
 #include <QJsonArray>
@@ -101,9 +101,6 @@ QString Quaderno::esc(const QString &value) {
     return QString::fromLatin1(value.toUtf8().toPercentEncoding(keep));
 }
 
-ErroreQuaderno Quaderno::errore(const QByteArray &body) {
-    return ErroreLab::da(QJsonDocument::fromJson(body).object());
-}
 
 std::optional<QUrl> Quaderno::indirizzo(const QString &path) const {
     const QUrl url(m_lab + path, QUrl::StrictMode);
@@ -113,56 +110,56 @@ std::optional<QUrl> Quaderno::indirizzo(const QString &path) const {
     return url;
 }
 
-QCoro::Task<EsitoQuaderno<QByteArray>> Quaderno::invia(QNetworkRequest req, QByteArray metodo,
+QCoro::Task<Http::Esito<QByteArray>> Quaderno::invia(QNetworkRequest req, QByteArray metodo,
                                                        QByteArray corpo) {
     QNetworkReply *reply = nullptr;
     if (metodo == "GET")
         reply = Http::manager().get(req);
     else
         reply = Http::manager().sendCustomRequest(req, metodo, corpo);
-    const Http::Reply answer = co_await Http::send(reply);
-    if (!answer.status) co_return EsitoQuaderno<QByteArray>::fallito(ErroreLab::trasporto(answer.failure).descrizione);
+    Http::Reply answer = co_await Http::send(reply);
+    if (!answer.status) co_return Http::Esito<QByteArray>::fallito(ErroreLab::trasporto(std::move(answer)));
     if (*answer.status >= 400)
-        co_return EsitoQuaderno<QByteArray>::fallito(errore(answer.body).descrizione, answer.status);
-    co_return EsitoQuaderno<QByteArray>::ok(answer.body);
+        co_return Http::Esito<QByteArray>::fallito(ErroreLab::rifiutata(std::move(answer)));
+    co_return Http::Esito<QByteArray>::ok(answer.body);
 }
 
-QCoro::Task<EsitoQuaderno<QByteArray>> Quaderno::get(QString path) {
+QCoro::Task<Http::Esito<QByteArray>> Quaderno::get(QString path) {
     const std::optional<QUrl> url = indirizzo(path);
-    if (!url) co_return EsitoQuaderno<QByteArray>::fallito(L::erroreLab());
+    if (!url) co_return Http::Esito<QByteArray>::fallito(ErroreLab::senzaIndirizzo());
     co_return co_await invia(Http::request(*url), "GET", QByteArray());
 }
 
-QCoro::Task<EsitoQuaderno<QJsonObject>> Quaderno::post(QString path, QJsonObject body) {
+QCoro::Task<Http::Esito<QJsonObject>> Quaderno::post(QString path, QJsonObject body) {
     const std::optional<QUrl> url = indirizzo(path);
-    if (!url) co_return EsitoQuaderno<QJsonObject>::fallito(L::erroreLab());
+    if (!url) co_return Http::Esito<QJsonObject>::fallito(ErroreLab::senzaIndirizzo());
     QNetworkRequest req = Http::request(*url, 120s);
     req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
     const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const EsitoQuaderno<QByteArray> esito = co_await invia(req, "POST", json);
-    if (!esito) co_return EsitoQuaderno<QJsonObject>::fallito(esito.errore.descrizione);
-    co_return EsitoQuaderno<QJsonObject>::ok(QJsonDocument::fromJson(*esito.valore).object());
+    const Http::Esito<QByteArray> esito = co_await invia(req, "POST", json);
+    if (!esito) co_return Http::Esito<QJsonObject>::fallito(esito.errore);
+    co_return Http::Esito<QJsonObject>::ok(QJsonDocument::fromJson(*esito.valore).object());
 }
 
-QCoro::Task<EsitoQuaderno<std::monostate>> Quaderno::put(QString nome, QString contenuto) {
+QCoro::Task<Http::Esito<std::monostate>> Quaderno::put(QString nome, QString contenuto) {
     const std::optional<QUrl> url = indirizzo(u"/api/quaderno"_s);
-    if (!url) co_return EsitoQuaderno<std::monostate>::fallito(L::erroreLab());
+    if (!url) co_return Http::Esito<std::monostate>::fallito(ErroreLab::senzaIndirizzo());
     QNetworkRequest req = Http::request(*url, 60s);
     req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
     QJsonObject body;
     body.insert("nome"_L1, nome);
     body.insert("contenuto"_L1, contenuto);
     const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const EsitoQuaderno<QByteArray> esito = co_await invia(req, "PUT", json);
-    if (!esito) co_return EsitoQuaderno<std::monostate>::fallito(esito.errore.descrizione);
-    co_return EsitoQuaderno<std::monostate>::ok({});
+    const Http::Esito<QByteArray> esito = co_await invia(req, "PUT", json);
+    if (!esito) co_return Http::Esito<std::monostate>::fallito(esito.errore);
+    co_return Http::Esito<std::monostate>::ok({});
 }
 
 // The server's lists.
 
 QCoro::Task<> Quaderno::aggiorna() {
     QPointer<Quaderno> self(this);
-    const EsitoQuaderno<QByteArray> elenco = co_await get(u"/api/quaderno"_s);
+    const Http::Esito<QByteArray> elenco = co_await get(u"/api/quaderno"_s);
     if (!self) co_return;
     if (elenco) {
         const QJsonDocument doc = QJsonDocument::fromJson(*elenco.valore);
@@ -173,7 +170,7 @@ QCoro::Task<> Quaderno::aggiorna() {
             emit fileChanged();
         }
     }
-    const EsitoQuaderno<QByteArray> ripasso = co_await get(u"/api/ripasso"_s);
+    const Http::Esito<QByteArray> ripasso = co_await get(u"/api/ripasso"_s);
     if (!self || !ripasso) co_return;
     const QJsonDocument doc = QJsonDocument::fromJson(*ripasso.valore);
     const std::optional<Ripassi> ripassi =
@@ -193,7 +190,7 @@ QCoro::Task<std::optional<QString>> Quaderno::fonteId() {
         body.insert("nome"_L1, titoloFile(nome));
         body.insert("testo"_L1, testo());
         QPointer<Quaderno> self(this);
-        const EsitoQuaderno<QJsonObject> esito = co_await post(u"/api/fonte"_s, body);
+        const Http::Esito<QJsonObject> esito = co_await post(u"/api/fonte"_s, body);
         if (!self) co_return std::nullopt;
         const QJsonValue id = esito ? esito.valore->value("id"_L1) : QJsonValue();
         if (id.isString()) setFonte(Fonte{nome, id.toString()});

@@ -3,7 +3,7 @@
 // open and its text, the workspace's screen and status line, the autosave, and the notes assistant's
 // proposal. Every request goes to the lesson server's address that App hands over at launch.
 #include "Aulario/Dialoghi.h"
-#include "Aulario/ErroreLab.h"
+#include "Lezione/ErroreLab.h"
 #include "Aulario/Records.h"
 #include "Core/Singleton.h"
 #include "Platform/Await.h"
@@ -89,15 +89,13 @@ public:
     // Requests to the lesson server. A status of 400 or more fails with the server's "error" text (else
     // "errore del lab"); a transport failure with its reason; an address that is not an absolute http(s)
     // URL fails with "errore del lab" before anything is sent.
-    QCoro::Task<EsitoQuaderno<QByteArray>> get(QString path);
+    QCoro::Task<Http::Esito<QByteArray>> get(QString path);
     // The reply as an object; a body that is not one gives {} (an "error" member is not a failure here).
-    QCoro::Task<EsitoQuaderno<QJsonObject>> post(QString path, QJsonObject body);
-    QCoro::Task<EsitoQuaderno<std::monostate>> put(QString nome, QString contenuto);
+    QCoro::Task<Http::Esito<QJsonObject>> post(QString path, QJsonObject body);
+    QCoro::Task<Http::Esito<std::monostate>> put(QString nome, QString contenuto);
     // A query value: the URL query set of RFC 3986 without "&", "=" and "+" stays, the rest is
     // percent-encoded byte by byte (UTF-8).
     static QString esc(const QString &value);
-    // The error of a failed reply's body.
-    static ErroreQuaderno errore(const QByteArray &body);
 
     // Lists the files, then the review lists; each failure is silent and keeps the old values.
     QCoro::Task<> aggiorna();
@@ -195,7 +193,7 @@ private:
 
     // The request's whole URL, or nothing when the lab and the path do not make an http(s) address.
     std::optional<QUrl> indirizzo(const QString &path) const;
-    QCoro::Task<EsitoQuaderno<QByteArray>> invia(QNetworkRequest req, QByteArray metodo, QByteArray corpo);
+    QCoro::Task<Http::Esito<QByteArray>> invia(QNetworkRequest req, QByteArray metodo, QByteArray corpo);
     static QCoro::Task<> salvaDopo(QPointer<Quaderno> self, QPointer<CancelToken> token,
                                    std::optional<QString> nome, quint64 modifica);
     QCoro::Task<> salva(QString nome, QString testo, quint64 modifica);

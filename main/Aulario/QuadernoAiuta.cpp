@@ -1,7 +1,7 @@
 // The notes assistant: its request, the proposal panel's content and the ways of applying a proposal.
 #include "Aulario/Quaderno.h"
 #include "Aulario/TestoMostrato.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -19,7 +19,7 @@ QCoro::Task<> Quaderno::aiuta(QString azione, QString selezione) {
     body.insert("testo"_L1, testo());
     body.insert("selezione"_L1, selezione);
     QPointer<Quaderno> self(this);
-    const EsitoQuaderno<QJsonObject> esito = co_await post(u"/api/appunti/aiuta"_s, body);
+    const Http::Esito<QJsonObject> esito = co_await post(u"/api/appunti/aiuta"_s, body);
     if (!self) co_return;
     // A proposal belongs to the file it was asked for: another file opened since drops it.
     if (perFile == m_cambiAperto) {
@@ -28,7 +28,7 @@ QCoro::Task<> Quaderno::aiuta(QString azione, QString selezione) {
         if (proposta)
             setProposta(std::move(proposta));
         else
-            setStato(L::qNonRiuscito() + (esito ? L::qIllegibile() : esito.errore.descrizione));
+            setStato(L::qNonRiuscito() + (esito ? L::qIllegibile() : esito.errore.testo));
     }
     setPensa(false);
 }

@@ -1,7 +1,7 @@
 // Opening, creating, autosaving and deleting notebook files.
 #include "Aulario/FileTipo.h"
 #include "Aulario/Quaderno.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Platform/Http.h"
 
 #include <QJsonDocument>
@@ -18,7 +18,7 @@ QCoro::Task<> Quaderno::apri(QString nome) {
     // Leaving the base screen gives up its source at once, whether or not the file then opens.
     if (m_vista == u"base") setFonte(std::nullopt);
     QPointer<Quaderno> self(this);
-    const EsitoQuaderno<QByteArray> esito = co_await get(nomeInQuery(nome));
+    const Http::Esito<QByteArray> esito = co_await get(nomeInQuery(nome));
     // The later of two openings decides; an older answer applies nothing.
     if (!self || apertura != m_aperture) co_return;
     const QString tipo = tipoFile(nome);
@@ -49,19 +49,19 @@ QCoro::Task<> Quaderno::nuovo(QString tipo) {
     bool esiste = elencato;
     if (!esiste) {
         // Only a server that says "not found" gets the empty file: any other failure could hide one.
-        const EsitoQuaderno<QByteArray> letto = co_await get(nomeInQuery(*nome));
+        const Http::Esito<QByteArray> letto = co_await get(nomeInQuery(*nome));
         if (!self) co_return;
         esiste = bool(letto);
-        if (!letto && letto.errore.status != 404) {
-            co_await avvisa(letto.errore.descrizione);
+        if (!letto && letto.errore.status() != 404) {
+            co_await avvisa(letto.errore.testo);
             co_return;
         }
     }
     if (!esiste) {
-        const EsitoQuaderno<std::monostate> scritto = co_await put(*nome, QString());
+        const Http::Esito<std::monostate> scritto = co_await put(*nome, QString());
         if (!self) co_return;
         if (!scritto) {
-            co_await avvisa(scritto.errore.descrizione);
+            co_await avvisa(scritto.errore.testo);
             co_return;
         }
         co_await aggiorna();
@@ -122,11 +122,11 @@ QCoro::Task<> Quaderno::salva(QString nome, QString testo, quint64 modifica) {
     QPointer<Quaderno> self(this);
     std::optional<std::pair<QString, quint64>> daScrivere = std::pair{testo, modifica};
     while (daScrivere) {
-        const EsitoQuaderno<std::monostate> esito = co_await put(nome, daScrivere->first);
+        const Http::Esito<std::monostate> esito = co_await put(nome, daScrivere->first);
         if (!self) co_return;
         Scrittura &s = m_scritture[nome];
         if (!esito)
-            setStato(L::qNonSalvato() + esito.errore.descrizione);
+            setStato(L::qNonSalvato() + esito.errore.testo);
         else if (m_aperto == nome && !s.prossimo && daScrivere->second == s.ultimaModifica)
             setStato(L::qSalvato()); // only once the file's last edit is on the server
         daScrivere = std::exchange(s.prossimo, std::nullopt);
@@ -160,11 +160,11 @@ QCoro::Task<> Quaderno::elimina() {
     co_await svuotaSalvataggi(nome);
     if (!self) co_return;
     const std::optional<QUrl> url = indirizzo(nomeInQuery(nome));
-    EsitoQuaderno<QByteArray> esito = EsitoQuaderno<QByteArray>::fallito(L::erroreLab());
+    Http::Esito<QByteArray> esito = Http::Esito<QByteArray>::fallito(ErroreLab::senzaIndirizzo());
     if (url) esito = co_await invia(Http::request(*url, 60s), "DELETE", QByteArray());
     if (!self) co_return;
     if (!esito) {
-        co_await avvisa(esito.errore.descrizione);
+        co_await avvisa(esito.errore.testo);
         co_return;
     }
     if (m_aperto == nome) {

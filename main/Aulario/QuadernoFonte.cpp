@@ -2,7 +2,7 @@
 // open file for the lesson screen.
 #include "Aulario/FileTipo.h"
 #include "Aulario/Quaderno.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,20 +24,20 @@ QCoro::Task<> Quaderno::allega(QString nome) {
         co_return;
     }
     QPointer<Quaderno> self(this);
-    const EsitoQuaderno<QByteArray> file = co_await get(u"/api/quaderno?nome="_s + esc(nome));
+    const Http::Esito<QByteArray> file = co_await get(u"/api/quaderno?nome="_s + esc(nome));
     if (!self) co_return;
     if (!file) {
-        co_await avvisa(L::nonSiAllega() + file.errore.descrizione);
+        co_await avvisa(L::nonSiAllega() + file.errore.testo);
         co_return;
     }
     const QString titolo = titoloFile(nome);
     QJsonObject body;
     body.insert("nome"_L1, titolo);
     body.insert("testo"_L1, QString::fromUtf8(*file.valore)); // invalid sequences become U+FFFD
-    const EsitoQuaderno<QJsonObject> registrato = co_await post(u"/api/fonte"_s, body);
+    const Http::Esito<QJsonObject> registrato = co_await post(u"/api/fonte"_s, body);
     if (!self) co_return;
     if (!registrato) {
-        co_await avvisa(L::nonSiAllega() + registrato.errore.descrizione);
+        co_await avvisa(L::nonSiAllega() + registrato.errore.testo);
         co_return;
     }
     // A reply without an id is no failure: lessons start without one until a later registration.

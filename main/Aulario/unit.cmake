@@ -2,7 +2,6 @@ list(APPEND CORE_SOURCES
   Aulario/Verde.h Aulario/Verde.cpp
   Aulario/Records.h Aulario/Records.cpp
   Aulario/FileTipo.h Aulario/FileTipo.cpp
-  Aulario/ErroreLab.h
   Aulario/Dialoghi.h Aulario/Dialoghi.cpp
   Aulario/Quaderno.h Aulario/Quaderno.cpp Aulario/QuadernoFile.cpp Aulario/QuadernoAiuta.cpp
   Aulario/QuadernoFonte.cpp Aulario/LatoAulario.h Aulario/LatoAulario.cpp

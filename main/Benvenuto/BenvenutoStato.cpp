@@ -1,6 +1,6 @@
 #include "Benvenuto/BenvenutoStato.h"
 
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Impostazioni/Scorciatoia.h"
 
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "Chat/Chat.h"
 
-#include "Chat/L.h"
 #include "Core/Address.h"
+#include "Core/L.h"
 #include "Platform/Http.h"
 
 #include <QCoro/QCoroFuture>

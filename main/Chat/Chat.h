@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -26,6 +27,9 @@ class QJSEngine;
 #include <optional>
 
 class QJsonDocument;
+
+// "lumetto.chat.stream": event-stream lines dropped unread and streams given up. Quiet by default.
+Q_DECLARE_LOGGING_CATEGORY(lumettoChatStream)
 class QNetworkReply;
 
 class Chat : public QObject, public Singleton<Chat> {

@@ -1,7 +1,7 @@
 // The outgoing side of the chat session: sending with a local echo, typing pings, and the queue of
 // callers waiting for the human check.
 #include "Chat/Chat.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 
 #include <QDateTime>
 #include <QJsonArray>

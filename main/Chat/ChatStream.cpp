@@ -1,9 +1,9 @@
 // The incoming side of the chat session: the event-stream listener, resynchronisation and the merge of
 // arriving messages into the thread.
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "Chat/StreamLines.h"
-#include "Chat/Words.h"
+#include "Core/L.h"
+#include "Core/Words.h"
 #include "Platform/Http.h"
 
 #include <QCborMap>
@@ -18,6 +18,8 @@ void Chat::listen() {
     m_listener = token;
     runListener(token); // runs on its own; the token ends it
 }
+
+Q_LOGGING_CATEGORY(lumettoChatStream, "lumetto.chat.stream", QtCriticalMsg)
 
 // The server has answered the request (its status and headers are in), or the request has ended.
 static bool answered(const QNetworkReply *reply) { return reply->isFinished() || Http::status(reply); }
@@ -54,10 +56,13 @@ QCoro::Task<> Chat::runListener(QPointer<CancelToken> token) {
             co_await AnySignal().on(this, &Chat::loadedChanged).on(token.data(), &CancelToken::cancelled);
         bool complete = false;
         if (live()) complete = co_await resync(token);
-        if (complete && live())
+        if (complete && live()) {
             co_await readStream(reply, token);
-        else
+        } else {
+            if (live())
+                qCWarning(lumettoChatStream) << "stream dropped: the state to merge it with did not come";
             drop(reply);
+        }
         if (!live()) break;
         co_await pauseFor(m_reconnectPause, token);
     }
@@ -171,7 +176,11 @@ void Chat::applyLine(QByteArrayView line) {
     // The parser reads the line where it lies: the document keeps none of its bytes.
     const QByteArray json = QByteArray::fromRawData(line.data() + 5, line.size() - 5);
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return;
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qCWarning(lumettoChatStream) << "dropped a line that is no JSON object:" << error.errorString()
+                                     << "at" << error.offset << "of" << json.size() << "bytes";
+        return;
+    }
     applyEvent(doc);
 }
 
@@ -193,10 +202,13 @@ void Chat::applyEvent(const QJsonDocument &line) {
     switch (kind) {
     case Kind::Item: {
         const QCborValue raw = event.value(QLatin1String("item"));
-        if (!raw.isMap()) return;
         std::optional<QString> corpo;
-        std::optional<Item> item = Item::read(raw, &corpo);
-        if (!item || item->at <= m_rows.lastConfirmedAt()) return; // repeated or older: dropped
+        std::optional<Item> item = raw.isMap() ? Item::read(raw, &corpo) : std::nullopt;
+        if (!item) {
+            qCWarning(lumettoChatStream) << "dropped an item event whose item cannot be read";
+            return;
+        }
+        if (item->at <= m_rows.lastConfirmedAt()) return; // repeated or older: dropped
         // The mascot is told first, while the message is still at hand to lend its type.
         if (item->from != Word::me) emit arrivato(corpo, item->ev.type);
         arrived(std::move(*item));

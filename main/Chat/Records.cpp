@@ -1,5 +1,5 @@
 #include "Chat/Records.h"
-#include "Chat/Words.h"
+#include "Core/Words.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -1,8 +1,5 @@
 list(APPEND CORE_SOURCES
-  Chat/Records.h Chat/Records.cpp Chat/Words.h
-  Chat/L.h Chat/L.cpp
+  Chat/Records.h Chat/Records.cpp
   Chat/ChatRows.h Chat/ChatRows.cpp
   Chat/StreamLines.h Chat/StreamLines.cpp
   Chat/Chat.h Chat/Chat.cpp Chat/ChatStream.cpp Chat/ChatSend.cpp Chat/ChatActions.cpp)
-list(APPEND CORE_QML Chat/L.qml)
-list(APPEND CORE_QML_SINGLETONS Chat/L.qml)

@@ -3,7 +3,7 @@
 #include "Allegati/Allegati.h"
 #include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 
 #include <QFileInfo>
 #include <QPointer>

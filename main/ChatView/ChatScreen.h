@@ -3,7 +3,7 @@
 // control, the remaining-messages line, the reply and deep-dive banners, the mascot while the user types
 // and the draft a failed send gives back. ChatView.qml draws it.
 #include "Allegati/Registratore.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 
 #include <QObject>
 #include <QString>

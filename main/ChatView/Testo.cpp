@@ -1,6 +1,6 @@
 #include "ChatView/Testo.h"
 
-#include "Chat/L.h"
+#include "Core/L.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

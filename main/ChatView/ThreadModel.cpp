@@ -3,9 +3,9 @@
 #include "Allegati/Registratore.h"
 
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "ChatView/ApriFile.h"
 #include "ChatView/Testo.h"
+#include "Core/L.h"
 
 #include <QClipboard>
 #include <QDateTime>

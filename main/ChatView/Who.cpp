@@ -1,7 +1,7 @@
 #include "ChatView/Who.h"
 
 #include "Chat/Chat.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 
 #include <QQmlEngine>
 

@@ -2,10 +2,10 @@
 #include "Core/QmlModule.h"
 
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
 #include "Core/Finestre.h"
-#include "Impostazioni/Utilizzo.h"
+#include "Core/L.h"
+#include "Core/Utilizzo.h"
 
 #include <QGuiApplication>
 

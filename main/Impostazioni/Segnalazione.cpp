@@ -1,7 +1,7 @@
 #include "Impostazioni/Segnalazione.h"
 
-#include "Chat/Chat.h"
-#include "Chat/L.h"
+#include "Core/Address.h"
+#include "Core/L.h"
 #include "Impostazioni/Impostazioni.h"
 #include "Platform/Http.h"
 
@@ -84,7 +84,7 @@ QCoro::Task<> Segnalazione::inviaEAttendi() {
     setStato(L::sending());
     const QByteArray body =
         QJsonDocument(corpo(m_testo, m_foto ? fotoFinestra() : std::nullopt)).toJson(QJsonDocument::Compact);
-    const QUrl url(m_server.value_or(Chat::shared().server()) + QStringLiteral("/api/bug"));
+    const QUrl url(m_server.value_or(Address::chatServer()) + QStringLiteral("/api/bug"));
     const std::chrono::milliseconds attesa = m_attesa;
     QPointer<Segnalazione> self(this);
     Http::Reply reply;

@@ -1,6 +1,5 @@
 list(APPEND CORE_SOURCES
   Impostazioni/Aspetto.h Impostazioni/Aspetto.cpp
-  Impostazioni/Utilizzo.h Impostazioni/Utilizzo.cpp
   Impostazioni/Impostazioni.h Impostazioni/Impostazioni.cpp
   Impostazioni/Scorciatoia.h Impostazioni/Scorciatoia.cpp
   Impostazioni/RegistraTasti.h Impostazioni/RegistraTasti.cpp

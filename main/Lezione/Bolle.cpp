@@ -1,6 +1,6 @@
 #include "Lezione/Bolle.h"
 
-#include "Chat/L.h"
+#include "Core/L.h"
 
 int Bolle::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_righe.size()); }
 

@@ -1,46 +1,52 @@
 #pragma once
-// The lab's error form, shared by the lesson and the notebook requests: domain "lab", code 0, and for
-// the student the server's "error" text, else "errore del lab". A transport failure keeps the
-// platform's own description.
-#include "Chat/L.h"
+// The lab's error form, shared by the lesson and the notebook requests: for the student the server's
+// "error" text when it is a string, else "errore del lab"; a transport failure keeps the platform's own
+// words.
+#include "Core/L.h"
+#include "Platform/Http.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QString>
 
-#include <optional>
+namespace ErroreLab {
 
-struct ErroreLab {
-    static constexpr const char *dominio = "lab";
-    int codice = 0;
-    QString descrizione;
-    std::optional<int> status = std::nullopt; // the reply's HTTP status, when one came
+// An answer the lab refused: its "error" text when that is a string (`risposta` is its body as read).
+inline Http::Errore rifiutata(Http::Reply reply, const QJsonObject &risposta) {
+    const QJsonValue e = risposta.value(QLatin1String("error"));
+    return {std::move(reply), e.isString() ? e.toString() : L::erroreLab()};
+}
+inline Http::Errore rifiutata(Http::Reply reply) {
+    const QJsonObject risposta = QJsonDocument::fromJson(reply.body).object();
+    return rifiutata(std::move(reply), risposta);
+}
+// A lab address that is empty or not an absolute http(s) URL: no request was made.
+inline Http::Errore senzaIndirizzo() { return {{}, L::erroreLab()}; }
+// An answer that came whole but is not what a lab server sends.
+inline Http::Errore illeggibile(Http::Reply reply) { return {std::move(reply), L::qIllegibile()}; }
 
-    // The error a refused answer stands for: its "error" text when that is a string.
-    static ErroreLab da(const QJsonObject &risposta) {
-        const QJsonValue e = risposta.value(QLatin1String("error"));
-        return {0, e.isString() ? e.toString() : L::erroreLab()};
-    }
-    static ErroreLab generico() { return {0, L::erroreLab()}; }
-    // An answer that came whole but is not what a lab server sends.
-    static ErroreLab illeggibile() { return {0, L::qIllegibile()}; }
-    // A request that got no answer: the platform's description of why.
-    static ErroreLab trasporto(QNetworkReply::NetworkError failure);
-};
-
-// The platform's words for a transport failure.
-inline ErroreLab ErroreLab::trasporto(QNetworkReply::NetworkError failure) {
-    switch (failure) {
+// A request that got no answer: the platform's description of why.
+inline Http::Errore trasporto(Http::Reply reply) {
+    QString testo;
+    switch (reply.failure) {
     case QNetworkReply::ConnectionRefusedError:
-        return {0, QStringLiteral("Connection refused")};
+        testo = QStringLiteral("Connection refused");
+        break;
     case QNetworkReply::RemoteHostClosedError:
-        return {0, QStringLiteral("Remote host closed")};
+        testo = QStringLiteral("Remote host closed");
+        break;
     case QNetworkReply::HostNotFoundError:
-        return {0, QStringLiteral("Host not found")};
+        testo = QStringLiteral("Host not found");
+        break;
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
-        return {0, QStringLiteral("The request timed out.")};
+        testo = QStringLiteral("The request timed out.");
+        break;
     default:
-        return {0, QStringLiteral("Network error %1").arg(int(failure))};
+        testo = QStringLiteral("Network error %1").arg(int(reply.failure));
     }
+    return {std::move(reply), testo};
 }
+
+} // namespace ErroreLab

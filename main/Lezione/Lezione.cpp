@@ -1,22 +1,26 @@
 #include "Lezione/Lezione.h"
 
-#include "Chat/L.h"
 #include "Core/Address.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "Lezione/Risposta.h"
 #include "Platform/Await.h"
 #include "Platform/Http.h"
 #include "Schizzo/Icone.h"
+#include "board/Fotografia.h"
 #include "board/Strato.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QProcessEnvironment>
 
+Q_LOGGING_CATEGORY(lumettoLezione, "lumetto.lezione", QtCriticalMsg)
+
 Lezione::Lezione(QString lab, QObject *parent)
-    : QObject(parent), m_lab(std::move(lab)), m_fotografo(&Lezione::fotografa) {
+    : QObject(parent), m_lab(std::move(lab)), m_fotografo(&Fotografia::fotografa) {
     // The chips and the hint follow the interface language.
     connect(&Lingua::shared(), &Lingua::changed, this, &Lezione::azioniChanged);
     connect(this, &Lezione::attesaChanged, this, &Lezione::azioniChanged);
@@ -119,9 +123,18 @@ void Lezione::setPunta(QStringList v) {
     emit puntaChanged();
 }
 
-void Lezione::setAttesa(QString v) {
+Lezione::Attesa Lezione::attesaDi(const QString &parola) {
+    static const QHash<QString, Attesa> parole{
+        {QStringLiteral("domanda"), Attesa::Domanda},   {QStringLiteral("conferma"), Attesa::Conferma},
+        {QStringLiteral("attende"), Attesa::Attende},   {QStringLiteral("avanti"), Attesa::Avanti},
+        {QStringLiteral("risposta"), Attesa::Risposta}, {QStringLiteral("disegno"), Attesa::Disegno},
+        {QStringLiteral("fine"), Attesa::Fine}};
+    return parole.value(parola, Attesa::Altro);
+}
+
+void Lezione::setAttesa(Attesa v) {
     if (m_attesa == v) return;
-    m_attesa = std::move(v);
+    m_attesa = v;
     emit attesaChanged();
 }
 
@@ -202,6 +215,10 @@ void Lezione::dice(const QStringList &righe) {
     aggiungiBolle(nuove);
 }
 
+bool Lezione::inCorso() const {
+    return m_attesa != Attesa::Domanda && m_attesa != Attesa::Conferma && m_attesa != Attesa::Fine;
+}
+
 void Lezione::avvisa(const QString &testo) { aggiungiBolle({Battuta(QStringLiteral("sistema"), testo)}); }
 
 // The board shows the panels and then the memory sheets, each under a key unique on the board; the
@@ -249,17 +266,23 @@ QCoro::Task<Lezione::Esito> Lezione::post(QString percorso, QJsonObject corpo) {
     const QUrl url(m_lab + percorso);
     // An address that is empty or relative would not reach the lesson server.
     if (m_lab.isEmpty() || url.isRelative() || !url.isValid() ||
-        (url.scheme() != u"http" && url.scheme() != u"https"))
-        co_return Esito{{}, ErroreLab::generico()};
+        (url.scheme() != u"http" && url.scheme() != u"https")) {
+        qCWarning(lumettoLezione) << "no request: the lab address" << m_lab << "is not absolute http(s)";
+        co_return Esito::fallito(ErroreLab::senzaIndirizzo());
+    }
     const QByteArray json = QJsonDocument(corpo).toJson(QJsonDocument::Compact);
-    const Http::Reply reply = co_await Http::postJson(url, json, tempoMassimo);
-    if (!reply.status) co_return Esito{{}, ErroreLab::trasporto(reply.failure)};
+    Http::Reply reply = co_await Http::postJson(url, json, tempoMassimo);
+    if (!reply.status) co_return Esito::fallito(ErroreLab::trasporto(std::move(reply)));
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
     // Read as an empty reply, an answer that is no object would end the lesson without a word.
-    if (*reply.status <= 399 && !doc.isObject()) co_return Esito{{}, ErroreLab::illeggibile()};
+    if (*reply.status <= 399 && !doc.isObject()) {
+        qCWarning(lumettoLezione) << percorso << "answered" << *reply.status << "with no JSON object";
+        co_return Esito::fallito(ErroreLab::illeggibile(std::move(reply)));
+    }
     const QJsonObject risposta = doc.object();
-    if (*reply.status <= 399 && !risposta.contains(QLatin1String("error"))) co_return Esito{risposta, {}};
-    co_return Esito{risposta, ErroreLab::da(risposta)};
+    if (*reply.status <= 399 && !risposta.contains(QLatin1String("error"))) co_return Esito::ok(risposta);
+    qCWarning(lumettoLezione) << percorso << "failed with HTTP" << *reply.status;
+    co_return Esito::fallito(ErroreLab::rifiutata(std::move(reply), risposta));
 }
 
 // --- availability
@@ -290,7 +313,7 @@ QCoro::Task<> Lezione::controlla() {
         setElementi(elementi);
         setPunta(Risposta::testi(demo, "punta").value_or(QStringList()));
         setVignette(m_impaginatore.impagina(m_elementi));
-        setAttesa(QStringLiteral("fine"));
+        setAttesa(Attesa::Fine);
         Defaults::shared().set(QStringLiteral("scheda"), QStringLiteral("lezioni")); // opens on the study tab
         emit demoCaricata();
         co_return;

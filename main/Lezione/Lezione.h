@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,9 @@
 class QQmlEngine;
 class QJSEngine;
 
+// "lumetto.lezione": lesson requests that fail and answers dropped unread. Quiet by default.
+Q_DECLARE_LOGGING_CATEGORY(lumettoLezione)
+
 class Lezione : public QObject, public Singleton<Lezione> {
     Q_OBJECT
     QML_ELEMENT
@@ -47,7 +51,7 @@ class Lezione : public QObject, public Singleton<Lezione> {
     Q_PROPERTY(bool lavagnaVuota READ lavagnaVuota NOTIFY vignetteChanged)
     Q_PROPERTY(int vistiFino READ vistiFino NOTIFY vistiFinoChanged)
     Q_PROPERTY(QStringList punta READ punta NOTIFY puntaChanged)
-    Q_PROPERTY(QString attesa READ attesa NOTIFY attesaChanged)
+    Q_PROPERTY(Attesa attesa READ attesa NOTIFY attesaChanged)
     Q_PROPERTY(QString modo READ modoTesto NOTIFY modoChanged)             // "" when none
     Q_PROPERTY(QString occupato READ occupatoTesto NOTIFY occupatoChanged) // "" when not busy
     Q_PROPERTY(bool impegnata READ impegnata NOTIFY occupatoChanged)
@@ -67,6 +71,13 @@ class Lezione : public QObject, public Singleton<Lezione> {
     Q_PROPERTY(bool salvabile READ salvabile NOTIFY salvabileChanged)
 
 public:
+    // What the lesson waits for: a question, the yes or no to a proposed one, the first reply (`Attende`),
+    // the next step, an answer, a drawing, or a new lesson after the end. A reply names it ("attesa"); a
+    // word the app does not know is `Altro`, which offers no chips and takes any text as a turn.
+    enum class Attesa { Domanda, Conferma, Attende, Avanti, Risposta, Disegno, Fine, Altro };
+    Q_ENUM(Attesa)
+    static Attesa attesaDi(const QString &parola);
+
     // A session on the given lesson server address. The application uses shared(); tests make their own.
     explicit Lezione(QString lab, QObject *parent = nullptr);
 
@@ -106,7 +117,7 @@ public:
     bool lavagnaVuota() const { return m_vignette.empty(); }
     int vistiFino() const { return m_vistiFino; }
     const QStringList &punta() const { return m_punta; }
-    const QString &attesa() const { return m_attesa; }
+    Attesa attesa() const { return m_attesa; }
     const std::optional<QString> &modo() const { return m_modo; }
     QString modoTesto() const { return m_modo.value_or(QString()); }
     std::optional<QString> occupato() const;
@@ -127,15 +138,18 @@ public:
     void setLarghezza(double w);
     bool nuovi() const;
     bool salvabile() const;
+    // A lesson is under way: it waits for something other than a question, the yes or no to a proposed
+    // one, or a new lesson after the end.
+    bool inCorso() const;
+    // A "sistema" line in the lesson's conversation.
+    void avvisa(const QString &testo);
 
     // --- availability (the demo lesson named by LUMETTO_GESSO_DEMO, else the probe until 200 or 404)
     QCoro::Task<> controlla();
 
     // --- one lesson request: POST lab + path with a JSON body
-    struct Esito {
-        QJsonObject risposta;
-        std::optional<ErroreLab> errore; // set: the request failed
-    };
+    // The answer as an object, or the lab's error (also for an "error" key in a successful answer).
+    using Esito = Http::Esito<QJsonObject>;
     QCoro::Task<Esito> post(QString percorso, QJsonObject corpo);
 
     // --- waiting states and typed turns
@@ -173,11 +187,6 @@ public:
 
     // --- the panel check: the reply, or the same with the server's redone panel
     QCoro::Task<QJsonObject> guardata(QJsonObject r);
-    // A picture as "data:image/jpeg;base64,..." (quality 80); nothing for a null image.
-    static std::optional<QString> jpeg(const QImage &immagine);
-    // The real off-screen render of the board's views.
-    static QImage fotografa(const std::vector<Vignetta> &vignette, double larghezza, double margine,
-                            std::optional<std::vector<Linea>> foto);
 
     // --- the drawing sheet
     Q_INVOKABLE void traccia(const QString &chiave, const QVariantList &punti);
@@ -247,7 +256,7 @@ private:
     void setFogli(std::vector<Vignetta> v);
     void setVistiFino(int v);
     void setPunta(QStringList v);
-    void setAttesa(QString v);
+    void setAttesa(Attesa v);
     void setModo(std::optional<QString> v);
     void setAvanzamento(QString v);
     void setId(std::optional<QString> v);
@@ -258,7 +267,6 @@ private:
     void aggiungiBolle(const QList<Battuta> &b);
     void sostituisciBolle(QList<Battuta> b);
     void dice(const QStringList &righe);
-    void avvisa(const QString &testo); // a "sistema" line
     void aggiornaTavola();
     void nuoviForse(bool prima);
     void salvabileForse(bool prima);
@@ -281,7 +289,7 @@ private:
     Vignette m_tavola;
     int m_vistiFino = 0;
     QStringList m_punta;
-    QString m_attesa = QStringLiteral("domanda");
+    Attesa m_attesa = Attesa::Domanda;
     std::optional<QString> m_modo;
     QList<Impegno> m_impegni;
     quint64 m_prossimoImpegno = 1;

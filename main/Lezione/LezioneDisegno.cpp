@@ -1,20 +1,12 @@
-// Pictures of the board for the lesson server: the panel check of a reply's new panel, and the student's
-// drawing on a sheet with the tutor's marks that come back.
-#include "Chat/L.h"
-#include "Core/QmlModule.h"
+// The lesson's pictures for the lesson server (made by board/Fotografia): the panel check of a reply's
+// new panel, and the student's drawing on a sheet with the tutor's marks that come back.
+#include "Core/L.h"
 #include "Lezione/Lezione.h"
 #include "Lezione/Risposta.h"
+#include "board/Fotografia.h"
 #include "board/Strato.h"
 
-#include <QBuffer>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-
-#include <cmath>
-#include <memory>
 
 namespace {
 
@@ -35,64 +27,6 @@ void stampaRiga(const QString &riga) {
 
 } // namespace
 
-// --- off-screen pictures
-
-std::optional<QString> Lezione::jpeg(const QImage &immagine) {
-    if (immagine.isNull()) return std::nullopt;
-    QByteArray dati;
-    QBuffer buffer(&dati);
-    buffer.open(QIODevice::WriteOnly);
-    if (!immagine.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", 80) || dati.isEmpty())
-        return std::nullopt;
-    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(dati.toBase64());
-}
-
-// The board's own views in a window that is never shown, grabbed at one pixel per point.
-QImage Lezione::fotografa(const std::vector<Vignetta> &vignette, double larghezza, double margine,
-                          std::optional<std::vector<Linea>> foto) {
-    static QQmlEngine *engine = new QQmlEngine; // kept for the process, as the views' types are
-    Vignette modello;
-    modello.setVeloce(true);
-    modello.imposta(vignette);
-    QVariantMap iniziali{{QStringLiteral("vignette"), QVariant::fromValue(&modello)}};
-    if (foto) {
-        QVariantList linee;
-        for (const Linea &l : *foto)
-            linee.append(variante(l));
-        iniziali.insert(QStringLiteral("foto"), linee);
-    }
-    QQmlComponent component(engine, qmlFile(QStringLiteral("board/Lavagna.qml")));
-    std::unique_ptr<QQuickItem> board(
-        qobject_cast<QQuickItem *>(component.createWithInitialProperties(iniziali)));
-    if (!board) {
-        qWarning("%s", qPrintable(component.errorString()));
-        return {};
-    }
-    QQuickWindow window;
-    window.setColor(Qt::white);
-    board->setParentItem(window.contentItem());
-    board->setPosition({margine, margine});
-    board->setWidth(larghezza);
-    const int w = int(std::ceil(larghezza + 2 * margine));
-    QImage immagine;
-    // The column lays itself out while the window is rendered: grab until its height holds still.
-    for (int i = 0, altezza = -1; i < 6; ++i) {
-        const int h = std::max(1, int(std::ceil(board->height() + 2 * margine)));
-        if (h == altezza) break;
-        altezza = h;
-        window.resize(w, h);
-        window.contentItem()->setSize(QSizeF(w, h));
-        immagine = window.grabWindow();
-    }
-    board.reset();
-    if (immagine.isNull()) return {};
-    immagine.setDevicePixelRatio(1);
-    if (immagine.width() != w) // a scaled screen: back to one pixel per point
-        immagine = immagine.scaled(w, int(std::lround(immagine.height() * double(w) / immagine.width())),
-                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return immagine;
-}
-
 // --- the panel check
 
 QCoro::Task<QJsonObject> Lezione::guardata(QJsonObject r) {
@@ -107,7 +41,8 @@ QCoro::Task<QJsonObject> Lezione::guardata(QJsonObject r) {
         nuovi.push_back(El{v.toObject()});
     co_await caricaIcone(nuovi);
     if (!self) co_return r;
-    const std::optional<QString> immagine = jpeg(m_fotografo(impagina(nuovi), 760, 10, std::nullopt));
+    const std::optional<QString> immagine =
+        Fotografia::jpeg(m_fotografo(impagina(nuovi), 760, 10, std::nullopt));
     if (!immagine) {
         libera(impegno);
         co_return r;
@@ -118,9 +53,9 @@ QCoro::Task<QJsonObject> Lezione::guardata(QJsonObject r) {
     const Esito esito = co_await post(QStringLiteral("/api/lezione/guarda"), corpo);
     if (!self) co_return r;
     libera(impegno);
-    if (esito.errore) co_return r;
+    if (!esito) co_return r;
 
-    const QJsonObject &g = esito.risposta;
+    const QJsonObject &g = *esito.valore;
     const bool rifatta = g.value(QLatin1String("rifatta")) == QJsonValue(true);
     const QString voto = g.contains(QLatin1String("voto"))
                              ? pulito(Risposta::comeTesto(g.value(QLatin1String("voto"))))
@@ -199,7 +134,7 @@ QCoro::Task<> Lezione::mandaDisegno(QString nota) {
         nuove.push_back(t.linea);
         mandate.insert(t.n);
     }
-    const std::optional<QString> immagine = jpeg(m_fotografo({*foglio}, m_larghezza, 0, nuove));
+    const std::optional<QString> immagine = Fotografia::jpeg(m_fotografo({*foglio}, m_larghezza, 0, nuove));
     if (!immagine) {
         avvisa(L::lezNonMandato());
         co_return;
@@ -217,11 +152,11 @@ QCoro::Task<> Lezione::mandaDisegno(QString nota) {
     const Esito esito = co_await post(QStringLiteral("/api/lezione/disegno"), corpo);
     if (!self || generazione != m_generazione) co_return;
     libera(impegno);
-    if (esito.errore) {
-        avvisa(L::lezErrore() + esito.errore->descrizione);
+    if (!esito) {
+        avvisa(L::lezErrore() + esito.errore.testo);
         co_return;
     }
-    const QJsonObject &d = esito.risposta;
+    const QJsonObject &d = *esito.valore;
     // Only the lines that were in the picture count as seen; those drawn meanwhile stay new.
     if (m_linee.contains(s)) {
         std::map<QString, std::vector<Tracciato>> linee = m_linee;

@@ -1,5 +1,5 @@
 // Saving a lesson into the notebook as a ".lezione.json" file, and reopening one.
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Lezione/Lezione.h"
 #include "Lezione/Risposta.h"
 
@@ -117,6 +117,6 @@ QCoro::Task<> Lezione::riapri(QByteArray byte) {
     setVistiFino(quanti); // every panel already seen: no reveal replays
     setVignette(m_impaginatore.impagina(m_elementi));
     sostituisciBolle(std::move(bolle));
-    setAttesa(QStringLiteral("fine"));
+    setAttesa(Attesa::Fine);
     setAvanzamento(L::lezDalQuaderno());
 }

@@ -1,6 +1,6 @@
 // Applying a lesson reply: the screen hand-off, the panel check, the new elements and their panels,
 // the assistant's lines at a reading pace, then the waiting state; and the last-panel dump.
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Lezione/Lezione.h"
 #include "Lezione/Risposta.h"
 #include "Platform/Graphemes.h"
@@ -75,20 +75,20 @@ QCoro::Task<> Lezione::parla(QStringList righe) {
 }
 
 void Lezione::stato(const QJsonObject &r) {
-    setAttesa(Risposta::testo(r, "attesa").value_or(QStringLiteral("fine")));
+    setAttesa(attesaDi(Risposta::testo(r, "attesa").value_or(QStringLiteral("fine"))));
     setModo(Risposta::testo(r, "modo"));
     const qint64 passo = Risposta::intero(r, "passo").value_or(0);
     const qint64 totale = Risposta::intero(r, "totale").value_or(0);
-    if (m_attesa == u"fine") aggiornaQuaderno();
-    if (m_attesa == u"fine")
+    if (m_attesa == Attesa::Fine) aggiornaQuaderno();
+    if (m_attesa == Attesa::Fine)
         setAvanzamento(L::lezFinita());
-    else if (m_attesa == u"disegno")
+    else if (m_attesa == Attesa::Disegno)
         setAvanzamento(L::lezRipasso());
     else
         setAvanzamento(L::lezPasso().arg(passo).arg(totale));
 
     const std::optional<QString> foglio = Risposta::testo(r, "foglio");
-    if (m_attesa != u"disegno" || !foglio) return;
+    if (m_attesa != Attesa::Disegno || !foglio) return;
     Vignetta v;
     v.id = QStringLiteral("foglio") + QString::number(m_fogli.size());
     v.numero = 0;

@@ -1,7 +1,7 @@
 // The waiting states and the student's typed turns: chips, input hint, the question and its
 // confirmation, the start of a lesson, answers, the reset to a fresh question.
-#include "Chat/L.h"
-#include "Impostazioni/Utilizzo.h"
+#include "Core/L.h"
+#include "Core/Utilizzo.h"
 #include "Lezione/Lezione.h"
 
 #include <QPointer>
@@ -22,20 +22,20 @@ std::vector<Lezione::Azione> Lezione::azioni() {
             if (self) self->manda(parola);
         };
     };
-    if (m_attesa == u"conferma")
+    if (m_attesa == Attesa::Conferma)
         return {{L::lezSi(),
                  [self] {
                      if (self) self->inizia();
                  }},
                 {L::lezNo(), [self] {
                      if (!self) return;
-                     self->setAttesa(QStringLiteral("domanda"));
+                     self->setAttesa(Attesa::Domanda);
                      self->dice({L::lezQuandoVuoi()});
                  }}};
-    if (m_attesa == u"avanti") return {{L::lezAvanti(), manda(avanti)}};
-    if (m_attesa == u"risposta") return {{L::lezNonLoSo(), manda(nonLoSo)}};
-    if (m_attesa == u"disegno") return {{L::lezSalta(), manda(salta)}};
-    if (m_attesa == u"fine")
+    if (m_attesa == Attesa::Avanti) return {{L::lezAvanti(), manda(avanti)}};
+    if (m_attesa == Attesa::Risposta) return {{L::lezNonLoSo(), manda(nonLoSo)}};
+    if (m_attesa == Attesa::Disegno) return {{L::lezSalta(), manda(salta)}};
+    if (m_attesa == Attesa::Fine)
         return {{L::lezNuova(), [self] {
                      if (!self) return;
                      self->nuova();
@@ -57,16 +57,16 @@ void Lezione::azione(int indice) {
 }
 
 QString Lezione::segnaposto() const {
-    if (m_attesa == u"avanti") return L::lezSuggAvanti();
-    if (m_attesa == u"risposta") return m_modo == u"codice" ? L::lezSuggCodice() : L::lezSuggRisposta();
-    if (m_attesa == u"fine") return L::lezAdesso();
-    if (m_attesa == u"disegno") return L::lezSuggDisegno();
+    if (m_attesa == Attesa::Avanti) return L::lezSuggAvanti();
+    if (m_attesa == Attesa::Risposta) return m_modo == u"codice" ? L::lezSuggCodice() : L::lezSuggRisposta();
+    if (m_attesa == Attesa::Fine) return L::lezAdesso();
+    if (m_attesa == Attesa::Disegno) return L::lezSuggDisegno();
     return L::lezCapire();
 }
 
 bool Lezione::prende(const QString &testo) const {
-    if (impegnata() || m_attesa == u"conferma") return false;
-    return !(m_attesa == u"domanda" || m_attesa == u"fine") || !testo.trimmed().isEmpty();
+    if (impegnata() || m_attesa == Attesa::Conferma) return false;
+    return !(m_attesa == Attesa::Domanda || m_attesa == Attesa::Fine) || !testo.trimmed().isEmpty();
 }
 
 bool Lezione::manda(const QString &testo) {
@@ -78,15 +78,15 @@ bool Lezione::manda(const QString &testo) {
 QCoro::Task<> Lezione::invia(QString testo) {
     if (!prende(testo)) co_return;
     const QString t = testo.trimmed();
-    if (m_attesa == u"domanda" || m_attesa == u"fine") {
-        if (m_attesa == u"fine") {
+    if (m_attesa == Attesa::Domanda || m_attesa == Attesa::Fine) {
+        if (m_attesa == Attesa::Fine) {
             nuova();
             apriNelQuaderno(std::nullopt);
         }
         setDomanda(t);
         aggiungiBolle({Battuta(QStringLiteral("u"), t)});
         dice({L::lezTeLoDisegno()});
-        setAttesa(QStringLiteral("conferma"));
+        setAttesa(Attesa::Conferma);
         co_return;
     }
 
@@ -100,11 +100,11 @@ QCoro::Task<> Lezione::invia(QString testo) {
     const Esito esito = co_await post(QStringLiteral("/api/lezione/rispondi"), corpo);
     if (!self || generazione != m_generazione) co_return; // a reply from an older lesson
     libera(impegno);
-    if (esito.errore) {
-        avvisa(L::lezErrore() + esito.errore->descrizione);
+    if (!esito) {
+        avvisa(L::lezErrore() + esito.errore.testo);
         co_return;
     }
-    co_await mostra(esito.risposta);
+    co_await mostra(*esito.valore);
 }
 
 QCoro::Task<> Lezione::inizia() {
@@ -112,7 +112,7 @@ QCoro::Task<> Lezione::inizia() {
     const quint64 generazione = m_generazione;
     Utilizzo::conta(QStringLiteral("lezione"));
     const quint64 impegno = occupa(L::lezPrepara());
-    setAttesa(QStringLiteral("attende"));
+    setAttesa(Attesa::Attende);
     QJsonObject corpo;
     corpo.insert(QStringLiteral("testo"), m_domanda);
     const QString fonte = co_await fonteId();
@@ -121,12 +121,12 @@ QCoro::Task<> Lezione::inizia() {
     const Esito esito = co_await post(QStringLiteral("/api/lezione"), corpo);
     if (!self || generazione != m_generazione) co_return;
     libera(impegno);
-    if (esito.errore) {
-        setAttesa(QStringLiteral("domanda"));
-        avvisa(L::lezErrore() + esito.errore->descrizione);
+    if (!esito) {
+        setAttesa(Attesa::Domanda);
+        avvisa(L::lezErrore() + esito.errore.testo);
         co_return;
     }
-    co_await mostra(esito.risposta);
+    co_await mostra(*esito.valore);
 }
 
 void Lezione::nuova() {
@@ -144,7 +144,7 @@ void Lezione::nuova() {
     setFogli({});
     setAttivo(std::nullopt);
     sostituisciBolle({Battuta(QStringLiteral("v"), L::lezAdesso())});
-    setAttesa(QStringLiteral("domanda"));
+    setAttesa(Attesa::Domanda);
     setId(std::nullopt);
     setAvanzamento(QString());
     setModo(std::nullopt);

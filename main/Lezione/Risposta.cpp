@@ -1,45 +1,26 @@
 #include "Lezione/Risposta.h"
 
+#include "Core/LettoreJson.h"
+
 #include <QJsonDocument>
 #include <QLocale>
-
-#include <cmath>
 
 namespace Risposta {
 
 std::optional<QString> testo(const QJsonObject &r, const char *key) {
-    const QJsonValue v = r.value(QLatin1String(key));
-    if (!v.isString()) return std::nullopt;
-    return v.toString();
+    return LettoreJson::testo(r.value(QLatin1String(key)));
 }
 
 std::optional<QJsonArray> oggetti(const QJsonObject &r, const char *key) {
-    const QJsonValue v = r.value(QLatin1String(key));
-    if (!v.isArray()) return std::nullopt;
-    const QJsonArray a = v.toArray();
-    for (const QJsonValue &item : a)
-        if (!item.isObject()) return std::nullopt;
-    return a;
+    return LettoreJson::oggetti(r.value(QLatin1String(key)));
 }
 
 std::optional<QStringList> testi(const QJsonObject &r, const char *key) {
-    const QJsonValue v = r.value(QLatin1String(key));
-    if (!v.isArray()) return std::nullopt;
-    QStringList out;
-    for (const QJsonValue &item : v.toArray()) {
-        if (!item.isString()) return std::nullopt;
-        out.append(item.toString());
-    }
-    return out;
+    return LettoreJson::testi(r.value(QLatin1String(key)));
 }
 
 std::optional<qint64> intero(const QJsonObject &r, const char *key) {
-    const QJsonValue v = r.value(QLatin1String(key));
-    if (!v.isDouble()) return std::nullopt;
-    const double d = v.toDouble();
-    // Integral and within the range a double holds exactly.
-    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0) return std::nullopt;
-    return qint64(d);
+    return LettoreJson::intero(r.value(QLatin1String(key)));
 }
 
 QJsonArray primi(const QJsonArray &a, int n) {

@@ -1,6 +1,7 @@
 #pragma once
-// A lesson reply read by key: a value of another type counts as absent, a list with one item of the
-// wrong type is absent as a whole, and an integer is a number without a fraction.
+// A lesson reply read by key, through the typed reads of `LettoreJson`: a value of another type counts
+// as absent, a list with one item of the wrong type is absent as a whole, and an integer is a number
+// without a fraction.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Pannello/Pannello.h"
 
 #include "Chat/Chat.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Impostazioni/Scorciatoia.h"
 #include "Schermo/Schermo.h"
 

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+Q_LOGGING_CATEGORY(lumettoHttp, "lumetto.http", QtCriticalMsg)
+
 namespace Http {
 
 // Where a request carries the time its whole exchange may take, in milliseconds.
@@ -115,6 +117,12 @@ QCoro::Task<Reply> send(QNetworkReply *reply) {
         // A status without its whole body, or a reply that is not HTTP at all.
         out.failure = status(reply) ? QNetworkReply::RemoteHostClosedError : QNetworkReply::ProtocolFailure;
     }
+    // Addresses are logged without their query and user parts, which may carry tokens.
+    const auto where = [&] { return reply->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo); };
+    if (!out.status)
+        qCWarning(lumettoHttp) << "no answer from" << where() << out.failure;
+    else if (*out.status >= 400)
+        qCWarning(lumettoHttp) << "HTTP" << *out.status << "from" << where();
     reply->deleteLater();
     co_return out;
 }

@@ -3,13 +3,19 @@
 // helpers that report an exchange as a complete answer (HTTP status and body) or a transport failure.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QString>
 #include <QUrl>
 
 #include <chrono>
 #include <optional>
+
+// "lumetto.http": requests that got no answer or an HTTP error status. Quiet unless enabled
+// (QT_LOGGING_RULES="lumetto.*=true"), like every category of the app.
+Q_DECLARE_LOGGING_CATEGORY(lumettoHttp)
 
 namespace Http {
 
@@ -25,6 +31,25 @@ struct Reply {
     std::optional<int> status; // absent: a transport failure
     QByteArray body;           // the whole body of a complete answer; empty after a failure
     QNetworkReply::NetworkError failure = QNetworkReply::NoError; // why there is no status
+};
+
+// Why a request did not give its caller what it needed: the exchange as it ended (an HTTP status and
+// body when an answer came, the transport failure when none did, nothing at all when no request was
+// made) and the text the student is shown. Each feature words its own texts.
+struct Errore {
+    Reply risposta;
+    QString testo;
+    std::optional<int> status() const { return risposta.status; }
+};
+
+// A value, or the error that took its place.
+template <typename T> struct Esito {
+    std::optional<T> valore;
+    Errore errore; // meaningful only without a value
+
+    static Esito ok(T v) { return {std::move(v), {}}; }
+    static Esito fallito(Errore e) { return {std::nullopt, std::move(e)}; }
+    explicit operator bool() const { return valore.has_value(); }
 };
 
 // Follows redirects, never from https to http; a 307 or 308 keeps the method and the body.

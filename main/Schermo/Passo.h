@@ -5,6 +5,7 @@
 // optional key missing or null leaves the field absent; unknown keys are ignored. Every number may be
 // written as an integer.
 #include "Platform/Http.h"
+#include "SchermoDisegno/Segno.h"
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -21,18 +22,6 @@ struct Riquadro {
 
     static std::optional<Riquadro> read(const QJsonValue &v);
     bool operator==(const Riquadro &) const = default;
-};
-
-// One mark drawn over the screen: "evidenzia" (a rectangle) or "parola" (a word pill).
-struct Segno {
-    QString tipo;
-    double x = 0, y = 0;
-    std::optional<double> w, h, x2, y2;
-    std::optional<QString> testo;
-
-    static std::optional<Segno> read(const QJsonValue &v);
-    QVariantMap toVariant() const; // for the overlay view
-    bool operator==(const Segno &) const = default;
 };
 
 // The answer to one step.
@@ -58,9 +47,6 @@ struct CodiceRisposta {
     std::optional<QString> code;
     static std::optional<CodiceRisposta> read(const QJsonValue &v);
 };
-
-// The body as one JSON value (an object, an array, a string, a number...); nothing when it is not JSON.
-std::optional<QJsonValue> jsonBody(const QByteArray &body);
 
 // The routing endpoint's answer: the boolean "schermo" of a 200 reply whose body is a JSON object;
 // nothing for any other reply (a failure, another status, another body, a "schermo" of another type).

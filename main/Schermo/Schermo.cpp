@@ -1,8 +1,9 @@
 #include "Schermo/Schermo.h"
 
-#include "Chat/L.h"
 #include "Core/Address.h"
-#include "Impostazioni/Utilizzo.h"
+#include "Core/L.h"
+#include "Core/LettoreJson.h"
+#include "Core/Utilizzo.h"
 #include "Schermo/Smista.h"
 #include "SchermoDisegno/Disegno.h"
 
@@ -16,6 +17,8 @@
 #include <QScreen>
 #include <QTimer>
 
+Q_LOGGING_CATEGORY(lumettoSchermo, "lumetto.schermo", QtCriticalMsg)
+
 namespace {
 
 // Pictures are at most this wide, and JPEG at this quality.
@@ -24,16 +27,21 @@ constexpr int jpegQuality = 75;
 // The target is widened by this fraction of the screen on every side for the click test.
 constexpr double margin = 0.02;
 
-// Why a reply is not an answer, for the failure bubble.
-QString describe(const Http::Reply &reply) {
-    if (!reply.status)
-        return reply.failure == QNetworkReply::OperationCanceledError ||
-                       reply.failure == QNetworkReply::TimeoutError
-                   ? L::schermoTempo()
-                   : L::schermoRete();
-    const std::optional<QJsonValue> body = jsonBody(reply.body);
-    if (const std::optional<Errore> e = body ? Errore::read(*body) : std::nullopt) return e->error;
-    return L::schermoMuto();
+// Why a reply is not an answer, with the words of the failure bubble: the server's "error" text when its
+// body has one, else what went wrong in general.
+Http::Errore errore(Http::Reply reply) {
+    QString testo;
+    if (!reply.status) {
+        testo = reply.failure == QNetworkReply::OperationCanceledError ||
+                        reply.failure == QNetworkReply::TimeoutError
+                    ? L::schermoTempo()
+                    : L::schermoRete();
+    } else {
+        const std::optional<QJsonValue> body = LettoreJson::valore(reply.body);
+        const std::optional<Errore> e = body ? Errore::read(*body) : std::nullopt;
+        testo = e ? e->error : L::schermoMuto();
+    }
+    return {std::move(reply), testo};
 }
 
 QJsonArray toJson(const QList<Parola> &parole) {
@@ -178,7 +186,7 @@ QCoro::Task<> Schermo::step(QString testo, QPointer<CancelToken> token) {
 
     // The server wants a human check: once, with the same body and the check's token.
     if (reply.status == 429) {
-        const std::optional<QJsonValue> json = jsonBody(reply.body);
+        const std::optional<QJsonValue> json = LettoreJson::valore(reply.body);
         const std::optional<CodiceRisposta> code = json ? CodiceRisposta::read(*json) : std::nullopt;
         if (code && code->code == u"robot") {
             if (cancelled()) co_return;
@@ -193,12 +201,20 @@ QCoro::Task<> Schermo::step(QString testo, QPointer<CancelToken> token) {
         }
     }
 
-    if (reply.status != 200) co_return fallisci(token, L::schermoNo() + describe(reply));
+    if (reply.status != 200) {
+        const Http::Errore e = errore(std::move(reply));
+        qCWarning(lumettoSchermo) << "the step failed:" << e.status().value_or(-1) << e.risposta.failure;
+        co_return fallisci(token, L::schermoNo() + e.testo);
+    }
     // Every answer counts as a use, even one that arrives after the panel was closed.
     Utilizzo::conta(QStringLiteral("schermo"));
-    const std::optional<QJsonValue> json = jsonBody(reply.body);
+    const std::optional<QJsonValue> json = LettoreJson::valore(reply.body);
     const std::optional<Passo> passo = json ? Passo::read(*json) : std::nullopt;
-    if (!passo) co_return fallisci(token, L::schermoNo() + L::schermoLettura());
+    if (!passo) {
+        qCWarning(lumettoSchermo) << "dropped a step answer that cannot be read," << reply.body.size()
+                                  << "bytes";
+        co_return fallisci(token, L::schermoNo() + L::schermoLettura());
+    }
     if (cancelled() || !m_aperto) co_return;
     applica(*passo);
 }

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -24,6 +25,9 @@
 #include <memory>
 #include <optional>
 #include <variant>
+
+// "lumetto.schermo": screen-help steps that fail and answers dropped unread. Quiet by default.
+Q_DECLARE_LOGGING_CATEGORY(lumettoSchermo)
 
 class QQmlEngine;
 class QJSEngine;

@@ -3,9 +3,9 @@
 // its content and its handle, and which of the application's windows it stands in for while open.
 #include "Schermo/Schermo.h"
 
-#include "Chat/L.h"
 #include "Core/Defaults.h"
 #include "Core/Finestre.h"
+#include "Core/L.h"
 #include "Core/QmlModule.h"
 #include "Platform/Compositore.h"
 #include "SchermoDisegno/Disegno.h"

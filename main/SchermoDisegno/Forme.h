@@ -2,7 +2,7 @@
 // The geometry of the overlay's marks, in the overlay's own coordinates (points, origin top-left, y
 // growing downwards): the highlight's rectangle, corner radius and ripple growth, the word pill's frame,
 // and what a list of marks draws, in order. Painting (Disegno) and tests both use these.
-#include "Schermo/Passo.h"
+#include "SchermoDisegno/Segno.h"
 
 #include <QList>
 #include <QPointF>

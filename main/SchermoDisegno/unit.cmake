@@ -1,3 +1,4 @@
-# The overlay: the marks' geometry and the window that paints them.
-list(APPEND CORE_SOURCES SchermoDisegno/Forme.h SchermoDisegno/Forme.cpp SchermoDisegno/Disegno.h
-                         SchermoDisegno/Disegno.cpp)
+# The overlay: the marks, their geometry and the window that paints them.
+list(APPEND CORE_SOURCES SchermoDisegno/Segno.h SchermoDisegno/Segno.cpp
+                         SchermoDisegno/Forme.h SchermoDisegno/Forme.cpp
+                         SchermoDisegno/Disegno.h SchermoDisegno/Disegno.cpp)

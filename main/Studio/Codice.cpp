@@ -1,6 +1,6 @@
 #include "Studio/Codice.h"
 
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Platform/Browser.h"
 #include "Platform/Canale.h"
 #include "Studio/LabWeb.h"

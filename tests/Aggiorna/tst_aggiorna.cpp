@@ -4,8 +4,8 @@
 // swap of the folders and its recovery after a kill, and the relaunch script.
 #include "Aggiorna/Aggiorna.h"
 #include "Aggiorna/Installazione.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "FakeServer.h"
 #include "Pacchi.h"
 #include "Platform/Await.h"

@@ -3,7 +3,7 @@
 // window answers with none, and alerts asked for meanwhile follow one by one. With LUMETTO_SHOTS set to a
 // folder, each alert is saved there as PNG.
 #include "Aggiorna/Aggiorna.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Core/QmlModule.h"
 #include "ViewTest.h"
 

@@ -4,7 +4,7 @@
 // starts, offers B, and Return presses Update: A downloads, verifies and exits; the folder then holds B,
 // B runs from it, and nothing of the swap is left beside it.
 #include "Aggiorna/Installazione.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Pacchi.h"
 #include "StandinFixture.h"
 

@@ -1,9 +1,9 @@
 // Sending attachments: each body at /api/send, each echo, each notice, and the compose text kept.
 #include "Allegati/Allegati.h"
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "ChatView/ChatScreen.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
 

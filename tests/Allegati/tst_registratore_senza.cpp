@@ -2,8 +2,8 @@
 // device), or no AAC encoder in the media stack. Every click gives one notice and records nothing.
 #include "Allegati/Registratore.h"
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -5,8 +5,8 @@
 // each of those moments.
 #include "App/LumettoApp.h"
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "StandinFixture.h"
 #include "WebTest.h"
 

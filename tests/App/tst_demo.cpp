@@ -4,8 +4,8 @@
 // The chat and the icons come from the real stand-in.
 #include "App/LumettoApp.h"
 #include "Aulario/Quaderno.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "Lezione/Lezione.h"
 #include "StandinFixture.h"
 #include "ViewTest.h"
@@ -93,7 +93,7 @@ private slots:
             QVERIFY(shown(p));
         }
         QVERIFY(lezione.battute().isEmpty()); // no greeting
-        QCOMPARE(lezione.attesa(), u"fine"_s);
+        QCOMPARE(lezione.attesa(), Lezione::Attesa::Fine);
         QTRY_VERIFY(!named(item("lezioneView"), u"chip"_s).isEmpty());
         QCOMPARE(named(item("lezioneView"), u"chip"_s).value(0)->property("text").toString(), L::lezNuova());
     }

@@ -10,8 +10,8 @@
 // main moments, light and dark, at the smallest and at a wide size.
 #include "App/LumettoApp.h"
 #include "Aulario/Quaderno.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "Kit/Ink.h"
 #include "Kit/Spento.h"
 #include "Lezione/Lezione.h"
@@ -61,7 +61,8 @@ int arancioni(const QImage &immagine, QRect dove) {
     for (int y = dove.top(); y <= dove.bottom(); ++y)
         for (int x = dove.left(); x <= dove.right(); ++x) {
             const QColor c = immagine.pixelColor(x, y);
-            n += std::abs(c.red() - 0xE6) < 30 && std::abs(c.green() - 0x7E) < 30 && std::abs(c.blue() - 0x22) < 40;
+            n += std::abs(c.red() - 0xE6) < 30 && std::abs(c.green() - 0x7E) < 30 &&
+                 std::abs(c.blue() - 0x22) < 40;
         }
     return n;
 }
@@ -114,7 +115,8 @@ class TstStudioE2e : public QObject {
     // Clicks into a field and types, as a user does; Return when asked. False when the field did not take
     // the keyboard.
     bool scrivi(QQuickItem *campo, const QString &testo, bool invio) {
-        if (!premi(campo) || !QTest::qWaitFor([campo] { return campo->hasActiveFocus(); }, 10000)) return false;
+        if (!premi(campo) || !QTest::qWaitFor([campo] { return campo->hasActiveFocus(); }, 10000))
+            return false;
         tasti(window, testo);
         if (invio) QTest::keyClick(window, Qt::Key_Return);
         return true;
@@ -215,11 +217,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!tutti(u"vignetta"_s).isEmpty(), 90000);
         QVERIFY(!shown(item("segnapostoLavagna")));
         shot("lezione-in-corso");
-        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == u"avanti", 90000);
-        QCOMPARE(righe(*lezione).mid(1, 3),
-                 (QStringList{u"v:Partiamo dalla tua domanda: Perché piove?"_s,
-                              u"v:Il sole scalda l'acqua del mare."_s,
-                              u"v:Tutto chiaro? Scrivi avanti o chiedimi."_s}));
+        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Avanti, 90000);
+        QCOMPARE(righe(*lezione).mid(1, 3), (QStringList{u"v:Partiamo dalla tua domanda: Perché piove?"_s,
+                                                         u"v:Il sole scalda l'acqua del mare."_s,
+                                                         u"v:Tutto chiaro? Scrivi avanti o chiedimi."_s}));
         QCOMPARE(tutti(u"battuta"_s).size(), 4);
         QCOMPARE(item("avanzamento")->property("text").toString(), u"passo 1 di 5"_s);
         QVERIFY(shown(item("salva")) && item("salva")->isEnabled());
@@ -256,7 +257,7 @@ private slots:
         QVERIFY(standin.resume());
 
         // The second panel, an answer asked for; the typed text is still there.
-        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == u"risposta", 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Risposta, 90000);
         QCOMPARE(righe(*lezione).mid(0, prima.size()), prima);
         QVERIFY(!righe(*lezione).contains(u"u:e la neve?"_s));
         QCOMPARE(campo->opacity(), 1.0);
@@ -276,7 +277,7 @@ private slots:
         QTRY_COMPARE(campo->property("placeholderText").toString(), L::lezSuggCodice());
 
         QVERIFY(scrivi(campo, u"f = lambda c: c * 9 / 5 + 32"_s, true));
-        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == u"disegno", 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Disegno, 90000);
         QCOMPARE(lezione->fogli().size(), std::size_t(1));
         QCOMPARE(etichette(), QStringList{L::lezSalta()});
         QCOMPARE(campo->property("placeholderText").toString(), L::lezSuggDisegno());
@@ -396,7 +397,8 @@ private slots:
         QQuickItem *tavola = item("tavola");
         // The part of the sheet in sight.
         const auto rettangolo = [&] {
-            return (strato->mapRectToScene(strato->boundingRect()) & tavola->mapRectToScene(tavola->boundingRect()))
+            return (strato->mapRectToScene(strato->boundingRect()) &
+                    tavola->mapRectToScene(tavola->boundingRect()))
                 .toRect();
         };
         QCOMPARE(arancioni(window->grabWindow(), rettangolo()), 0);
@@ -406,7 +408,8 @@ private slots:
             QTest::mousePress(window, Qt::LeftButton, {}, strato->mapToScene(da).toPoint());
             for (int i = 1; i <= 10; ++i)
                 QTest::mouseMove(window, strato->mapToScene(da + QPointF(20 * i, i % 2 ? 3 : 0)).toPoint());
-            QTest::mouseRelease(window, Qt::LeftButton, {}, strato->mapToScene(da + QPointF(200, 0)).toPoint());
+            QTest::mouseRelease(window, Qt::LeftButton, {},
+                                strato->mapToScene(da + QPointF(200, 0)).toPoint());
         };
         tratto(a);
         QTRY_COMPARE(lezione->linee(foglio).size(), std::size_t(1));
@@ -435,17 +438,18 @@ private slots:
         QCOMPARE(lezione->linee(foglio).size(), std::size_t(1)); // the bar did nothing
         QVERIFY(standin.resume());
 
-        QTRY_VERIFY_WITH_TIMEOUT(lezione->segni().count(foglio) && lezione->segni().at(foglio).size() == 4, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(lezione->segni().count(foglio) && lezione->segni().at(foglio).size() == 4,
+                                 90000);
         QTRY_VERIFY(lezione->linee(foglio).front().visto);
         QTRY_VERIFY(!shown(item("barraDisegno")));
         // The marks are on screen: the tick, the arrow, the word and the ring in the tutor's orange.
         QTRY_VERIFY(arancioni(window->grabWindow(), rettangolo()) > 200);
         shot("segni");
-        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == u"avanti", 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Avanti, 90000);
         QVERIFY(righe(*lezione).contains(u"v:Bel disegno! Hai chiesto: ecco"_s));
 
         QVERIFY(premi(chip(L::lezAvanti())));
-        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == u"fine", 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Fine, 90000);
         QCOMPARE(etichette(), QStringList{L::lezNuova()});
     }
 
@@ -496,9 +500,9 @@ private slots:
         QVERIFY(L::it());
         QTRY_COMPARE(etichette(), QStringList{u"nuova domanda"_s}); // the chip follows the language at once
         QVERIFY(scrivi(item("campoLezione"), u"  Perché il cielo è blu?  "_s, true));
-        QTRY_COMPARE(lezione->attesa(), u"conferma"_s);
+        QTRY_COMPARE(lezione->attesa(), Lezione::Attesa::Conferma);
         QCOMPARE(righe(*lezione), (QStringList{u"v:cosa vuoi capire adesso?"_s, u"u:Perché il cielo è blu?"_s,
-                                                u"v:te lo disegno?"_s}));
+                                               u"v:te lo disegno?"_s}));
         QCOMPARE(L::lezTeLoDisegno(), u"te lo disegno?"_s);
         QCOMPARE(Quaderno::shared().aperto(), std::nullopt);
         QTRY_VERIFY(shown(item("segnapostoLavagna")));
@@ -510,13 +514,13 @@ private slots:
         // Return on text typed now adds nothing and sends nothing: the text stays in the field.
         QVERIFY(scrivi(item("campoLezione"), u"e il tramonto?"_s, true));
         QCOMPARE(item("campoLezione")->property("text").toString(), u"e il tramonto?"_s);
-        QCOMPARE(lezione->attesa(), u"conferma"_s);
+        QCOMPARE(lezione->attesa(), Lezione::Attesa::Conferma);
         QCOMPARE(tutti(u"battuta"_s).size(), 3);
         item("campoLezione")->setProperty("text", QString());
 
         QVERIFY(premi(chip(u"sì, disegnamelo"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(!tutti(u"vignetta"_s).isEmpty(), 90000);
-        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == u"avanti", 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Avanti, 90000);
         QCOMPARE(lezione->domanda(), u"Perché il cielo è blu?"_s);
         QVERIFY(righe(*lezione).contains(u"v:Partiamo dalla tua domanda: Perché il cielo è blu?"_s));
     }
@@ -529,7 +533,8 @@ private slots:
         // The row of the recent file, by its title.
         const auto cerca = [&](auto &&self, QQuickItem *radice) -> QQuickItem * {
             for (QQuickItem *c : radice->childItems()) {
-                if (c->property("text").toString() == u"pioggia"_s && c->metaObject()->indexOfProperty("corrente") >= 0)
+                if (c->property("text").toString() == u"pioggia"_s &&
+                    c->metaObject()->indexOfProperty("corrente") >= 0)
                     return c;
                 if (QQuickItem *f = self(self, c)) return f;
             }
@@ -542,7 +547,7 @@ private slots:
         QCOMPARE(Quaderno::shared().aperto(), std::optional<QString>(salvato));
         QCOMPARE(Quaderno::shared().vista(), u"lezione"_s);
         QCOMPARE(lezione->domanda(), u"Perché piove?"_s);
-        QCOMPARE(lezione->attesa(), u"fine"_s);
+        QCOMPARE(lezione->attesa(), Lezione::Attesa::Fine);
         QTRY_COMPARE(tutti(u"vignetta"_s).size(), 3); // the three panels; the memory sheet is not saved
         for (QQuickItem *v : tutti(u"vignetta"_s)) {
             QVERIFY(!v->property("nuova").toBool());

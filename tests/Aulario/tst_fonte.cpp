@@ -2,7 +2,7 @@
 // a saved lesson is reopened instead, a failure alerts and changes nothing; a notes file as the base of
 // a lesson is registered when the lesson starts and its edits stay in the notes file.
 #include "Aulario/Quaderno.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "Orologio.h"
 #include "StandinFixture.h"
 

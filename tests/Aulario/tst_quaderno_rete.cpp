@@ -104,9 +104,14 @@ private slots:
         QCOMPARE(bool(post), failure.isEmpty());
         QCOMPARE(bool(put), failure.isEmpty());
         if (!failure.isEmpty()) {
-            QCOMPARE(get.errore.descrizione, failure);
-            QCOMPARE(post.errore.descrizione, failure);
-            QCOMPARE(put.errore.descrizione, failure);
+            QCOMPARE(get.errore.testo, failure);
+            QCOMPARE(post.errore.testo, failure);
+            QCOMPARE(put.errore.testo, failure);
+            // The error keeps the exchange it stands for.
+            for (const Http::Errore &e : {get.errore, post.errore, put.errore}) {
+                QCOMPARE(e.status(), std::optional(status));
+                QCOMPARE(e.risposta.body, body);
+            }
         } else {
             QCOMPARE(*get.valore, body);
         }
@@ -154,7 +159,7 @@ private slots:
             Quaderno q(lab);
             const auto esito = QCoro::waitFor(q.get(u"/api/ripasso"_s));
             QVERIFY(!esito);
-            QCOMPARE(esito.errore.descrizione, u"errore del lab"_s);
+            QCOMPARE(esito.errore.testo, u"errore del lab"_s);
         }
         QCOMPARE(server.requests().size(), 0);
     }
@@ -168,8 +173,8 @@ private slots:
         Quaderno q(base);
         const auto esito = QCoro::waitFor(q.get(u"/api/quaderno"_s));
         QVERIFY(!esito);
-        QVERIFY(!esito.errore.descrizione.isEmpty());
-        QVERIFY(esito.errore.descrizione != u"errore del lab"_s);
+        QVERIFY(!esito.errore.testo.isEmpty());
+        QVERIFY(esito.errore.testo != u"errore del lab"_s);
     }
 
     void fileList_data() {

@@ -1,7 +1,7 @@
 // Sending with a local echo, typing pings, and the message actions, against the fake server.
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "FakeServer.h"
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The chat session against a real HTTP server: request URLs, opening a conversation (state fetch,
 // failures, notices) and switching conversations while a fetch is still pending.
 #include "Chat/Chat.h"
-#include "Chat/L.h"
+#include "Core/L.h"
 #include "FakeServer.h"
 #include "TestSupport.h"
 

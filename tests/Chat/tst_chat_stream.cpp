@@ -2,8 +2,8 @@
 // of every event, the merge and drop rules for arriving messages, what the mascot is told, opening
 // without losing what is published meanwhile, and reconnection with resynchronisation.
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "Chat/StreamLines.h"
+#include "Core/L.h"
 #include "FakeServer.h"
 #include "TestSupport.h"
 
@@ -11,6 +11,9 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
@@ -300,6 +303,33 @@ private slots:
         QTEST(chat.left().value_or(-1), "left");
         QTEST(noticeTexts(chat), "notices");
         QTEST(mascot.calls, "mascot");
+    }
+
+    // A line that is no JSON object and an item event whose item cannot be read change nothing; with
+    // "lumetto.chat.stream" enabled each leaves a warning.
+    void droppedLinesLeaveATrace_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("warning");
+        const QString noJson = QStringLiteral("^dropped a line that is no JSON object");
+        const QString noItem = QStringLiteral("^dropped an item event whose item cannot be read");
+        QTest::newRow("cut short") << QByteArray(R"(data: {"t":"item","item":{)") << noJson;
+        QTest::newRow("an array") << QByteArray(R"(data: [{"t":"item"}])") << noJson;
+        QTest::newRow("item not an object") << QByteArray(R"(data: {"t":"item","item":7})") << noItem;
+        QTest::newRow("item without fields") << QByteArray(R"(data: {"t":"item","item":{}})") << noItem;
+    }
+    void droppedLinesLeaveATrace() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, warning);
+        QLoggingCategory::setFilterRules(QStringLiteral("lumetto.chat.stream.warning=true"));
+        const auto quiet = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        FakeServer fake;
+        Chat chat(fake.base());
+        QVERIFY(openListening(chat, fake, R"({"left":5})"));
+        const qsizetype rows = chat.rows().size();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        chat.applyLine(line);
+        QCOMPARE(chat.rows().size(), rows);
+        QCOMPARE(chat.typing(), false);
     }
 
     // --- arriving messages

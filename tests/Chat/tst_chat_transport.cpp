@@ -1,8 +1,8 @@
 // The chat session over a transport that misbehaves: answers that break after their headers, and
 // redirects, for a send, the state fetch and a download.
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "FakeServer.h"
 #include "TestSupport.h"
 

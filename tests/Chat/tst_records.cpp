@@ -1,6 +1,6 @@
 // The chat records: strict JSON readers, the state body, identities, equality and `mine`.
 #include "Chat/Records.h"
-#include "Chat/Words.h"
+#include "Core/Words.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

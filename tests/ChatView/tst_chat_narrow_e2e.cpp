@@ -4,23 +4,23 @@
 // and copied, every deep-dive entry point (the offer chip, the magnifier, the menu and the reply
 // banner) opens the message's deep dive where a send gets its answer, and every chip of a three-chip
 // question can be reached and tapped.
-#include "ChatE2e.h"
 #include "Chat/Chat.h"
-#include "Chat/L.h"
+#include "ChatE2e.h"
+#include "Core/L.h"
 #include "MainWindowTest.h"
 #include "StandinFixture.h"
 #include "ViewTest.h"
 #include "WebTest.h"
 
-#include <QCoro/QCoroTask>
 #include <QClipboard>
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -67,7 +67,9 @@ class TstChatNarrowE2e : public QObject {
 
     QQuickItem *thread() const { return window->findChild<QQuickItem *>("thread"); }
     QRectF windowRect() const { return QRectF(0, 0, window->width(), window->height()); }
-    QRectF threadRect() const { return thread()->mapRectToScene(QRectF(0, 0, thread()->width(), thread()->height())); }
+    QRectF threadRect() const {
+        return thread()->mapRectToScene(QRectF(0, 0, thread()->width(), thread()->height()));
+    }
 
     QList<QQuickItem *> shownNamed(QQuickItem *root, const QString &name) const {
         QList<QQuickItem *> out;
@@ -139,7 +141,8 @@ class TstChatNarrowE2e : public QObject {
         QTest::qWaitFor(
             [&] {
                 for (QQuickItem *b : bubbles())
-                    if (b->property("entry").value<QObject *>()->property("text").toString().startsWith(start) &&
+                    if (b->property("entry").value<QObject *>()->property("text").toString().startsWith(
+                            start) &&
                         inside(b, threadRect()) && !thread()->property("moving").toBool())
                         found = b;
                 if (!found && !thread()->property("moving").toBool()) wheel(threadRect().center(), Notch::Up);
@@ -153,7 +156,9 @@ class TstChatNarrowE2e : public QObject {
         QTest::mouseMove(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
 
-    [[nodiscard]] bool typeAndReturn(const QString &text) const { return ChatE2e::typeAndReturn(window, text); }
+    [[nodiscard]] bool typeAndReturn(const QString &text) const {
+        return ChatE2e::typeAndReturn(window, text);
+    }
     static QStringList notices() {
         QStringList out;
         for (const Row &row : Chat::shared().rows())
@@ -220,7 +225,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             [this] {
                 for (QQuickItem *day : named(thread(), "day"))
-                    if (shown(day) && inside(day, threadRect()) && day->parentItem()->parentItem()->opacity() == 1 &&
+                    if (shown(day) && inside(day, threadRect()) &&
+                        day->parentItem()->parentItem()->opacity() == 1 &&
                         day->parentItem()->parentItem()->scale() == 1)
                         return true;
                 return false;

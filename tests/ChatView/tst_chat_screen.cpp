@@ -2,10 +2,10 @@
 // one send path, the draft a failed send gives back, the banners, and the mascot while the user types.
 #include "Buddy/Buddy.h"
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "ChatView/ChatScreen.h"
 #include "ChatView/Who.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "FakeServer.h"
 #include "TestSupport.h"
 

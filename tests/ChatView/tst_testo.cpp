@@ -1,8 +1,8 @@
 // Server text made safe to draw: links found and everything else escaped; pictures from data URLs;
 // day labels in the interface language or in the locale's own date order.
-#include "Chat/L.h"
 #include "ChatView/Testo.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 
 #include <QBuffer>
 #include <QDateTime>

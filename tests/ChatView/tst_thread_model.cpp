@@ -2,9 +2,9 @@
 // the greeting, menus, hover buttons and badges, and how the session's changes reach the view (one change
 // for an echo replaced in place, the exact row for a removal, scrolling only when rows come or go).
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "ChatView/ApriFile.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "FakeServer.h"
 #include "Kit/Collegamenti.h"
 #include "TestSupport.h"

@@ -2,14 +2,14 @@
 // window's tabs follow it and write it. And what its tabs show: the recorder, the usage, a row's label
 // kept whole while recording, and a picker's highlighted entry readable in both appearances.
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "Core/QmlModule.h"
+#include "Core/Utilizzo.h"
 #include "FakeServer.h"
 #include "Impostazioni/Impostazioni.h"
 #include "Impostazioni/RegistraTasti.h"
 #include "Impostazioni/Scorciatoia.h"
-#include "Impostazioni/Utilizzo.h"
 #include "Kit/Ink.h"
 #include "StandinFixture.h"
 #include "ViewTest.h"

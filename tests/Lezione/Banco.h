@@ -4,10 +4,16 @@
 #include "Lezione/Lezione.h"
 
 #include <QJsonDocument>
+#include <QMetaEnum>
 #include <QStringList>
 #include <QTest>
 
 #include <memory>
+
+// A waiting state as the log writes it: its name in lower case ("avanti").
+inline QString parola(Lezione::Attesa a) {
+    return QString::fromLatin1(QMetaEnum::fromType<Lezione::Attesa>().valueToKey(int(a))).toLower();
+}
 
 struct Banco {
     std::unique_ptr<Lezione> lezione;
@@ -36,7 +42,7 @@ struct Banco {
             eventi.append(QStringLiteral("vignette %1").arg(l->vignette().size()));
         });
         QObject::connect(l, &Lezione::attesaChanged, l,
-                         [this, l] { eventi.append(QStringLiteral("attesa ") + l->attesa()); });
+                         [this, l] { eventi.append(QStringLiteral("attesa ") + parola(l->attesa())); });
         QObject::connect(l, &Lezione::schermo, l,
                          [this](const QString &s) { eventi.append(QStringLiteral("schermo ") + s); });
         Taccuino t;

@@ -205,7 +205,7 @@ private slots:
         QVERIFY(banco->nuovi());
         QCOMPARE(banco->segni().at(chiave), segni);
         QCOMPARE(banco.righe().mid(banco.righe().size() - 2), (QStringList{"v:bene", "v:ancora"}));
-        QCOMPARE(banco->attesa(), QString("avanti"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Avanti);
         const QJsonObject body = oggetto(server.requests("/api/lezione/disegno")[0].body);
         QCOMPARE(body.value("id").toString(), QString("L1"));
         QCOMPARE(body.value("testo").toString(), QString("è giusto?"));

@@ -1,9 +1,9 @@
 // The lesson session's fields and their notifications, its address chain, its one request routine against
 // a real server, the availability probe with recorded pauses and the demo lesson.
 #include "Banco.h"
-#include "Chat/L.h"
 #include "Core/Address.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "FakeServer.h"
 #include "Platform/Await.h"
 
@@ -83,11 +83,73 @@ private slots:
         Lezione l("http://127.0.0.1:9");
         QCOMPARE(l.battute().size(), 0);
         QVERIFY(l.vignette().empty());
-        QCOMPARE(l.attesa(), QString("domanda"));
+        QCOMPARE(l.attesa(), Lezione::Attesa::Domanda);
         QCOMPARE(l.avanzamento(), QString());
         QCOMPARE(l.larghezza(), 700.0);
         QVERIFY(!l.occupato() && !l.id() && !l.modo() && !l.attivo());
         QVERIFY(!l.acceso() && !l.nuovi() && !l.salvabile());
+    }
+
+    // What the notebook asks of the session: whether a lesson is under way, by what it waits for, and a
+    // notice as a "sistema" line that the conversation shows.
+    // The waiting state a reply names: the known words, and anything else as `Altro`.
+    void attesaDi_data() {
+        QTest::addColumn<QString>("parola");
+        QTest::addColumn<Lezione::Attesa>("attesa");
+        using A = Lezione::Attesa;
+        QTest::newRow("domanda") << "domanda" << A::Domanda;
+        QTest::newRow("conferma") << "conferma" << A::Conferma;
+        QTest::newRow("attende") << "attende" << A::Attende;
+        QTest::newRow("avanti") << "avanti" << A::Avanti;
+        QTest::newRow("risposta") << "risposta" << A::Risposta;
+        QTest::newRow("disegno") << "disegno" << A::Disegno;
+        QTest::newRow("fine") << "fine" << A::Fine;
+        QTest::newRow("another word") << "pensa" << A::Altro;
+        QTest::newRow("capitalised") << "Avanti" << A::Altro;
+        QTest::newRow("empty") << "" << A::Altro;
+    }
+    void attesaDi() {
+        QFETCH(QString, parola);
+        QTEST(Lezione::attesaDi(parola), "attesa");
+    }
+    // A reply without a waiting state, or with one of another type, ends the lesson.
+    void attesaOfAReply() {
+        Lezione l("http://127.0.0.1:9");
+        l.stato({{"attesa", "pensa"}});
+        QCOMPARE(l.attesa(), Lezione::Attesa::Altro);
+        l.stato({{"attesa", 3}});
+        QCOMPARE(l.attesa(), Lezione::Attesa::Fine);
+        l.stato({{"attesa", "avanti"}});
+        QCOMPARE(l.attesa(), Lezione::Attesa::Avanti);
+        l.stato({});
+        QCOMPARE(l.attesa(), Lezione::Attesa::Fine);
+    }
+
+    void inCorso_data() {
+        QTest::addColumn<QString>("attesa");
+        QTest::addColumn<bool>("inCorso");
+        QTest::newRow("a question") << "domanda" << false;
+        QTest::newRow("the yes or no to a question") << "conferma" << false;
+        QTest::newRow("the end") << "fine" << false;
+        QTest::newRow("the next step") << "avanti" << true;
+        QTest::newRow("an answer") << "risposta" << true;
+        QTest::newRow("a drawing") << "disegno" << true;
+    }
+    void inCorso() {
+        QFETCH(QString, attesa);
+        Lezione l("http://127.0.0.1:9");
+        QVERIFY(!l.inCorso());
+        l.stato({{"attesa", attesa}});
+        QTEST(l.inCorso(), "inCorso");
+    }
+    void notice() {
+        Lezione l("http://127.0.0.1:9");
+        QSignalSpy bolle(&l, &Lezione::bolleChanged);
+        l.avvisa("la fonte è pronta");
+        QCOMPARE(bolle.count(), 1);
+        QCOMPARE(l.battute().size(), 1);
+        QCOMPARE(l.battute().last().chi, QString("sistema"));
+        QCOMPARE(l.battute().last().testo, QString("la fonte è pronta"));
     }
 
     // Equal writes of comparable fields notify nobody; the conversation always does, row by row.
@@ -151,8 +213,10 @@ private slots:
         std::optional<Lezione::Esito> e;
         auto task = esito(l.post("/api/lezione", QJsonObject{{"testo", "ciao"}}), &e);
         QTRY_VERIFY(e);
-        QCOMPARE(e->errore ? e->errore->descrizione : QString(), errore);
-        if (errore.isEmpty()) QCOMPARE(e->risposta, risposta);
+        QCOMPARE(*e ? QString() : e->errore.testo, errore);
+        if (errore.isEmpty()) QCOMPARE(*e->valore, risposta);
+        // A failure keeps the answer it stands for.
+        if (!errore.isEmpty()) QCOMPARE(e->errore.status(), std::optional(status));
         const FakeServer::Request r = server.requests("/api/lezione").value(0);
         QCOMPARE(r.header("content-type"), QByteArray("application/json"));
         QCOMPARE(oggetto(r.body), (QJsonObject{{"testo", "ciao"}}));
@@ -167,7 +231,7 @@ private slots:
             std::optional<Lezione::Esito> e;
             auto task = esito(l.post("/api/lezione", {}), &e);
             QTRY_VERIFY(e);
-            QVERIFY(!e->errore);
+            QVERIFY(*e);
             // Qt's client collapses the double slash on the wire.
             QCOMPARE(server.count("//api/lezione") + server.count("/api/lezione"), 1);
         }
@@ -176,7 +240,9 @@ private slots:
             std::optional<Lezione::Esito> e;
             auto task = esito(l.post("/api/lezione", {}), &e);
             QTRY_VERIFY(e);
-            QCOMPARE(e->errore->descrizione, QString("errore del lab"));
+            QVERIFY(!*e);
+            QCOMPARE(e->errore.testo, QString("errore del lab"));
+            QCOMPARE(e->errore.status(), std::nullopt); // no request was made
         }
         QCOMPARE(server.requests().size(), 1);
     }
@@ -190,8 +256,9 @@ private slots:
         std::optional<Lezione::Esito> e;
         auto task = esito(l.post("/api/lezione", {}), &e);
         QTRY_VERIFY_WITH_TIMEOUT(e, 10000);
-        QVERIFY(e->errore);
-        QVERIFY(e->errore->descrizione != QString("errore del lab"));
+        QVERIFY(!*e);
+        QCOMPARE(e->errore.status(), std::nullopt);
+        QVERIFY(e->errore.testo != QString("errore del lab"));
     }
 
     void probe_data() {
@@ -278,7 +345,7 @@ private slots:
         QCOMPARE(server.count("/lezione"), demo ? 0 : 1);
         QCOMPARE(Defaults::shared().string("scheda"),
                  demo ? std::optional<QString>("lezioni") : std::nullopt);
-        QCOMPARE(banco->attesa(), demo ? QString("fine") : QString("domanda"));
+        QCOMPARE(banco->attesa(), demo ? Lezione::Attesa::Fine : Lezione::Attesa::Domanda);
         QCOMPARE(int(banco->elementi().size()), elements);
         QCOMPARE(banco->battute().size(), 0); // no greeting
         QCOMPARE(banco->vistiFino(), 0);
@@ -296,7 +363,7 @@ private slots:
         auto task = banco->controlla();
         QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 20000);
         QVERIFY(banco->acceso());
-        QCOMPARE(banco->attesa(), QString("fine"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Fine);
         QVERIFY(banco->vignette().size() >= 3);
         QCOMPARE(Defaults::shared().string("scheda"), std::optional<QString>("lezioni"));
     }

@@ -1,11 +1,11 @@
 // A whole scripted lesson against the real stand-in: the probe, a question and its confirmation, the
 // start with its redone first panel, a screen request, "avanti", an answer, a code answer, a drawing from
-// memory with the tutor's marks, "fine", save into the stand-in's notebook and reopen from it; then the stand-in's request log, request by
-// request. Also the stand-in's refusals.
+// memory with the tutor's marks, "fine", save into the stand-in's notebook and reopen from it; then the
+// stand-in's request log, request by request. Also the stand-in's refusals.
 #include "Aulario/Quaderno.h"
 #include "Banco.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "StandinFixture.h"
 
 #include <QFile>
@@ -51,7 +51,7 @@ private slots:
         t.put = [&quaderno, &notebook](QString nome,
                                        QByteArray testo) -> QCoro::Task<std::optional<QString>> {
             const auto esito = co_await notebook.put(nome, QString::fromUtf8(testo));
-            if (!esito) co_return esito.errore.descrizione;
+            if (!esito) co_return esito.errore.testo;
             quaderno.insert(nome, testo);
             co_return std::nullopt;
         };
@@ -63,11 +63,11 @@ private slots:
         QCOMPARE(banco.righe(), QStringList{"v:hi! what do you want to understand today?"});
 
         banco->invia("Perché piove?");
-        QCOMPARE(banco->attesa(), QString("conferma"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Conferma);
         QVERIFY(registro(standin).isEmpty());
         banco.eventi.clear();
         banco->azione(0); // yes, draw it
-        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), QString("avanti"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), Lezione::Attesa::Avanti, 60000);
         // Line 1 and its pause, the panels, 1.5 s, then lines 2 and 3 with theirs, then the state.
         const auto pausa = [](const QString &riga) {
             return QString("pausa %1").arg(Lezione::pausaDopo(riga).count());
@@ -98,17 +98,17 @@ private slots:
                               "riga v:" + b, pausa(b), "schermo come apro le impostazioni del computer?"}));
         QCOMPARE(schermo[0][0].toString(), QString("come apro le impostazioni del computer?"));
         QTRY_VERIFY(!banco->occupato());
-        QCOMPARE(banco->attesa(), QString("avanti"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Avanti);
 
         banco->azione(0); // next →
-        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), QString("risposta"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), Lezione::Attesa::Risposta, 60000);
         QCOMPARE(int(banco->vignette().size()), 2);
         QCOMPARE(banco->vistiFino(), 3);
         banco->invia("100");
         QTRY_COMPARE_WITH_TIMEOUT(banco->modo(), std::optional<QString>("codice"), 60000);
         QCOMPARE(banco->segnaposto(), QString("write the answer (the code editor is in the web lab)"));
         banco->invia("def f(c): return c * 9 / 5 + 32");
-        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), QString("disegno"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), Lezione::Attesa::Disegno, 60000);
         QCOMPARE(banco->attivo(), std::optional<QString>("foglio0"));
         QCOMPARE(banco->avanzamento(), QString("ripasso"));
         QCOMPARE(banco->fogli()[0].titolo, std::optional<QString>("a memoria: il ciclo dell'acqua"));
@@ -118,14 +118,14 @@ private slots:
         QVERIFY(banco->nuovi());
         auto disegno = banco->mandaDisegno("ecco");
         QTRY_VERIFY_WITH_TIMEOUT(disegno.isReady(), 60000);
-        QCOMPARE(banco->attesa(), QString("avanti"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Avanti);
         QCOMPARE(banco->segni().at("foglio0").size(), 4);
         QVERIFY(!banco->nuovi());
         QVERIFY(banco.righe().contains("u:✏️ guarda il mio disegno: ecco"));
         QVERIFY(banco.righe().contains("v:Bel disegno! Hai chiesto: ecco"));
 
         banco->invia("avanti");
-        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), QString("fine"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), Lezione::Attesa::Fine, 60000);
         QCOMPARE(banco->avanzamento(), QString("lezione finita"));
         QCOMPARE(aggiornamenti, 1);
         QCOMPARE(banco.righe().last(), QString("v:Fine della lezione: bravo!"));
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(quaderno.keys(), QStringList{"lezioni/Perché piove.lezione.json"});
         QCOMPARE(banco.righe().last(),
                  QString("sistema:salvata nel quaderno: lezioni/Perché piove.lezione.json"));
-        const EsitoQuaderno<QByteArray> file =
+        const Http::Esito<QByteArray> file =
             QCoro::waitFor(notebook.get("/api/quaderno?nome=" + Quaderno::esc(quaderno.firstKey())));
         QVERIFY(file);
         QCOMPARE(*file.valore, quaderno.first());
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(riaperta->domanda(), QString("Perché piove?"));
         QCOMPARE(riaperta->elementiJson(), banco->elementiJson());
         QCOMPARE(riaperta.righe(), conversazione);
-        QCOMPARE(riaperta->attesa(), QString("fine"));
+        QCOMPARE(riaperta->attesa(), Lezione::Attesa::Fine);
 
         // Every request, in order, with its body (pictures as the stand-in measured them).
         const QList<QJsonObject> log = registro(standin);

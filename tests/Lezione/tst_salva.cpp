@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(altra->vistiFino(), 2);
         QCOMPARE(int(altra->vignette().size()), 1);
         QVERIFY(altra->fogli().empty() && altra->lineeMappa().isEmpty() && altra->segniMappa().isEmpty());
-        QCOMPARE(altra->attesa(), QString("fine"));
+        QCOMPARE(altra->attesa(), Lezione::Attesa::Fine);
         QCOMPARE(altra->avanzamento(), QString("dal quaderno"));
         QVERIFY(!altra->id());
         QVERIFY(!altra->salvabile());
@@ -241,13 +241,13 @@ private slots:
         QTRY_VERIFY(task.isReady());
         if (!cambia) {
             QCOMPARE(banco.righe(), prima);
-            QCOMPARE(banco->attesa(), QString("conferma"));
+            QCOMPARE(banco->attesa(), Lezione::Attesa::Conferma);
             return;
         }
         QCOMPARE(banco.righe(), righe);
         QCOMPARE(int(banco->elementi().size()), elementi);
         QCOMPARE(banco->punta(), punta);
-        QCOMPARE(banco->attesa(), QString("fine"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Fine);
         QCOMPARE(banco->avanzamento(), QString("dal quaderno"));
         QCOMPARE(banco->domanda(), QString());
     }

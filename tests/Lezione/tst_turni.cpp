@@ -1,10 +1,10 @@
 // Waiting states and typed turns, and applying a reply: what each input does in each state, the chips,
 // the order of lines, pauses, panels and state, the memory sheets, the dump, stale replies and busy texts.
 #include "Banco.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
+#include "Core/Utilizzo.h"
 #include "FakeServer.h"
-#include "Impostazioni/Utilizzo.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -22,7 +22,7 @@ void porta(Banco &banco, const QString &stato) {
         auto task = banco->mostra(QJsonObject{{"attesa", stato}});
         QVERIFY(task.isReady());
     }
-    QCOMPARE(banco->attesa(), stato);
+    QCOMPARE(banco->attesa(), Lezione::attesaDi(stato));
     banco.eventi.clear();
 }
 
@@ -107,7 +107,7 @@ private slots:
         // The screen's field keeps text the lesson did not take, so taking is exactly a line or a send.
         QCOMPARE(banco->prende(input), inviato != u"-" || !righe.isEmpty());
         auto task = banco->invia(input);
-        QCOMPARE(banco->attesa(), dopo);
+        QCOMPARE(banco->attesa(), Lezione::attesaDi(dopo));
         QStringList aggiunte = banco.righe().mid(stato == u"fine" ? 0 : prima);
         QCOMPARE(aggiunte, righe);
         if (inviato == u"-") {
@@ -221,17 +221,17 @@ private slots:
         banco->setTaccuino(t);
         porta(banco, "conferma");
         banco->azione(1); // no
-        QCOMPARE(banco->attesa(), QString("domanda"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Domanda);
         QCOMPARE(banco.righe().last(), QString("v:ok, whenever you want"));
         QCOMPARE(banco->domanda(), QString("perché piove?"));
         porta(banco, "conferma");
         const qint64 contate = Utilizzo::oggi("lezione");
         banco->azione(0); // yes
-        QCOMPARE(banco->attesa(), QString("attende"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Attende);
         QCOMPARE(banco->occupato(),
                  std::optional<QString>("prepara la lezione e disegna la prima vignetta…"));
         QCOMPARE(Utilizzo::oggi("lezione"), contate + 1);
-        QTRY_COMPARE(banco->attesa(), QString("avanti"));
+        QTRY_COMPARE(banco->attesa(), Lezione::Attesa::Avanti);
         QVERIFY(!banco->occupato());
         QCOMPARE(banco->id(), std::optional<QString>("L1"));
         QCOMPARE(oggetto(server.requests("/api/lezione")[0].body),
@@ -246,13 +246,13 @@ private slots:
         porta(banco, "conferma");
         auto start = banco->inizia();
         QTRY_VERIFY(start.isReady());
-        QCOMPARE(banco->attesa(), QString("domanda"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Domanda);
         QCOMPARE(banco.righe().last(), QString("sistema:errore: errore del lab"));
         QCOMPARE(banco->domanda(), QString("perché piove?"));
         porta(banco, "risposta");
         auto answer = banco->invia("boh");
         QTRY_VERIFY(answer.isReady());
-        QCOMPARE(banco->attesa(), QString("risposta"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Risposta);
         QCOMPARE(banco.righe().last(), QString("sistema:errore: lezione sconosciuta"));
         QVERIFY(!banco->occupato());
     }
@@ -277,7 +277,7 @@ private slots:
         auto answer = banco->invia("boh");
         QTRY_VERIFY(answer.isReady());
         QCOMPARE(server.count("/api/lezione/rispondi"), 1);
-        QCOMPARE(banco->attesa(), QString("risposta"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Risposta);
         QCOMPARE(banco.righe(), (before + QStringList{"u:boh", "sistema:errore: risposta illeggibile"}));
         QCOMPARE(banco->id(), std::optional<QString>("L1"));
         QCOMPARE(banco->avanzamento(), progress); // not "lezione finita"
@@ -294,8 +294,8 @@ private slots:
         Banco banco(server.base());
         banco->chiedi("la fotosintesi");
         QCOMPARE(banco.righe(), QStringList{"u:la fotosintesi"});
-        QCOMPARE(banco->attesa(), QString("attende"));
-        QTRY_COMPARE(banco->attesa(), QString("avanti"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Attende);
+        QTRY_COMPARE(banco->attesa(), Lezione::Attesa::Avanti);
         QCOMPARE(banco.righe(), (QStringList{"u:la fotosintesi", "v:eccomi"}));
         QCOMPARE(oggetto(server.requests("/api/lezione")[0].body),
                  (QJsonObject{{"testo", "la fotosintesi"}}));
@@ -427,7 +427,7 @@ private slots:
         auto setup = banco->mostra({{"attesa", "risposta"}, {"modo", "codice"}, {"id", "L1"}});
         auto task = banco->mostra({});
         QTRY_VERIFY(task.isReady());
-        QCOMPARE(banco->attesa(), QString("fine"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Fine);
         QVERIFY(!banco->modo());
         QCOMPARE(banco->avanzamento(), QString("lezione finita"));
         QCOMPARE(banco.aggiornamenti, 1);
@@ -504,7 +504,7 @@ private slots:
         QVERIFY(server.waitFor("/api/lezione/rispondi", 1));
         QTRY_VERIFY(task.isReady());
         QCOMPARE(banco.righe(), QStringList{"v:what do you want to understand now?"});
-        QCOMPARE(banco->attesa(), QString("domanda"));
+        QCOMPARE(banco->attesa(), Lezione::Attesa::Domanda);
         QVERIFY(!banco->id());
         QVERIFY(!banco->occupato());
     }

@@ -3,8 +3,8 @@
 #include "../Schermo/Finti.h"
 
 #include "Chat/Chat.h"
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 #include "FakeServer.h"
 #include "Impostazioni/Scorciatoia.h"
 #include "Pannello/Pannello.h"

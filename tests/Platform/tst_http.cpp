@@ -3,6 +3,9 @@
 #include "Platform/Http.h"
 
 #include <QCoro/QCoroTask>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -82,6 +85,28 @@ private slots:
         const Http::Reply reply = get(QStringLiteral("http://127.0.0.1:%1/x").arg(port));
         QCOMPARE(reply.status, std::nullopt);
         QCOMPARE(reply.failure, QNetworkReply::ConnectionRefusedError);
+    }
+
+    // With "lumetto.http" enabled, an exchange without an answer and an error status each leave one
+    // warning; the address is written without its query, which may carry a token.
+    void failuresAreLoggedWithoutTheQuery() {
+        QLoggingCategory::setFilterRules(QStringLiteral("lumetto.http.warning=true"));
+        const auto quiet = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        quint16 port;
+        {
+            FakeServer gone;
+            port = gone.port();
+        }
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QStringLiteral("^no answer from \"http://127.0.0.1:%1/x\"").arg(port)));
+        QCOMPARE(get(QStringLiteral("http://127.0.0.1:%1/x?token=secret").arg(port)).status, std::nullopt);
+
+        FakeServer fake;
+        fake.setDefault("GET", "/y", {503, R"({"error":"busy"})"});
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^HTTP 503 from \"%1/y\"$").arg(fake.base())));
+        QCOMPARE(get(fake.base() + QStringLiteral("/y?token=secret")).status, 503);
     }
 
     // Redirects are followed; 307 and 308 keep the method and the body, the others turn into a GET.

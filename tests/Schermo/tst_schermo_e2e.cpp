@@ -4,7 +4,7 @@
 #include "Fixture.h"
 #include "Schermo/Schermo.h"
 
-#include "Impostazioni/Utilizzo.h"
+#include "Core/Utilizzo.h"
 #include "StandinFixture.h"
 
 #include <QGuiApplication>

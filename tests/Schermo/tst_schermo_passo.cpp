@@ -2,10 +2,11 @@
 // failure bubbles a step shows for each kind of reply.
 #include "Finti.h"
 
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
+#include "Core/LettoreJson.h"
+#include "Core/Utilizzo.h"
 #include "FakeServer.h"
-#include "Impostazioni/Utilizzo.h"
 #include "Schermo/Passo.h"
 
 #include <QJsonDocument>
@@ -28,7 +29,7 @@ QByteArray with(const QString &key, const QJsonValue &value) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-QJsonValue json(const char *text) { return *jsonBody(QByteArray(text)); }
+QJsonValue json(const char *text) { return *LettoreJson::valore(QByteArray(text)); }
 
 // Everything a Passo holds, written out, so a field read wrongly shows up in the comparison.
 QString show(const std::optional<Passo> &p) {
@@ -97,7 +98,7 @@ private slots:
     void passoDecodes() {
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
-        const std::optional<QJsonValue> v = jsonBody(body);
+        const std::optional<QJsonValue> v = LettoreJson::valore(body);
         QCOMPARE(show(v ? Passo::read(*v) : std::nullopt), expected);
     }
 

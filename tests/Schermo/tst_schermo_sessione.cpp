@@ -2,8 +2,8 @@
 // applied, the automatic "fatto" on a click in the widened target, cancellation and the human check.
 #include "Finti.h"
 
+#include "Core/Utilizzo.h"
 #include "FakeServer.h"
-#include "Impostazioni/Utilizzo.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -93,9 +93,9 @@ private slots:
         const auto read = QCoro::waitFor(q.get(u"/api/quaderno?nome="_s + Quaderno::esc(nome)));
         const auto write = QCoro::waitFor(q.put(nome, u"sovrascritto"_s));
         QVERIFY(!read && !write);
-        QVERIFY(read.errore.descrizione.startsWith(u"nome non valido"_s));
-        QVERIFY(write.errore.descrizione.startsWith(u"nome non valido"_s));
-        QVERIFY(!write.errore.descrizione.contains(standin.dataFolder()));
+        QVERIFY(read.errore.testo.startsWith(u"nome non valido"_s));
+        QVERIFY(write.errore.testo.startsWith(u"nome non valido"_s));
+        QVERIFY(!write.errore.testo.contains(standin.dataFolder()));
         QCOMPARE(deleteStatus(standin, nome), 400);
         // Nothing outside was read, changed or removed.
         QFile secret(outside.filePath("segreto.md"));
@@ -155,9 +155,9 @@ private slots:
         Quaderno q(standin.base());
         const QString testo = u"testo di "_s + nome;
         const auto written = QCoro::waitFor(q.put(nome, testo));
-        QVERIFY2(written, qPrintable(written.errore.descrizione));
+        QVERIFY2(written, qPrintable(written.errore.testo));
         const auto read = QCoro::waitFor(q.get(u"/api/quaderno?nome="_s + Quaderno::esc(nome)));
-        QVERIFY2(read, qPrintable(read.errore.descrizione));
+        QVERIFY2(read, qPrintable(read.errore.testo));
         QCOMPARE(QString::fromUtf8(*read.valore), testo);
         QVERIFY(listed(q).contains(nome));
         QCOMPARE(deleteStatus(standin, nome), 200);
@@ -214,9 +214,9 @@ private slots:
         // Reading and deleting it are refused in the same words.
         const auto read = QCoro::waitFor(q.get(u"/api/quaderno?nome="_s + Quaderno::esc(nome)));
         QVERIFY(!read);
-        QVERIFY(!read.errore.descrizione.contains(standin.dataFolder()));
+        QVERIFY(!read.errore.testo.contains(standin.dataFolder()));
         if (status == 400) {
-            QCOMPARE(read.errore.descrizione, error);
+            QCOMPARE(read.errore.testo, error);
             QCOMPARE(deleteStatus(standin, nome), 400);
         }
         if (!existing.isEmpty()) QCOMPARE(deleteStatus(standin, existing), 200);
@@ -234,7 +234,7 @@ private slots:
         QVERIFY(QDir().mkpath(kept + "/dentro"));
         const auto again = QCoro::waitFor(q.post(u"/api/fonte"_s, fonte));
         QVERIFY(!again);
-        QCOMPARE(again.errore.descrizione, u"non sono riuscito a tenerlo"_s);
+        QCOMPARE(again.errore.testo, u"non sono riuscito a tenerlo"_s);
         QCOMPARE(spareLeft(standin), QStringList());
         QVERIFY(QDir(kept).removeRecursively());
     }

@@ -1,7 +1,7 @@
 // The text table: the language choice, the texts built around a number or a title, the notice, state and
 // starter tables, and the QML singleton's change signal.
-#include "Chat/L.h"
 #include "Core/Defaults.h"
+#include "Core/L.h"
 
 #include <QCborMap>
 #include <QJsonDocument>
@@ -88,9 +88,10 @@ private slots:
             (en == it ? same : switching).append(property.name());
         }
         QCOMPARE(same, fixed);
-        QCOMPARE(switching.size(), 169); // 29 chat texts, 52 of the shell and the starters, 13 of the screen helper,
-                                         // 10 of the update, 15 of the lessons, 29 of the notebook and study sidebar, 8 of attachments,
-                                         // 13 of the study tab (its New buttons use the sidebar's menu texts)
+        QCOMPARE(switching.size(),
+                 169); // 29 chat texts, 52 of the shell and the starters, 13 of the screen helper,
+                       // 10 of the update, 15 of the lessons, 29 of the notebook and study sidebar, 8 of
+                       // attachments, 13 of the study tab (its New buttons use the sidebar's menu texts)
     }
 
     // Texts of the shell that views used to write in place, as they stand.

@@ -182,9 +182,11 @@ class QJSEngine;
     X(lezSalta, "skip", "salta")                                                                             \
     X(lezNuova, "new question", "nuova domanda")                                                             \
     X(lezSuggAvanti, "a question about this step… (or next)", "una domanda su questo passo… (o avanti)")     \
-    X(lezSuggCodice, "write the answer (the code editor is in the web lab)", "scrivi la risposta (l'editor di codice è nel lab web)") \
+    X(lezSuggCodice, "write the answer (the code editor is in the web lab)",                                 \
+      "scrivi la risposta (l'editor di codice è nel lab web)")                                               \
     X(lezSuggRisposta, "write your answer…", "scrivi la tua risposta…")                                      \
-    X(lezSuggDisegno, "draw it from memory on the sheet, then «send the drawing»", "disegna a memoria sul foglio, poi «manda il disegno»") \
+    X(lezSuggDisegno, "draw it from memory on the sheet, then «send the drawing»",                           \
+      "disegna a memoria sul foglio, poi «manda il disegno»")                                                \
     /* the notebook: notes editor and assistant */                                                           \
     X(appuntiTutti, "on all your notes", "su tutti gli appunti")                                             \
     X(appuntiSelezione, "on the selection", "sulla selezione")                                               \
@@ -243,7 +245,8 @@ class QJSEngine;
     X(usaComeBase, "Use as base for a lesson", "Usa come base per una lezione")                              \
     X(allegaLezione, "Attach to the lesson", "Allega alla lezione")                                          \
     /* the study tab: lesson screen and workspace column */                                                  \
-    X(lavagnaVuota, "the board fills up when the lesson starts", "la lavagna si riempie quando inizia la lezione") \
+    X(lavagnaVuota, "the board fills up when the lesson starts",                                             \
+      "la lavagna si riempie quando inizia la lezione")                                                      \
     X(lezSalva, "save", "salva")                                                                             \
     X(lezMandaDisegno, "send the drawing", "manda il disegno")                                               \
     X(lezCancella, "clear", "cancella")                                                                      \
@@ -278,14 +281,14 @@ class QJSEngine;
     X(english, "English")                                                                                    \
     X(keyEsc, "Esc")                                                                                         \
     /* Lezione: busy texts, notices and progress, Italian in both languages */                               \
-    X(erroreLab, "errore del lab")                                                                        \
+    X(erroreLab, "errore del lab")                                                                           \
     X(lezErrore, "errore: ")                                                                                 \
     X(lezPrepara, "prepara la lezione e disegna la prima vignetta…")                                         \
     X(lezStaDisegnando, "lumetto sta disegnando…")                                                           \
     X(lezGuardo, "guardo se il disegno si capisce…")                                                         \
     X(lezGuardaDisegno, "lumetto guarda il tuo disegno…")                                                    \
     X(lezPrimaChiedi, "prima chiedimi qualcosa e iniziamo una lezione: poi guardo cosa disegni")             \
-    X(lezMioDisegno, "✏️ guarda il mio disegno")                                                             \
+    X(lezMioDisegno, "✏️ guarda il mio disegno")                                                         \
     X(lezNonMandato, "non sono riuscito a mandare il disegno")                                               \
     X(lezFinita, "lezione finita")                                                                           \
     X(lezRipasso, "ripasso")                                                                                 \

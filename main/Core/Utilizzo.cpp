@@ -1,4 +1,4 @@
-#include "Impostazioni/Utilizzo.h"
+#include "Core/Utilizzo.h"
 
 #include "Core/Defaults.h"
 

@@ -1,6 +1,6 @@
 // Daily usage counters: the UTC day in the key, across midnight and time zones.
 #include "Core/Defaults.h"
-#include "Impostazioni/Utilizzo.h"
+#include "Core/Utilizzo.h"
 
 #include <QTest>
 #include <QTimeZone>

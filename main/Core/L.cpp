@@ -1,5 +1,5 @@
-#include "Chat/L.h"
-#include "Chat/Words.h"
+#include "Core/L.h"
+#include "Core/Words.h"
 
 #include "Core/Defaults.h"
 
