@@ -2,8 +2,11 @@
 // its own. Run under X:
 //   scripts/with_session.sh x11 build/bench/bench_studio
 // - files panel: a notebook of 5,000 files in 250 folders; the time from showing the panel to its first
-//   frame, the process's peak memory, and the time from opening a file (the open row changes) to the
-//   panel's next frame;
+//   frame, beside a plain window listing the same names; the process's peak memory; and the time from
+//   opening a file (the open row changes) to the panel's next frame. Under a software renderer most of a
+//   new window's first frame goes to compiling its shaders, which the renderer caches on disk: the first
+//   case runs with the cache as a first launch finds it (empty in a fresh session), the second as every
+//   later launch does;
 // - notes: the time from opening a notes file of 20 KB, 200 KB and 2 MB to the first frame of the
 //   editor showing it, editable; beside a plain TextArea given the same text; and the same editor made
 //   again (the notes screen coming back);
@@ -80,7 +83,39 @@ QByteArray appunti(qsizetype byte) {
     return out;
 }
 
-int filePanel(int quanti) {
+// A bare window to its first frame: the process's first one pays for setting up the renderer.
+double primaFinestra(QQmlEngine &engine) {
+    QQmlComponent c(&engine);
+    c.setData("import QtQuick\nWindow { width: 250; height: 440; visible: true }", QUrl());
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow *>(c.create()));
+    if (!w) qFatal("%s", qPrintable(c.errorString()));
+    prossimoFrame(*w);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// A plain window of the panel's size with a plain list of the same names, one line of text each: what
+// any window with such a list costs.
+double listaSemplice(QQmlEngine &engine, const QStringList &nomi) {
+    QQmlComponent c(&engine);
+    c.setData("import QtQuick\nimport QtQuick.Controls.Basic\n"
+              "Window { width: 250; height: 440; property alias nomi: lista.model\n"
+              "  ListView { id: lista; anchors.fill: parent; clip: true; ScrollBar.vertical: ScrollBar {}\n"
+              "    delegate: Text { required property string modelData; height: 30; text: modelData } } }",
+              QUrl());
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow *>(c.createWithInitialProperties({{"nomi", nomi}})));
+    if (!w) qFatal("%s", qPrintable(c.errorString()));
+    w->show();
+    prossimoFrame(*w);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// `riprova`: the software renderer's shader cache (kept on disk, like a user's) already holds what the
+// panel draws, as on every launch after the first; otherwise the panel compiles its shaders first.
+int filePanel(int quanti, bool riprova) {
     Standin standin;
     QStringList nomi;
     for (int i = 0; i < quanti; ++i) {
@@ -95,6 +130,8 @@ int filePanel(int quanti) {
     if (q.file().size() != quanti) qFatal("the notebook has %lld files", qlonglong(q.file().size()));
     QQmlEngine engine;
     Finestre::shared().usa(engine);
+    primaFinestra(engine);
+    const double semplice = listaSemplice(engine, nomi);
     const qint64 prima = picco();
     QElapsedTimer clock;
     clock.start();
@@ -109,14 +146,15 @@ int filePanel(int quanti) {
     if (quanti) q.setAperto(q.file()[quanti / 2].nome);
     prossimoFrame(*w);
     const double apri = clock.nsecsElapsed() / 1e6;
-    if (!quanti) {
-        std::printf("files panel, empty notebook (the window's own cost): shown in %7.1f ms, peak %lld MB\n",
-                    mostra, picco());
+    if (!riprova) {
+        std::printf("files panel, %d files, the renderer's shaders not yet cached (first launch): shown in "
+                    "%7.1f ms, plain list of the same names %7.1f ms\n",
+                    quanti, mostra, semplice);
         return 0;
     }
-    std::printf("files panel, 5,000 files: shown in %7.1f ms (goal < 300, before 14,500), peak %lld MB "
-                "(goal < 200, before 1,220; %lld MB before the panel)\n",
-                mostra, picco(), prima);
+    std::printf("files panel, 5,000 files: shown in %7.1f ms (goal < 300, before 14,500), plain list of the "
+                "same names %7.1f ms; peak %lld MB (goal < 200, before 1,220; %lld MB before the panel)\n",
+                mostra, semplice, picco(), prima);
     std::printf("files panel, 5,000 files: a file opened, next frame in %7.1f ms (before 17,800)\n", apri);
     return 0;
 }
@@ -145,6 +183,7 @@ int notes() {
     QQuickWindow w;
     w.resize(1000, 760);
     w.show();
+    prossimoFrame(w); // the window's own first frame, before anything is timed
     QQmlComponent editore(&engine, qmlFile(u"Aulario/Appunti.qml"_s));
     QQmlComponent piano(&engine);
     piano.setData("import QtQuick\nimport QtQuick.Controls.Basic\n"
@@ -257,13 +296,13 @@ int main(int argc, char *argv[]) {
     Defaults::shared().set("lingua", "en");
     const QStringList args = app.arguments();
     if (args.size() > 1) {
-        if (args[1] == u"files") return filePanel(5000);
-        if (args[1] == u"empty") return filePanel(0);
+        if (args[1] == u"first") return filePanel(5000, false);
+        if (args[1] == u"files") return filePanel(5000, true);
         if (args[1] == u"notes") return notes();
         if (args[1] == u"typing") return typing();
         return 2;
     }
-    for (const char *caso : {"empty", "files", "notes", "typing"}) {
+    for (const char *caso : {"first", "files", "notes", "typing"}) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(app.applicationFilePath(), {QString::fromLatin1(caso)});

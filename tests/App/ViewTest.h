@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers for tests that drive a loaded view with the mouse.
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -67,6 +68,38 @@ inline void click(QQuickItem *item, QPointF at = {-1, -1}) {
     QVERIFY(QQuickTest::qWaitForPolish(item->window()));
     const QPointF local = at.x() < 0 ? QPointF(item->width() / 2, item->height() / 2) : at;
     QTest::mouseClick(item->window(), Qt::LeftButton, {}, item->mapToScene(local).toPoint());
+}
+
+// Drives the X server's own pointer, as a user's hand would: the events come through the window system
+// (and its window manager, when there is one), not straight into the window.
+inline void xdotool(const QStringList &args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    QVERIFY2(p.waitForFinished(30000), "xdotool did not finish");
+    QCOMPARE(p.exitCode(), 0);
+}
+
+// Moves the X pointer onto `item` (its middle, or `at` in its own coordinates) and then does `poi`
+// ("click", "3" for a right click).
+inline void pointer(QQuickItem *item, const QStringList &poi, QPointF at = {-1, -1}) {
+    QVERIFY(item);
+    QVERIFY(QQuickTest::qWaitForPolish(item->window()));
+    const QPointF local = at.x() < 0 ? QPointF(item->width() / 2, item->height() / 2) : at;
+    const QPoint p = item->window()->mapToGlobal(item->mapToScene(local).toPoint());
+    xdotool(QStringList{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())} + poi);
+}
+
+// The entry of the open menu whose text is `text`, when it is on screen.
+inline QQuickItem *menuEntry(QQuickWindow *window, const QString &text) {
+    QList<QQuickItem *> todo{window->contentItem()};
+    while (!todo.isEmpty()) {
+        QQuickItem *i = todo.takeLast();
+        todo.append(i->childItems());
+        if (i->inherits("QQuickMenuItem") && i->property("text").toString() == text && shown(i) &&
+            i->width() > 0)
+            return i;
+    }
+    return nullptr;
 }
 
 } // namespace ViewTest

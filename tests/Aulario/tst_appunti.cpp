@@ -333,6 +333,24 @@ private slots:
         QTRY_COMPARE(areaText(), u"la goverment cade"_s);
     }
 
+    // The same through the window system's own pointer: a real right click on the misspelt word brings
+    // up the suggestions, the menu stays up after the release that opened it, and the suggestion
+    // chosen with a real click replaces the word.
+    void rightClickSuggestion() {
+        apri(u"a.md"_s, "la goverment cade");
+        focus();
+        area()->setProperty("cursorPosition", 17);
+        QRectF parola;
+        QMetaObject::invokeMethod(area(), "positionToRectangle", Q_RETURN_ARG(QRectF, parola), Q_ARG(int, 6));
+        ViewTest::pointer(area(), {"click", "3"}, parola.center());
+        QQuickItem *voce = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((voce = ViewTest::menuEntry(window.get(), u"government"_s)), 10000);
+        QCOMPARE(areaText(), u"la goverment cade"_s);
+        ViewTest::pointer(voce, {"click", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(areaText(), u"la government cade"_s, 10000);
+        QCOMPARE(q.testo(), areaText());
+    }
+
     void autocorrect_data() {
         QTest::addColumn<QString>("lingua");
         QTest::addColumn<QString>("scritto");

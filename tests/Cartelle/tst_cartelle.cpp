@@ -11,7 +11,6 @@
 #include "ViewTest.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -43,21 +42,6 @@ QList<FileQ> file(const QStringList &nomi) {
     for (const QString &n : nomi)
         out << FileQ{n, u"1"_s, 0};
     return out;
-}
-
-// Drives the X server's own pointer, as a user's hand would.
-void xdotool(const QStringList &args) {
-    QProcess p;
-    p.start(u"xdotool"_s, args);
-    QVERIFY2(p.waitForFinished(30000), "xdotool did not finish");
-    QCOMPARE(p.exitCode(), 0);
-}
-
-// Moves the pointer to the middle of `item` and then does `poi` ("click", "3").
-void puntatore(QQuickWindow *w, QQuickItem *item, const QStringList &poi) {
-    QVERIFY(item);
-    const QPoint p = w->mapToGlobal(item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
-    xdotool(QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())} + poi);
 }
 
 // The file row titled `titolo`, when it is on screen.
@@ -284,7 +268,7 @@ private slots:
         QTRY_VERIFY((roma = riga(w, u"roma.md"_s)));
         QSignalSpy nuova(&q, &Quaderno::nuovaLezione);
         QVERIFY(QQuickTest::qWaitForPolish(w));
-        puntatore(w, roma, {"click", "3"});
+        ViewTest::pointer(roma, {"click", "3"});
         QQuickItem *base = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((base = voce(w, "base")), 10000);
         QTest::qWait(300); // a second look: the menu stays open after the release that opened it
@@ -292,7 +276,7 @@ private slots:
         if (const QString cartella = qEnvironmentVariable("LUMETTO_SHOTS"); !cartella.isEmpty())
             w->grabWindow().save(cartella + u"/finder-menu.png"_s);
         QVERIFY(!q.aperto());
-        puntatore(w, base, {"click", "1"});
+        ViewTest::pointer(base, {"click", "1"});
         QTRY_VERIFY_WITH_TIMEOUT(q.fonte() && q.fonte()->nome == u"storia/roma.md"_s, 20000);
         QCOMPARE(q.vista(), u"base"_s);
         QCOMPARE(q.aperto(), std::optional<QString>(u"storia/roma.md"_s));
@@ -313,15 +297,15 @@ private slots:
         QVERIFY(QQuickTest::qWaitForPolish(w));
         const QPoint prima = w->framePosition();
         const QPoint da = w->mapToGlobal(QPoint(60, 12)); // the strip above the list
-        xdotool({"mousemove", QString::number(da.x()), QString::number(da.y()), "mousedown", "1"});
+        ViewTest::xdotool({"mousemove", QString::number(da.x()), QString::number(da.y()), "mousedown", "1"});
         for (int passo = 1; passo <= 8; ++passo)
-            xdotool({"mousemove", QString::number(da.x() + 10 * passo), QString::number(da.y() + 6 * passo)});
-        xdotool({"mouseup", "1"});
+            ViewTest::xdotool({"mousemove", QString::number(da.x() + 10 * passo), QString::number(da.y() + 6 * passo)});
+        ViewTest::xdotool({"mouseup", "1"});
         QTRY_COMPARE_WITH_TIMEOUT(w->framePosition(), prima + QPoint(80, 48), 10000);
         const QString cornice = u"%1 %2 "_s.arg(prima.x() + 80).arg(prima.y() + 48);
         QTRY_VERIFY(Defaults::shared().string(Cartelle::chiaveCornice).value_or(QString()).startsWith(cornice));
         QQuickItem *chiudi = ViewTest::item(w, "chiudiFinder");
-        puntatore(w, chiudi, {"click", "1"});
+        ViewTest::pointer(chiudi, {"click", "1"});
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(Defaults::shared().boolean(Cartelle::chiaveChiuso), std::optional(true));
         via(*c);

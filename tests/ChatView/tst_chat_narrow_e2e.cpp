@@ -345,15 +345,12 @@ private slots:
                 QTRY_VERIFY(deeper && shown(deeper) && deeper->parentItem()->opacity() == 1);
                 click(deeper);
             } else if (way == u"menu") {
-                QTest::mouseClick(window, Qt::RightButton, {}, bubble->mapToScene({20, 10}).toPoint());
+                // A real right click and a real click on the entry, through the window manager.
+                ViewTest::pointer(bubble, {"click", "3"}, {20, 10});
                 QQuickItem *entry = nullptr;
-                QTRY_VERIFY([&] {
-                    for (QQuickItem *i : ofType(window->contentItem(), "MenuItem"))
-                        if (shown(i) && i->property("text").toString() == L::deep()) entry = i;
-                    return entry != nullptr;
-                }());
+                QTRY_VERIFY_WITH_TIMEOUT((entry = ViewTest::menuEntry(window, L::deep())), 10000);
                 QVERIFY(inside(entry, windowRect()));
-                click(entry);
+                ViewTest::pointer(entry, {"click", "1"});
             } else {
                 hover(bubble);
                 QQuickItem *reply = named(bubble, "replyButton").value(0);
