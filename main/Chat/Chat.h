@@ -180,6 +180,10 @@ private:
     // status, an HTTP error status, a body that is not a state) or the body was null. Only the messages
     // later than `newerThan` are kept.
     QCoro::Task<std::optional<State>> fetchState(qint64 newerThan = std::numeric_limits<qint64>::min());
+    // The same with the messages handed over as thread rows in blocks, which the opening then frees one
+    // by one as it places them, instead of in the state's list.
+    using Blocks = QList<QList<Row>>;
+    QCoro::Task<std::optional<State>> fetchState(qint64 newerThan, Blocks *blocks);
     // post() to a URL given in full.
     QCoro::Task<QJsonObject> postTo(QUrl url, QJsonObject body);
     void listen();

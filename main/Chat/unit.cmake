@@ -1,5 +1,5 @@
 list(APPEND CORE_SOURCES
-  Chat/Records.h Chat/Records.cpp Chat/Words.h
+  Chat/Records.h Chat/Records.cpp Chat/RecordFields.h Chat/Words.h
   Chat/L.h Chat/L.cpp
   Chat/ChatRows.h Chat/ChatRows.cpp
   Chat/StreamLines.h Chat/StreamLines.cpp
