@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <malloc.h>
 
 Chat::Chat(QString server, QObject *parent) : QObject(parent), m_server(std::move(server)) {}
 
@@ -69,6 +70,9 @@ QCoro::Task<std::optional<State>> Chat::fetchState(qint64 newerThan, Blocks *blo
         }
         if (!ok) out = {};
         body = QByteArray(); // handed back at once, not when the worker lets go of this function
+        // Reading a long body leaves the worker's heap full of freed pieces (each message's parsed
+        // document): they go back to the system now, not when the heap next shrinks by itself.
+        malloc_trim(0);
         return out;
     };
     QFuture<std::pair<std::optional<State>, Blocks>> parsing = QtConcurrent::run(std::move(parse));
@@ -145,6 +149,9 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self || generation != m_generation) co_return;
     }
+    // The blocks were made on the reader's heap, between the messages' texts that stay: the holes they
+    // leave go back to the system (on a worker: it takes a while on a large heap).
+    if (total > trimAfter) (void)QtConcurrent::run([] { malloc_trim(0); });
     setLoaded(true);
 }
 

@@ -146,6 +146,8 @@ public:
     static constexpr std::chrono::milliseconds sliceBudget{20};
     static constexpr qsizetype firstSlice = 500;
     static constexpr qsizetype maxSlice = 50000;
+    // An opening of more rows than this hands the memory it used in passing back to the system.
+    static constexpr qsizetype trimAfter = 20000;
     // The time-out of every other request (the state fetch, posts, downloads); tests shorten it.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
