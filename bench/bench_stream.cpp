@@ -3,7 +3,8 @@
 // in its web view and told what happens, as in the app), the cost of one arriving message as the thread
 // grows, and the cost of reading one very long line as it arrives in pieces. Applying counts the GUI
 // thread's CPU until the page has taken every call (a script's answer comes back after them), and
-// separately the CPU the web engine's processes spent meanwhile beyond their idle rate. Run under X:
+// separately the CPU the web engine's processes spent meanwhile beyond their idle rate. Run under X (as
+// root with QTWEBENGINE_DISABLE_SANDBOX=1):
 //   scripts/with_session.sh x11 build/bench/bench_stream
 #include "Buddy/Buddy.h"
 #include "Buddy/BuddyScheme.h"
