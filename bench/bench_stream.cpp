@@ -11,6 +11,7 @@
 #include "Chat/Chat.h"
 #include "Chat/StreamLines.h"
 #include "ChatView/ThreadModel.h"
+#include "WebTest.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -156,18 +157,7 @@ double pageIdleRate = 0;
 
 // Waits until the page has run every call made so far: a script's answer comes back after them.
 void settlePage() {
-    if (!mascot) return;
-    QEventLoop loop;
-    QObject::connect(mascot, &QObject::destroyed, &loop, &QEventLoop::quit);
-    auto *answer = new QObject(mascot);
-    QQmlEngine *engine = qmlEngine(mascot);
-    QJSValue callback = engine->evaluate(QStringLiteral("(function(o){return function(){o.deleteLater()}})"))
-                            .call({engine->newQObject(answer)});
-    QObject::connect(answer, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QMetaObject::invokeMethod(mascot, "runJavaScript", Q_ARG(QString, QStringLiteral("0")),
-                              Q_ARG(QJSValue, callback));
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (mascot) runScript(mascot, QStringLiteral("0"));
 }
 
 void parseLines(const std::vector<QByteArray> &lines) {
