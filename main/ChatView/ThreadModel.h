@@ -41,7 +41,7 @@ class ThreadModel : public QAbstractListModel {
     QML_ELEMENT
 
 public:
-    enum class Kind { Day, Gap, Bubble, Notice, Chips, Offer, Rate, Filler, Dots };
+    enum class Kind : quint8 { Day, Gap, Bubble, Notice, Chips, Offer, Rate, Filler, Dots };
 
     // Where an entry stands: in the greeting, among the rows, in the tail under the last message, or
     // below (the filler line and the dots).
