@@ -3,7 +3,9 @@
 // (the largest gap between the ticks of a 1 ms timer) while the conversation opens and the listener's
 // own state fetch is merged, the time until open() returns, and the process's peak memory. The chat
 // session and the thread model run in-process (the model does all the GUI-thread work the thread view
-// asks of them); each case runs in a process of its own so that its peak is its own. The server is a
+// asks of them); each case runs in a process of its own so that its peak is its own. The memory each
+// message takes is what the process holds after the opening beyond what it held before, per message.
+// Goals: each case within 200 ms of longest block and 300 MB of peak. The server is a
 // small HTTP server in a child process that sends the prepared state as it is, so that the figures are
 // the app's alone and not the stand-in's reading of its store.
 //   build/bench/bench_ostile_conversazione
@@ -120,6 +122,8 @@ int runCase(const Case &c, int repeats) {
         sinceTick.restart();
     });
 
+    malloc_trim(0);
+    const qint64 before = statusKb("VmRSS:");
     QList<double> opens;
     for (int r = 0; r < repeats; ++r) {
         QElapsedTimer clock;
@@ -138,9 +142,12 @@ int runCase(const Case &c, int repeats) {
     std::sort(opens.begin(), opens.end());
     if (chat.rows().size() != c.messages) qFatal("the thread has %lld rows", qlonglong(chat.rows().size()));
     malloc_trim(0); // what stays once the opening's passing copies are handed back
-    std::printf("%-26s %9.1f MB %10.1f ms %10.1f ms %8.0f MB %8.0f MB %9lld %9lld\n", c.name, bytes / 1e6,
-                opens.at(opens.size() / 2), longest / 1e6, statusKb("VmHWM:") / 1024.0,
-                statusKb("VmRSS:") / 1024.0, qlonglong(chat.rows().size()), qlonglong(model.rowCount()));
+    const qint64 after = statusKb("VmRSS:");
+    const bool holds = longest / 1e6 <= 200 && statusKb("VmHWM:") / 1024.0 <= 300;
+    std::printf("%-26s %9.1f MB %10.1f ms %10.1f ms %8.0f MB %8.0f MB %8.0f B %9lld %9lld  [%s]\n", c.name,
+                bytes / 1e6, opens.at(opens.size() / 2), longest / 1e6, statusKb("VmHWM:") / 1024.0, after / 1024.0,
+                double(after - before) * 1024 / double(c.messages), qlonglong(chat.rows().size()),
+                qlonglong(model.rowCount()), holds ? "holds" : "fails");
     std::fflush(stdout);
     server.kill();
     server.waitForFinished();
@@ -158,8 +165,8 @@ int main(int argc, char *argv[]) {
         return runCase(cases[which], which == 0 ? 21 : 1);
     }
     QGuiApplication app(argc, argv);
-    std::printf("%-26s %12s %13s %13s %11s %11s %9s %9s\n", "conversation", "state", "open (median)",
-                "longest block", "peak RSS", "RSS after", "rows", "entries");
+    std::printf("%-26s %12s %13s %13s %11s %11s %10s %9s %9s\n", "conversation", "state", "open (median)",
+                "longest block", "peak RSS", "RSS after", "a message", "rows", "entries");
     std::fflush(stdout); // before the children write below it
     for (int i = 0; i < int(std::size(cases)); ++i) {
         QProcess child;

@@ -1,16 +1,33 @@
 // The cost of applying event-stream lines to the chat session, next to the cost of parsing the same
-// lines alone (for a whole conversation and for each kind of event, with the mascot ready and told what
-// happens, as in the app), the cost of one arriving message as the thread grows, and the cost of reading
-// one very long line as it arrives in pieces.
+// lines alone (for a whole conversation and for each kind of event, with the mascot's real page loaded
+// in its web view and told what happens, as in the app), the cost of one arriving message as the thread
+// grows, and the cost of reading one very long line as it arrives in pieces. Applying counts the GUI
+// thread's CPU until the page has taken every call (a script's answer comes back after them), and
+// separately the CPU the web engine's processes spent meanwhile beyond their idle rate. Run under X (as
+// root with QTWEBENGINE_DISABLE_SANDBOX=1):
+//   scripts/with_session.sh x11 build/bench/bench_stream
 #include "Buddy/Buddy.h"
+#include "Buddy/BuddyScheme.h"
 #include "Chat/Chat.h"
 #include "Chat/StreamLines.h"
 #include "ChatView/ThreadModel.h"
+#include "WebTest.h"
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +40,10 @@
 #include <optional>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
+
+Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 
@@ -87,6 +107,7 @@ struct Pairs {
     std::vector<double> ratios; // applying / parsing, for each pair
     double applying = 0;        // CPU seconds over all pairs
     double parsing = 0;
+    double page = 0; // CPU seconds of the web engine's processes beyond their idle rate while applying
 };
 
 // By event kind ("all" for the conversation).
@@ -99,6 +120,44 @@ double threadCpuSeconds() {
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of every process below this one (the web engine's zygote, renderer and GPU processes).
+double descendantsCpuSeconds() {
+    QHash<qint64, qint64> parentOf;
+    QHash<qint64, double> cpuOf;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number) continue;
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray stat = file.readAll();
+        // After the command's closing parenthesis: state, ppid, ... utime is field 14, stime 15.
+        const QList<QByteArray> f = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (f.size() < 13) continue;
+        parentOf.insert(pid, f.at(1).toLongLong());
+        cpuOf.insert(pid, (f.at(11).toDouble() + f.at(12).toDouble()) / tick);
+    }
+    double total = 0;
+    const qint64 self = getpid();
+    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+        qint64 up = it.value();
+        for (int depth = 0; depth < 16 && up > 1 && up != self; ++depth)
+            up = parentOf.value(up, 0);
+        if (up == self) total += cpuOf.value(it.key());
+    }
+    return total;
+}
+
+// The mascot's web view, once its page is ready, and the web engine's idle CPU rate (seconds a second).
+QQuickItem *mascot = nullptr;
+double pageIdleRate = 0;
+
+// Waits until the page has run every call made so far: a script's answer comes back after them.
+void settlePage() {
+    if (mascot) runScript(mascot, QStringLiteral("0"));
 }
 
 void parseLines(const std::vector<QByteArray> &lines) {
@@ -126,11 +185,18 @@ void applyAndParse(benchmark::State &state, const std::string &kind, const std::
         state.PauseTiming();
         std::unique_ptr<Chat> chat = makeChat();
         state.ResumeTiming();
+        double pageSeconds = 0;
         const auto apply = [&] {
+            QElapsedTimer wall;
+            wall.start();
+            const double pageStart = descendantsCpuSeconds();
             const double start = threadCpuSeconds();
             for (const QByteArray &l : lines)
                 chat->applyLine(l);
-            return threadCpuSeconds() - start;
+            settlePage();
+            const double took = threadCpuSeconds() - start;
+            pageSeconds = std::max(0.0, descendantsCpuSeconds() - pageStart - pageIdleRate * wall.nsecsElapsed() / 1e9);
+            return took;
         };
         const auto parse = [&] {
             parseLines(lines); // untimed: the timed pass meets warm caches, as a loop of parses does
@@ -153,6 +219,7 @@ void applyAndParse(benchmark::State &state, const std::string &kind, const std::
         measured.ratios.push_back(applied / parsed);
         applying += applied;
         parsing += parsed;
+        measured.page += pageSeconds;
     }
     measured.applying += applying;
     measured.parsing += parsing;
@@ -197,7 +264,7 @@ std::vector<QByteArray> linesOfKind(const std::string &kind) {
 const std::vector<std::string> kinds{"item-me", "item-ai", "writing", "state",
                                      "filler",  "feel",    "search",  "notice"};
 
-// A session wired to the mascot as the app wires it, with the page ready, so every call is built.
+// A session wired to the mascot as the app wires it, with the page ready, so every call is delivered.
 std::unique_ptr<Chat> wiredChat() {
     auto chat = std::make_unique<Chat>(server);
     Buddy &buddy = Buddy::shared();
@@ -240,7 +307,10 @@ void BM_AppendToThread(benchmark::State &state) {
         state.SetIterationTime(threadCpuSeconds() - start);
         const QList<ThreadModel::Entry> &entries = view.entries();
         const bool shown = std::any_of(entries.end() - std::min<qsizetype>(entries.size(), 4), entries.end(),
-                                       [&](const ThreadModel::Entry &e) { return e.item.at == length + 1; });
+                                       [&](const ThreadModel::Entry &e) {
+                                           const Item *x = view.itemOf(e);
+                                           return x && x->at == length + 1;
+                                       });
         if (chat.rows().size() != length + 1 || !shown) {
             state.SkipWithError("the message was not appended");
             break;
@@ -364,8 +434,34 @@ int main(int argc, char **argv) {
     // page faults made an item cost 3 times its parse and a notice 5 times.
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, 8 << 20);
-    QCoreApplication app(argc, argv);
-    Buddy::shared().assumeReady();
+    BuddyScheme::registerScheme();
+    QGuiApplication app(argc, argv);
+    // The mascot's page in its view, in a window as the chat screen shows it.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Lumetto\n"
+                      "Window { width: 320; height: 240; visible: true\n"
+                      "  BuddyView { anchors.fill: parent } }\n",
+                      QUrl());
+    std::unique_ptr<QObject> window(component.create());
+    if (!window) qFatal("%s", qPrintable(component.errorString()));
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!Buddy::shared().pronto() && waiting.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!Buddy::shared().pronto()) qFatal("the mascot's page did not become ready");
+    mascot = Buddy::shared().web();
+    {
+        // What the web engine's processes spend with the page at rest (the mascot moves now and then).
+        QElapsedTimer idle;
+        idle.start();
+        const double before = descendantsCpuSeconds();
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        pageIdleRate = (descendantsCpuSeconds() - before) / (idle.nsecsElapsed() / 1e9);
+        std::printf("web engine at rest: %.1f %% of a core\n", pageIdleRate * 100);
+    }
     for (const std::string &kind : kinds) {
         // The registered benchmark keeps copies of its arguments.
         benchmark::RegisterBenchmark(("BM_Kind/" + kind).c_str(), BM_Kind, kind, linesOfKind(kind))
@@ -385,15 +481,16 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
     // The median pair shows the usual cost; the totals also count the rare pair that met a costly
     // moment of the allocator. The goal is judged on the larger.
-    std::printf("\nApplying an event / parsing its line (goal: at most 2x for every kind)\n"
-                "             median pair   all pairs' totals\n");
+    std::printf("\nApplying an event / parsing its line (goal: at most 2x for every kind, GUI thread and page)\n"
+                "             median pair   all pairs' totals   with the page's processes\n");
     const auto printRatio = [](const std::string &kind) {
         const auto found = pairs().find(kind);
         if (found == pairs().end() || found->second.parsing <= 0) return;
         const Pairs &p = found->second;
         const double usual = median(p.ratios), total = p.applying / p.parsing;
-        std::printf("  %-10s %6.2fx       %6.2fx       %zu pairs  [%s]\n", kind.c_str(), usual, total,
-                    p.ratios.size(), std::max(usual, total) <= 2 ? "holds" : "fails");
+        const double withPage = (p.applying + p.page) / p.parsing;
+        std::printf("  %-10s %6.2fx       %6.2fx            %6.2fx   %zu pairs  [%s]\n", kind.c_str(), usual, total,
+                    withPage, p.ratios.size(), std::max({usual, total, withPage}) <= 2 ? "holds" : "fails");
     };
     printRatio("all");
     for (const std::string &kind : kinds)

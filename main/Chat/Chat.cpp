@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <malloc.h>
 
 Chat::Chat(QString server, QObject *parent) : QObject(parent), m_server(std::move(server)) {}
 
@@ -41,25 +42,45 @@ QUrl Chat::url(const QString &path) const {
 }
 
 QCoro::Task<std::optional<State>> Chat::fetchState(qint64 newerThan) {
+    co_return co_await fetchState(newerThan, nullptr);
+}
+
+QCoro::Task<std::optional<State>> Chat::fetchState(qint64 newerThan, Blocks *blocks) {
     Http::Reply reply = co_await Http::get(url(QStringLiteral("/api/state")), m_timeout);
     // An error status counts as a failed fetch even with an object body: taking it as a state would
     // empty the thread and the memories and report nothing.
     if (!reply.status || *reply.status >= 400) co_return std::nullopt;
     // A long conversation takes seconds to read: that happens on a worker while the GUI thread goes on.
-    // The worker also lets go of the parsed document and of the messages the caller has no use for.
+    // The worker reads one message at a time and lets go of the body as soon as it is read.
     // (Built before the co_await: g++ 12 frees a capture made inside its expression twice.)
-    auto parse = [body = std::move(reply.body), newerThan] {
-        std::optional<State> read; // stays empty when the body does not read as a state
-        readStateBody(body, read);
-        if (read && read->items && newerThan > std::numeric_limits<qint64>::min())
-            read->items->removeIf([newerThan](const Item &item) { return item.at <= newerThan; });
-        return read;
+    auto parse = [body = std::move(reply.body), newerThan, inBlocks = blocks != nullptr]() mutable {
+        std::pair<std::optional<State>, Blocks> out; // the state stays empty when the body does not read as one
+        bool ok = false;
+        if (inBlocks) {
+            constexpr qsizetype block = 4096;
+            ok = readStateBody(body, out.first, newerThan, [&out](Item &&item) {
+                if (out.second.isEmpty() || out.second.last().size() == block) {
+                    out.second.append(QList<Row>{});
+                    out.second.last().reserve(block);
+                }
+                out.second.last().append(Row::item(std::move(item)));
+            });
+        } else {
+            ok = readStateBody(body, out.first, newerThan);
+        }
+        if (!ok) out = {};
+        body = QByteArray(); // handed back at once, not when the worker lets go of this function
+        // Reading a long body leaves the worker's heap full of freed pieces (each message's parsed
+        // document): they go back to the system now, not when the heap next shrinks by itself.
+        malloc_trim(0);
+        return out;
     };
-    QFuture<std::optional<State>> parsing = QtConcurrent::run(std::move(parse));
+    QFuture<std::pair<std::optional<State>, Blocks>> parsing = QtConcurrent::run(std::move(parse));
     co_await parsing;
     // Taken out, not copied: a copy would share the messages with the future, and the first change of
     // one would copy them all on the GUI thread.
-    std::optional<State> state = parsing.takeResult();
+    auto [state, read] = parsing.takeResult();
+    if (blocks) *blocks = std::move(read);
     co_return state;
 }
 
@@ -79,7 +100,8 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
     listen();
 
     QPointer<Chat> self(this);
-    std::optional<State> state = co_await fetchState();
+    Blocks blocks;
+    std::optional<State> state = co_await fetchState(std::numeric_limits<qint64>::min(), &blocks);
     if (!self || generation != m_generation) co_return; // a later open() owns the session now
 
     if (!state) {
@@ -97,26 +119,39 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
     setBranch(state->branch);
     setLeft(state->left);
     setLimit(state->limit);
-    QList<Item> items = std::move(state->items).value_or(QList<Item>{});
     state.reset();
-    qsizetype slice = firstSlice, placed = 0;
-    while (placed < items.size()) {
-        const qsizetype n = std::min(slice, items.size() - placed);
+    qsizetype total = 0;
+    for (const QList<Row> &b : blocks)
+        total += b.size();
+    m_rows.reserve(m_rows.size() + total);
+    qsizetype slice = firstSlice, placed = 0, block = 0, inBlock = 0;
+    while (placed < total) {
+        const qsizetype n = std::min(slice, total - placed);
         QList<Row> rows;
         rows.reserve(n);
-        for (qsizetype i = placed; i < placed + n; ++i)
-            rows.append(Row::item(std::move(items[i])));
+        while (rows.size() < n) {
+            QList<Row> &from = blocks[block];
+            rows.append(std::move(from[inBlock]));
+            if (++inBlock == from.size()) {
+                from = QList<Row>(); // placed: its memory goes back now
+                ++block;
+                inBlock = 0;
+            }
+        }
         QElapsedTimer took;
         took.start();
         m_rows.insert(placed, std::move(rows));
         placed += n;
-        if (placed == items.size()) break;
+        if (placed == total) break;
         // The next slice is sized on what this one cost, views included.
         const qint64 ns = std::max<qint64>(took.nsecsElapsed(), 1);
         slice = std::clamp<qsizetype>(n * sliceBudget.count() * 1000000 / ns, 1, maxSlice);
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self || generation != m_generation) co_return;
     }
+    // The blocks were made on the reader's heap, between the messages' texts that stay: the holes they
+    // leave go back to the system (on a worker: it takes a while on a large heap).
+    if (total > trimAfter) (void)QtConcurrent::run([] { malloc_trim(0); });
     setLoaded(true);
 }
 

@@ -150,6 +150,8 @@ public:
     static constexpr std::chrono::milliseconds sliceBudget{20};
     static constexpr qsizetype firstSlice = 500;
     static constexpr qsizetype maxSlice = 50000;
+    // An opening of more rows than this hands the memory it used in passing back to the system.
+    static constexpr qsizetype trimAfter = 20000;
     // The time-out of every other request (the state fetch, posts, downloads); tests shorten it.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
@@ -184,6 +186,10 @@ private:
     // status, an HTTP error status, a body that is not a state) or the body was null. Only the messages
     // later than `newerThan` are kept.
     QCoro::Task<std::optional<State>> fetchState(qint64 newerThan = std::numeric_limits<qint64>::min());
+    // The same with the messages handed over as thread rows in blocks, which the opening then frees one
+    // by one as it places them, instead of in the state's list.
+    using Blocks = QList<QList<Row>>;
+    QCoro::Task<std::optional<State>> fetchState(qint64 newerThan, Blocks *blocks);
     // post() to a URL given in full.
     QCoro::Task<QJsonObject> postTo(QUrl url, QJsonObject body);
     void listen();

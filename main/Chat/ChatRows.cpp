@@ -4,37 +4,6 @@ ChatRows::ChatRows(QObject *parent) : QAbstractListModel(parent) {}
 
 int ChatRows::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
-QHash<int, QByteArray> ChatRows::roleNames() const {
-    return {{RowIdRole, "rowId"}, {KindRole, "kind"},   {TextRole, "text"}, {FromRole, "from"},
-            {TypeRole, "type"},   {LocalRole, "local"}, {AtRole, "at"},     {NumberRole, "number"}};
-}
-
-QVariant ChatRows::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    const Row &row = m_rows.at(index.row());
-    const Item *item = row.asItem();
-    switch (role) {
-    case RowIdRole:
-        return row.id();
-    case KindRole:
-        return item ? QStringLiteral("item") : QStringLiteral("notice");
-    case TextRole:
-        return item ? item->ev.text : row.asNotice()->text;
-    case FromRole:
-        return item ? item->from : QString();
-    case TypeRole:
-        return item ? item->ev.type : QString();
-    case LocalRole:
-        return item && item->isLocal();
-    case AtRole:
-        return item ? QVariant(item->at) : QVariant();
-    case NumberRole:
-        return item ? QVariant() : QVariant(row.asNotice()->number);
-    default:
-        return {};
-    }
-}
-
 void ChatRows::countEcho(const Row &row, int delta) {
     if (const Item *i = row.asItem(); i && i->isLocal()) m_echoes += delta;
 }

@@ -12,28 +12,19 @@ class ChatRows : public QAbstractListModel {
     QML_UNCREATABLE("The thread belongs to the chat session")
 
 public:
-    enum Role {
-        RowIdRole = Qt::UserRole + 1,
-        KindRole,   // "item" or "notice"
-        TextRole,   // the message text or the notice text
-        FromRole,   // "me", "ai" (items only)
-        TypeRole,   // ev.type (items only)
-        LocalRole,  // a local echo still being sent
-        AtRole,     // the message time (items only)
-        NumberRole, // the notice number (notices only)
-    };
-    Q_ENUM(Role)
-
     explicit ChatRows(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    // No view draws these rows themselves (the chat window's thread model reads them through rows()):
+    // the model serves for its change signals and has no roles.
+    QVariant data(const QModelIndex &, int) const override { return {}; }
 
     const QList<Row> &rows() const { return m_rows; }
     qsizetype size() const { return m_rows.size(); }
     const Row &at(qsizetype i) const { return m_rows.at(i); }
 
+    // Room for n rows in all, so that a long conversation coming in slices is not moved as it grows.
+    void reserve(qsizetype n) { m_rows.reserve(n); }
     void append(Row row);
     // Inserts rows at position i in one change (a slice of an opening conversation).
     void insert(qsizetype i, QList<Row> rows);

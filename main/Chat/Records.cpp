@@ -1,4 +1,5 @@
 #include "Chat/Records.h"
+#include "Chat/RecordFields.h"
 #include "Core/Words.h"
 
 #include <QCborArray>
@@ -9,26 +10,6 @@
 
 namespace {
 
-// The fields of one object, looked up one key at a time in its CBOR view, which scans the few keys of a
-// record and gives each value without converting it to JSON's type. It counts the keys found: once
-// every key of the object has been read, the fields still to come are absent without a look-up. A
-// message from the stream has three or four keys and its record ten fields, and a key that is missing
-// costs as much to look up as one that is there.
-class Fields {
-public:
-    explicit Fields(QCborMap m) : m_m(std::move(m)), m_unread(m_m.size()) {}
-    QCborValue operator[](const char *key) {
-        if (m_unread == 0) return QCborValue(QCborValue::Undefined);
-        QCborValue v = m_m.value(QLatin1String(key));
-        if (!v.isUndefined()) --m_unread;
-        return v;
-    }
-
-private:
-    const QCborMap m_m;
-    qsizetype m_unread; // keys of the object not looked up yet (parsed JSON holds each key once)
-};
-
 // Each field reader returns false when the record must fail. Required readers fail on a missing or
 // null key; optional readers leave the field absent for a missing or null key.
 
@@ -38,14 +19,14 @@ bool isInt(const QCborValue &v, qint64 &out) {
     return n.has_value();
 }
 
-bool reqString(Fields &o, const char *key, QString &out) {
+bool reqString(RecordFields &o, const char *key, QString &out) {
     const QCborValue v = o[key];
     if (!v.isString()) return false;
     out = v.toString();
     return true;
 }
 
-bool reqWord(Fields &o, const char *key, const Words &words, QString &out) {
+bool reqWord(RecordFields &o, const char *key, const Words &words, QString &out) {
     const QCborValue v = o[key];
     if (!v.isString()) return false;
     out = words.of(v);
@@ -62,11 +43,11 @@ const Words &types() {
     return words;
 }
 
-bool reqInt(Fields &o, const char *key, qint64 &out) { return isInt(o[key], out); }
+bool reqInt(RecordFields &o, const char *key, qint64 &out) { return isInt(o[key], out); }
 
 bool absent(const QCborValue &v) { return v.isUndefined() || v.isNull(); }
 
-bool optString(Fields &o, const char *key, std::optional<QString> &out) {
+template <typename O> bool optString(RecordFields &o, const char *key, O &out) {
     const QCborValue v = o[key];
     if (absent(v)) return true;
     if (!v.isString()) return false;
@@ -74,7 +55,7 @@ bool optString(Fields &o, const char *key, std::optional<QString> &out) {
     return true;
 }
 
-bool optInt(Fields &o, const char *key, std::optional<qint64> &out) {
+bool optInt(RecordFields &o, const char *key, std::optional<qint64> &out) {
     const QCborValue v = o[key];
     if (absent(v)) return true;
     qint64 n;
@@ -83,7 +64,7 @@ bool optInt(Fields &o, const char *key, std::optional<qint64> &out) {
     return true;
 }
 
-bool optBool(Fields &o, const char *key, std::optional<bool> &out) {
+bool optBool(RecordFields &o, const char *key, std::optional<bool> &out) {
     const QCborValue v = o[key];
     if (absent(v)) return true;
     if (!v.isBool()) return false;
@@ -91,7 +72,8 @@ bool optBool(Fields &o, const char *key, std::optional<bool> &out) {
     return true;
 }
 
-template <typename R> bool optRecord(Fields &o, const char *key, std::optional<R> &out) {
+template <typename O> bool optRecord(RecordFields &o, const char *key, O &out) {
+    using R = std::remove_cvref_t<decltype(*out)>;
     const QCborValue v = o[key];
     if (absent(v)) return true;
     out = R::read(v);
@@ -111,14 +93,14 @@ template <typename R> std::optional<QList<R>> readList(const QCborValue &v) {
     return list;
 }
 
-template <typename R> bool optList(Fields &o, const char *key, std::optional<QList<R>> &out) {
+template <typename R> bool optList(RecordFields &o, const char *key, std::optional<QList<R>> &out) {
     const QCborValue v = o[key];
     if (absent(v)) return true;
     out = readList<R>(v);
     return out.has_value();
 }
 
-bool optStrings(Fields &o, const char *key, std::optional<QStringList> &out) {
+bool optStrings(RecordFields &o, const char *key, Rare<QStringList> &out) {
     const QCborValue v = o[key];
     if (absent(v)) return true;
     if (!v.isArray()) return false;
@@ -131,7 +113,7 @@ bool optStrings(Fields &o, const char *key, std::optional<QStringList> &out) {
     return true;
 }
 
-bool sameOptText(const std::optional<QString> &a, const std::optional<QString> &b) {
+template <typename O> bool sameOptText(const O &a, const O &b) {
     if (a.has_value() != b.has_value()) return false;
     return !a || sameText(*a, *b);
 }
@@ -168,7 +150,7 @@ template <typename R> static std::optional<R> fromJson(const QJsonValue &v) {
 std::optional<Ev> Ev::read(const QJsonValue &v) { return fromJson<Ev>(v); }
 std::optional<Ev> Ev::read(const QCborValue &v, std::optional<QString> *corpo) {
     if (!v.isMap()) return std::nullopt;
-    Fields o(v.toMap());
+    RecordFields o(v.toMap());
     Ev r;
     if (!reqWord(o, "type", types(), r.type) || !reqString(o, "text", r.text)) return std::nullopt;
     if (corpo) {
@@ -194,7 +176,7 @@ std::optional<Quote> Quote::read(const QJsonValue &v) { return fromJson<Quote>(v
 
 std::optional<Quote> Quote::read(const QCborValue &v) {
     if (!v.isMap()) return std::nullopt;
-    Fields o(v.toMap());
+    RecordFields o(v.toMap());
     Quote r;
     if (!reqInt(o, "at", r.at) || !reqString(o, "from", r.from) || !reqString(o, "text", r.text))
         return std::nullopt;
@@ -209,7 +191,7 @@ std::optional<Doc> Doc::read(const QJsonValue &v) { return fromJson<Doc>(v); }
 
 std::optional<Doc> Doc::read(const QCborValue &v) {
     if (!v.isMap()) return std::nullopt;
-    Fields o(v.toMap());
+    RecordFields o(v.toMap());
     Doc r;
     if (!reqString(o, "name", r.name) || !optString(o, "kind", r.kind) || !reqInt(o, "pages", r.pages))
         return std::nullopt;
@@ -224,7 +206,7 @@ std::optional<Item> Item::read(const QJsonValue &v) { return fromJson<Item>(v); 
 
 std::optional<Item> Item::read(const QCborValue &v, std::optional<QString> *corpo) {
     if (!v.isMap()) return std::nullopt;
-    Fields o(v.toMap());
+    RecordFields o(v.toMap());
     Item r;
     if (!reqInt(o, "at", r.at) || !reqWord(o, "from", senders(), r.from)) return std::nullopt;
     std::optional<Ev> ev = Ev::read(o["ev"], corpo);
@@ -247,7 +229,7 @@ std::optional<Memory> Memory::read(const QJsonValue &v) { return fromJson<Memory
 
 std::optional<Memory> Memory::read(const QCborValue &v) {
     if (!v.isMap()) return std::nullopt;
-    Fields o(v.toMap());
+    RecordFields o(v.toMap());
     Memory r;
     if (!reqString(o, "text", r.text) || !optInt(o, "at", r.at) || !optBool(o, "core", r.core))
         return std::nullopt;
@@ -258,7 +240,7 @@ std::optional<Branch> Branch::read(const QJsonValue &v) { return fromJson<Branch
 
 std::optional<Branch> Branch::read(const QCborValue &v) {
     if (!v.isMap()) return std::nullopt;
-    Fields o(v.toMap());
+    RecordFields o(v.toMap());
     Branch r;
     if (!reqInt(o, "at", r.at) || !reqString(o, "title", r.title) || !optString(o, "outcome", r.outcome))
         return std::nullopt;
@@ -277,7 +259,7 @@ std::optional<State> State::read(const QJsonValue &v) { return fromJson<State>(v
 
 std::optional<State> State::read(const QCborValue &v) {
     if (!v.isMap()) return std::nullopt;
-    Fields o(v.toMap());
+    RecordFields o(v.toMap());
     State r;
     if (!optList(o, "items", r.items) || !optList(o, "memories", r.memories) || !optInt(o, "left", r.left) ||
         !optInt(o, "limit", r.limit) || !optRecord(o, "branch", r.branch) ||
@@ -290,11 +272,146 @@ std::optional<QList<Memory>> readMemories(const QJsonValue &v) {
     return readList<Memory>(QCborValue::fromJsonValue(v));
 }
 
-bool readStateBody(const QByteArray &body, std::optional<State> &state) {
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A walk over JSON text that finds where values begin and end without building them. It checks only what
+// it needs to find the ends (strings, brackets, commas); each piece it finds is then parsed strictly.
+class Walk {
+public:
+    explicit Walk(QByteArrayView text) : m_t(text) {}
+    qsizetype at() const { return m_i; }
+    bool done() const { return m_i >= m_t.size(); }
+    char next() const { return done() ? '\0' : m_t[m_i]; }
+    void skipBlanks() {
+        while (!done() && blank(m_t[m_i]))
+            ++m_i;
+    }
+    bool take(char c) {
+        if (next() != c) return false;
+        ++m_i;
+        return true;
+    }
+    // Past the string that begins here; its text between the quotes goes to `inside`, `escaped` tells
+    // whether it holds an escape.
+    bool string(QByteArrayView *inside = nullptr, bool *escaped = nullptr) {
+        if (!take('"')) return false;
+        const qsizetype from = m_i;
+        bool escapes = false;
+        while (!done()) {
+            const char c = m_t[m_i++];
+            if (c == '\\') {
+                escapes = true;
+                ++m_i;
+            } else if (c == '"') {
+                if (inside) *inside = m_t.sliced(from, m_i - 1 - from);
+                if (escaped) *escaped = escapes;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Past the value that begins here, noting the deepest nesting of arrays and objects in it.
+    bool value(qsizetype *deepest = nullptr) {
+        if (next() == '"') return string();
+        qsizetype depth = 0, most = 0;
+        while (!done()) {
+            const char c = m_t[m_i];
+            if (c == '"') {
+                if (!string()) return false;
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                most = std::max(most, ++depth);
+            } else if (c == '}' || c == ']') {
+                if (depth == 0) break; // the end of the enclosing container
+                if (--depth == 0) {
+                    ++m_i;
+                    break;
+                }
+            } else if (depth == 0 && (c == ',' || blank(c))) {
+                break;
+            }
+            ++m_i;
+        }
+        if (deepest) *deepest = most;
+        return depth == 0;
+    }
+
+private:
+    QByteArrayView m_t;
+    qsizetype m_i = 0;
+};
+
+// Qt's parser takes arrays and objects nested up to this deep; a message two levels down in the state
+// may nest this much less.
+constexpr qsizetype parserNesting = 1024;
+
+// Whether a message at `at` is kept when only those after `newerThan` are (the least value: all are).
+bool kept(qint64 at, qint64 newerThan) {
+    return at > newerThan || newerThan == std::numeric_limits<qint64>::min();
+}
+
+// The body read as a whole document: for bodies that are not a plain object with one "items" array.
+bool readWhole(const QByteArray &body, std::optional<State> &state, qint64 newerThan) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
+    state = State::read(doc.object());
+    if (state && state->items)
+        state->items->removeIf([newerThan](const Item &item) { return !kept(item.at, newerThan); });
+    return state.has_value();
+}
+
+// Where the value of the top-level key "items" lies, when the body is an object whose keys are written
+// without escapes and name "items" once; otherwise nothing.
+std::optional<std::pair<qsizetype, qsizetype>> itemsSpan(QByteArrayView text) {
+    Walk w(text);
+    w.skipBlanks();
+    if (!w.take('{')) return std::nullopt;
+    std::optional<std::pair<qsizetype, qsizetype>> span;
+    w.skipBlanks();
+    if (w.take('}')) return std::nullopt;
+    for (;;) {
+        QByteArrayView key;
+        bool escaped = false;
+        w.skipBlanks();
+        if (!w.string(&key, &escaped) || escaped) return std::nullopt;
+        w.skipBlanks();
+        if (!w.take(':')) return std::nullopt;
+        w.skipBlanks();
+        const qsizetype from = w.at();
+        if (!w.value()) return std::nullopt;
+        if (key == "items") {
+            if (span) return std::nullopt; // named twice: the whole document settles which counts
+            span = std::pair{from, w.at()};
+        }
+        w.skipBlanks();
+        if (w.take(',')) continue;
+        if (!w.take('}')) return std::nullopt;
+        break;
+    }
+    w.skipBlanks();
+    if (!w.done() || !span || text[span->first] != '[') return std::nullopt;
+    return span;
+}
+
+} // namespace
+
+bool readStateBody(const QByteArray &body, std::optional<State> &state, qint64 newerThan) {
+    QList<Item> items;
+    if (!readStateBody(body, state, newerThan, [&items](Item &&item) { items.append(std::move(item)); }))
+        return false;
+    if (state && state->items) state->items = std::move(items);
+    return true;
+}
+
+bool readStateBody(const QByteArray &body, std::optional<State> &state, qint64 newerThan,
+                   const std::function<void(Item &&)> &take) {
     // QJsonDocument takes no top-level scalar, so null, the one scalar a state may be, is told apart by
     // hand; any other body must be an object. (Wrapping the body in an array would copy all of it.)
     QByteArrayView text(body);
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!text.isEmpty() && blank(text.front()))
         text = text.sliced(1);
     while (!text.isEmpty() && blank(text.back()))
@@ -303,9 +420,47 @@ bool readStateBody(const QByteArray &body, std::optional<State> &state) {
         state.reset();
         return true;
     }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
-    state = State::read(doc.object());
-    return state.has_value();
+    // A long conversation is read one message at a time: its parsed document would take many times the
+    // body's size, all at once, besides the records made from it. The rest of the state, with an empty
+    // list in the place of the messages, is read as a document.
+    const auto span = itemsSpan(body);
+    if (!span) {
+        if (!readWhole(body, state, newerThan)) return false;
+        if (state && state->items) {
+            for (Item &item : *state->items)
+                take(std::move(item));
+            state->items->clear();
+        }
+        return true;
+    }
+    const auto [from, to] = *span;
+    const QByteArray rest = body.first(from) + "[]" + body.sliced(to);
+    if (!readWhole(rest, state, newerThan)) return false;
+
+    Walk list(QByteArrayView(body).sliced(from, to - from));
+    list.take('[');
+    list.skipBlanks();
+    if (!list.take(']')) {
+        for (;;) {
+            const qsizetype start = from + list.at();
+            qsizetype deepest = 0;
+            if (list.next() != '{' || !list.value(&deepest) || deepest > parserNesting - 2) return false;
+            const QByteArray one = QByteArray::fromRawData(body.constData() + start, from + list.at() - start);
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(one, &error);
+            if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
+            std::optional<Item> item = Item::read(QCborValue::fromJsonValue(doc.object()));
+            if (!item) return false;
+            if (kept(item->at, newerThan)) take(std::move(*item));
+            list.skipBlanks();
+            if (list.take(',')) {
+                list.skipBlanks();
+                continue;
+            }
+            if (!list.take(']')) return false;
+            break;
+        }
+    }
+    list.skipBlanks();
+    return list.done();
 }

@@ -11,8 +11,58 @@
 #include <QString>
 #include <QStringList>
 
+#include <concepts>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <variant>
+
+// An optional field that most messages leave absent, kept out of line: absent it costs one pointer
+// instead of the whole value, which over a conversation of hundreds of thousands of messages is most of
+// a message's record. It reads and writes like std::optional; a copy copies the value.
+template <typename T> class Rare {
+public:
+    Rare() = default;
+    Rare(std::nullopt_t) {}
+    Rare(T v) : m_v(std::make_unique<T>(std::move(v))) {}
+    Rare(const std::optional<T> &v) : m_v(v ? std::make_unique<T>(*v) : nullptr) {}
+    Rare(const Rare &o) : m_v(o.m_v ? std::make_unique<T>(*o.m_v) : nullptr) {}
+    Rare(Rare &&) noexcept = default;
+    Rare &operator=(const Rare &o) { return *this = Rare(o); }
+    Rare &operator=(Rare &&) noexcept = default;
+    // A value of anything the field's type is made from ("text" for a string).
+    template <typename U>
+    requires(!std::same_as<std::remove_cvref_t<U>, Rare> && !std::same_as<std::remove_cvref_t<U>, std::nullopt_t> &&
+             !std::same_as<std::remove_cvref_t<U>, std::optional<T>> && std::constructible_from<T, U &&>)
+    Rare &operator=(U &&v) {
+        m_v = std::make_unique<T>(std::forward<U>(v));
+        return *this;
+    }
+    Rare &operator=(std::nullopt_t) {
+        m_v.reset();
+        return *this;
+    }
+    Rare &operator=(const std::optional<T> &v) { return *this = Rare(v); }
+
+    bool has_value() const { return bool(m_v); }
+    explicit operator bool() const { return has_value(); }
+    const T &operator*() const { return *m_v; }
+    T &operator*() { return *m_v; }
+    const T *operator->() const { return m_v.get(); }
+    T *operator->() { return m_v.get(); }
+    T value_or(T other) const { return m_v ? *m_v : std::move(other); }
+    void reset() { m_v.reset(); }
+    operator std::optional<T>() const { return m_v ? std::optional<T>(*m_v) : std::nullopt; }
+
+    friend bool operator==(const Rare &a, const Rare &b) {
+        return a.has_value() == b.has_value() && (!a || *a == *b);
+    }
+    friend bool operator==(const Rare &a, std::nullopt_t) { return !a; }
+
+private:
+    std::unique_ptr<T> m_v;
+};
 
 // Text equality by canonical equivalence (composed and decomposed forms are equal).
 bool sameText(const QString &a, const QString &b);
@@ -25,8 +75,8 @@ std::optional<qint64> jsonInt(const QCborValue &v);
 struct Ev {
     QString type;
     QString text;
-    std::optional<QString> name;
-    std::optional<QStringList> quick_replies;
+    Rare<QString> name;
+    Rare<QStringList> quick_replies;
 
     static std::optional<Ev> read(const QJsonValue &v);
     // The same from the CBOR view of parsed JSON, also setting `corpo`, when given, to the string under
@@ -59,11 +109,11 @@ struct Item {
     qint64 at = 0;
     QString from;
     Ev ev;
-    std::optional<QString> audio;
-    std::optional<Quote> reply;
-    std::optional<QString> image;
+    Rare<QString> audio;
+    Rare<Quote> reply;
+    Rare<QString> image;
     std::optional<qint64> fb;
-    std::optional<Doc> doc;
+    Rare<Doc> doc;
     std::optional<bool> star;
     std::optional<bool> local;
 
@@ -104,6 +154,9 @@ struct Notice {
     bool operator==(const Notice &o) const { return number == o.number && sameText(text, o.text); }
 };
 
+// Its members hold no pointer into themselves: a list of messages grows by moving its memory.
+Q_DECLARE_TYPEINFO(Item, Q_RELOCATABLE_TYPE);
+
 // One line of the thread: a message or a numbered notice.
 struct Row {
     std::variant<Item, Notice> value;
@@ -134,8 +187,14 @@ struct State {
 };
 
 // The body of GET /api/state: false when it is not JSON or does not read as a state; otherwise true with
-// `state` set to the state, or to nothing for the JSON literal null.
-bool readStateBody(const QByteArray &body, std::optional<State> &state);
+// `state` set to the state, or to nothing for the JSON literal null. Messages at or before `newerThan`
+// are read (a bad one still fails the state) but not kept.
+bool readStateBody(const QByteArray &body, std::optional<State> &state,
+                   qint64 newerThan = std::numeric_limits<qint64>::min());
+// The same, handing each message kept to `take`, in order, instead of to the state's list (which is then
+// empty): a long conversation is never held in two lists at once.
+bool readStateBody(const QByteArray &body, std::optional<State> &state, qint64 newerThan,
+                   const std::function<void(Item &&)> &take);
 
 // A list of memories ("memories" of a state or of a forget reply); nothing when any element fails.
 std::optional<QList<Memory>> readMemories(const QJsonValue &v);

@@ -193,7 +193,7 @@ void ThreadModel::rowsRemoved(int first, int last) {
 
 void ThreadModel::rowsChanged(int first, int last) {
     const qsizetype rows = last - first + 1 + (last + 1 < m_idents.size() ? 1 : 0);
-    refresh(first, rows, rows);
+    refresh(first, rows, rows, {first, last});
 }
 
 void ThreadModel::rowsReset() {
@@ -243,68 +243,61 @@ QList<ThreadModel::Entry> ThreadModel::head() {
     const bool noItems = std::none_of(rows.cbegin(), rows.cend(), [](const Row &r) { return r.asItem(); });
     if (!m_chat.loaded() || !noItems) return out;
     const bool deep = m_chat.c().has_value();
-    out.append({.key = "gd", .kind = Kind::Day, .text = dayOf(QDateTime::currentMSecsSinceEpoch())});
-    Item hello;
-    hello.from = QStringLiteral("ai");
+    out.append({.kind = Kind::Day, .slot = Slot::Greeting, .text = dayOf(QDateTime::currentMSecsSinceEpoch())});
+    m_hello = Item{};
+    m_hello.from = QStringLiteral("ai");
     if (const auto &branch = m_chat.branch()) {
-        hello.ev =
-            Ev{QStringLiteral("bubble"), L::deepHello(branch->title.left(80)), std::nullopt, std::nullopt};
-        out.append({.key = "gb", .kind = Kind::Bubble, .item = hello, .deep = deep});
+        m_hello.ev = Ev{QStringLiteral("bubble"), L::deepHello(branch->title.left(80)), std::nullopt, std::nullopt};
+        out.append({.kind = Kind::Bubble, .slot = Slot::Greeting, .deep = deep, .text = m_hello.ev.text});
     } else {
-        hello.ev = Ev{QStringLiteral("question"), L::hello(), std::nullopt, std::nullopt};
-        out.append({.key = "gb", .kind = Kind::Bubble, .item = hello, .deep = deep});
-        out.append({.key = "gc", .kind = Kind::Chips, .options = L::starters()});
+        m_hello.ev = Ev{QStringLiteral("question"), L::hello(), std::nullopt, std::nullopt};
+        out.append({.kind = Kind::Bubble, .slot = Slot::Greeting, .deep = deep, .text = m_hello.ev.text});
+        out.append({.kind = Kind::Chips, .slot = Slot::Greeting});
     }
     return out;
 }
 
 QList<ThreadModel::Entry> ThreadModel::trailer() const {
     QList<Entry> out;
-    if (const auto &filler = m_chat.filler()) out.append({.key = "f", .kind = Kind::Filler, .text = *filler});
-    if (m_chat.typing()) out.append({.key = "t", .kind = Kind::Dots});
+    if (const auto &filler = m_chat.filler())
+        out.append({.kind = Kind::Filler, .slot = Slot::End, .text = *filler});
+    if (m_chat.typing()) out.append({.kind = Kind::Dots, .slot = Slot::End});
     return out;
 }
 
 int ThreadModel::rowEntries(qsizetype i, const Context &ctx, QList<Entry> &out) {
     const qsizetype before = out.size();
     const QList<Row> &rows = m_chat.rows();
-    const QString id = QString::number(m_idents.at(i));
     const qint64 ident = m_idents.at(i);
     if (const Notice *notice = rows.at(i).asNotice()) {
-        out.append({.key = u'n' + id, .kind = Kind::Notice, .ident = ident, .text = notice->text});
+        out.append({.kind = Kind::Notice, .ident = ident, .row = i, .text = notice->text});
         return 1;
     }
     const Item &x = *rows.at(i).asItem();
     const Item *p = i > 0 ? rows.at(i - 1).asItem() : nullptr;
     if (!p || localDay(p->at) != localDay(x.at))
-        out.append({.key = u'd' + id, .kind = Kind::Day, .ident = ident, .text = dayOf(x.at)});
+        out.append({.kind = Kind::Day, .ident = ident, .row = i, .text = dayOf(x.at)});
     else if (p->mine() != x.mine())
-        out.append({.key = u's' + id, .kind = Kind::Gap, .ident = ident});
-    Entry bubble{.key = u'b' + id,
-                 .kind = Kind::Bubble,
-                 .ident = ident,
-                 .item = x,
-                 .joinedAbove = p && p->mine() == x.mine(),
-                 .deep = ctx.deep};
-    if (auto it = m_badges.constFind(x.at); it != m_badges.cend()) {
-        bubble.badgeTitle = it->title;
-        bubble.badgeAt = it->at;
-    }
-    out.append(bubble);
+        out.append({.kind = Kind::Gap, .ident = ident, .row = i});
+    out.append({.kind = Kind::Bubble,
+                .joinedAbove = p && p->mine() == x.mine(),
+                .deep = ctx.deep,
+                .ident = ident,
+                .row = i});
     if (i == rows.size() - 1 && !x.mine()) {
         // The tail under the last message, when it is the assistant's.
         if (x.ev.quick_replies && x.ev.type == u"question")
-            out.append({.key = "tc", .kind = Kind::Chips, .ident = ident, .options = *x.ev.quick_replies});
+            out.append({.kind = Kind::Chips, .slot = Slot::Tail, .ident = ident, .row = i});
         else if (ctx.quiet && x.ev.type == u"bubble" && (m_chat.more() || (m_chat.deepOffer() && !ctx.deep)))
-            out.append({.key = "to",
-                        .kind = Kind::Offer,
-                        .ident = ident,
-                        .item = x,
+            out.append({.kind = Kind::Offer,
+                        .slot = Slot::Tail,
                         .deep = ctx.deep,
                         .more = m_chat.more(),
-                        .deepOffer = m_chat.deepOffer() && !ctx.deep});
+                        .deepOffer = m_chat.deepOffer() && !ctx.deep,
+                        .ident = ident,
+                        .row = i});
         if (ctx.quiet || x.fb)
-            out.append({.key = "tr", .kind = Kind::Rate, .ident = ident, .item = x, .deep = ctx.deep});
+            out.append({.kind = Kind::Rate, .slot = Slot::Tail, .deep = ctx.deep, .ident = ident, .row = i});
     }
     return int(out.size() - before);
 }
@@ -326,6 +319,9 @@ void ThreadModel::rebuild() {
     m_trailer = below.size();
     all.append(below);
     apply(0, m_entries.size(), std::move(all));
+    // The deep dives, the language or whether one is open reach what every bubble shows, and the entries
+    // hold no copy of it to compare: all of them are told.
+    if (!m_entries.isEmpty()) emit dataChanged(index(0), index(int(m_entries.size()) - 1));
 }
 
 qsizetype ThreadModel::entryOf(qsizetype row) const {
@@ -343,7 +339,7 @@ qsizetype ThreadModel::entryOf(qsizetype row) const {
     return at;
 }
 
-void ThreadModel::refresh(qsizetype row, qsizetype oldRows, qsizetype newRows) {
+void ThreadModel::refresh(qsizetype row, qsizetype oldRows, qsizetype newRows, Rows changed) {
     const Context ctx = context();
     // From the bottom up, so that the positions still to change hold.
     QList<Entry> below = trailer();
@@ -360,7 +356,9 @@ void ThreadModel::refresh(qsizetype row, qsizetype oldRows, qsizetype newRows) {
     counts.reserve(newRows);
     for (qsizetype i = row; i < row + newRows; ++i)
         counts.append(rowEntries(i, ctx, next));
-    apply(at, oldCount, std::move(next));
+    // The entries below name their rows' new positions before any view hears of the change.
+    renumber(at + oldCount, row + oldRows, newRows - oldRows);
+    apply(at, oldCount, std::move(next), changed);
     m_counts.remove(row, oldRows);
     m_counts.insert(row, newRows, 0);
     std::copy(counts.cbegin(), counts.cend(), m_counts.begin() + row);
@@ -371,23 +369,52 @@ void ThreadModel::refresh(qsizetype row, qsizetype oldRows, qsizetype newRows) {
     m_head = aboveSize;
 }
 
-void ThreadModel::apply(qsizetype at, qsizetype oldSize, QList<Entry> next) {
+void ThreadModel::renumber(qsizetype from, qsizetype row, qsizetype shift) {
+    // Rows come and go near the end nearly always, so few entries follow. (With no shift the entries may
+    // still name their rows' old positions: rows were put in above them.)
+    qsizetype e = from;
+    for (qsizetype i = row; i < m_counts.size(); ++i)
+        for (int k = 0; k < m_counts.at(i); ++k)
+            m_entries[e++].row = i + shift;
+}
+
+void ThreadModel::apply(qsizetype at, qsizetype oldSize, QList<Entry> next, Rows changedRows) {
+    // The entries hold no copy of the message to compare: those that draw a changed one are told.
+    const auto same = [&](const Entry &old, const Entry &now) {
+        const bool draws = now.slot == Slot::Tail || (now.kind == Kind::Bubble && now.slot == Slot::Row);
+        return old.sameLook(now) && !(draws && now.row >= changedRows.first && now.row <= changedRows.last);
+    };
     const qsizetype newSize = next.size();
     const auto old = [&](qsizetype i) -> const Entry & { return m_entries.at(at + i); };
     qsizetype prefix = 0;
-    while (prefix < oldSize && prefix < newSize && old(prefix).key == next.at(prefix).key)
+    while (prefix < oldSize && prefix < newSize && old(prefix).sameKey(next.at(prefix)))
         ++prefix;
     qsizetype suffix = 0;
     while (suffix < oldSize - prefix && suffix < newSize - prefix &&
-           old(oldSize - 1 - suffix).key == next.at(newSize - 1 - suffix).key)
+           old(oldSize - 1 - suffix).sameKey(next.at(newSize - 1 - suffix)))
         ++suffix;
 
     // Entries kept on both sides whose content differs: changes at their (new) position.
+    // Every kept entry takes its new self, which may name its row at another position.
     QList<qsizetype> changed;
-    for (qsizetype i = 0; i < prefix; ++i)
-        if (!(old(i) == next.at(i))) changed.append(i);
-    for (qsizetype j = 0; j < suffix; ++j)
-        if (!(old(oldSize - 1 - j) == next.at(newSize - 1 - j))) changed.append(newSize - 1 - j);
+    // A changed one learns its row at once and the rest of itself with its change.
+    for (qsizetype i = 0; i < prefix; ++i) {
+        if (!same(old(i), next.at(i))) {
+            changed.append(i);
+            m_entries[at + i].row = next.at(i).row;
+        } else {
+            m_entries[at + i] = std::move(next[i]);
+        }
+    }
+    for (qsizetype j = 0; j < suffix; ++j) {
+        const qsizetype o = at + oldSize - 1 - j, n = newSize - 1 - j;
+        if (!same(m_entries.at(o), next.at(n))) {
+            changed.append(n);
+            m_entries[o].row = next.at(n).row;
+        } else {
+            m_entries[o] = std::move(next[n]);
+        }
+    }
 
     const qsizetype removed = oldSize - prefix - suffix, inserted = newSize - prefix - suffix;
     if (removed > 0) {
@@ -446,20 +473,22 @@ QHash<int, QByteArray> ThreadModel::roleNames() const {
 QVariant ThreadModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_entries.size()) return {};
     const Entry &e = m_entries.at(index.row());
-    const Item &x = e.item;
+    static const Item none;
+    const Item *drawn = itemOf(e);
+    const Item &x = drawn ? *drawn : none;
     const Body body = bodyOf(x);
     switch (role) {
     case KindRole:
         return kindName(e.kind);
     case KeyRole:
-        return e.key;
+        return keyOf(e);
     case IdentRole:
         return e.ident;
     case TextRole:
         if (e.kind == Kind::Bubble) return body == Body::Text ? Testo::linked(x.ev.text) : QString();
         return e.text;
     case OptionsRole:
-        return e.options;
+        return optionsOf(e);
     case MineRole:
         return x.mine();
     case JoinedAboveRole:
@@ -494,10 +523,14 @@ QVariant ThreadModel::data(const QModelIndex &index, int role) const {
         return !x.isLocal() && x.at > 0;
     case DeeperRole:
         return !e.deep;
-    case BadgeTitleRole:
-        return e.badgeTitle;
-    case BadgeAtRole:
-        return e.badgeAt;
+    case BadgeTitleRole: {
+        const Branch *badge = badgeOf(e);
+        return badge ? badge->title : QString();
+    }
+    case BadgeAtRole: {
+        const Branch *badge = badgeOf(e);
+        return badge ? badge->at : 0;
+    }
     case MenuRole: {
         QVariantList menu{menuEntry("reply", L::reply()), menuEntry("copy", L::copy())};
         if (!e.deep && !x.isLocal()) menu.append(menuEntry("deep", L::deep()));
@@ -526,6 +559,45 @@ QVariant ThreadModel::data(const QModelIndex &index, int role) const {
     default:
         return {};
     }
+}
+
+const Item *ThreadModel::itemOf(const Entry &e) const {
+    if (e.kind != Kind::Bubble && e.kind != Kind::Offer && e.kind != Kind::Rate) return nullptr;
+    if (e.slot == Slot::Greeting) return &m_hello;
+    const QList<Row> &rows = m_chat.rows();
+    return e.row >= 0 && e.row < rows.size() ? rows.at(e.row).asItem() : nullptr;
+}
+
+QStringList ThreadModel::optionsOf(const Entry &e) const {
+    if (e.kind != Kind::Chips) return {};
+    if (e.slot == Slot::Greeting) return L::starters();
+    const QList<Row> &rows = m_chat.rows();
+    const Item *x = e.row >= 0 && e.row < rows.size() ? rows.at(e.row).asItem() : nullptr;
+    return x && x->ev.quick_replies ? *x->ev.quick_replies : QStringList();
+}
+
+const Branch *ThreadModel::badgeOf(const Entry &e) const {
+    if (e.kind != Kind::Bubble || e.slot != Slot::Row) return nullptr;
+    const Item *x = itemOf(e);
+    if (!x) return nullptr;
+    const auto it = m_badges.constFind(x->at);
+    return it == m_badges.cend() ? nullptr : &*it;
+}
+
+QString ThreadModel::keyOf(const Entry &e) {
+    static const char kinds[] = {'d', 's', 'b', 'n', 'c', 'o', 'r', 'f', 't'};
+    const char kind = kinds[int(e.kind)];
+    switch (e.slot) {
+    case Slot::Greeting:
+        return QString(QLatin1Char('g')) + QLatin1Char(kind);
+    case Slot::Tail:
+        return QString(QLatin1Char('t')) + QLatin1Char(kind);
+    case Slot::End:
+        return QString(QLatin1Char(kind));
+    case Slot::Row:
+        break;
+    }
+    return QLatin1Char(kind) + QString::number(e.ident);
 }
 
 std::optional<Item> ThreadModel::itemOf(qint64 ident) const {
@@ -584,9 +656,9 @@ void ThreadModel::choose(qint64 ident, const QString &action) {
 }
 
 void ThreadModel::redraw(qint64 ident) {
-    const QString key = u'b' + QString::number(ident);
     for (qsizetype i = 0; i < m_entries.size(); ++i)
-        if (m_entries.at(i).key == key) emit dataChanged(index(int(i)), index(int(i)));
+        if (const Entry &e = m_entries.at(i); e.kind == Kind::Bubble && e.slot == Slot::Row && e.ident == ident)
+            emit dataChanged(index(int(i)), index(int(i)));
 }
 
 // A player belongs to its row's identity: made by the first tap once the audio has arrived, reused by

@@ -41,23 +41,33 @@ class ThreadModel : public QAbstractListModel {
     QML_ELEMENT
 
 public:
-    enum class Kind { Day, Gap, Bubble, Notice, Chips, Offer, Rate, Filler, Dots };
+    enum class Kind : quint8 { Day, Gap, Bubble, Notice, Chips, Offer, Rate, Filler, Dots };
 
-    // One display entry. `ident` names the session row it belongs to (-1: the greeting, or nothing).
+    // Where an entry stands: in the greeting, among the rows, in the tail under the last message, or
+    // below (the filler line and the dots).
+    enum class Slot : quint8 { Greeting, Row, Tail, End };
+
+    // One display entry. It keeps no copy of its message: a thread of half a million messages would hold
+    // every record twice. `row` names the session row it draws, `ident` that row's identity.
     struct Entry {
-        QString key{};
         Kind kind = Kind::Day;
-        qint64 ident = -1;
-        QString text{};        // the day label, notice or filler text
-        QStringList options{}; // the chips of a question or of the starters
-        Item item{};           // bubbles and the tail
+        Slot slot = Slot::Row;
         bool joinedAbove = false;
         bool deep = false;      // a deep dive is open
         bool more = false;      // the offer row's "tell me more"
         bool deepOffer = false; // the offer row's "go deeper"
-        QString badgeTitle{};   // the deep dive this message opened: its title and time
-        qint64 badgeAt = 0;
-        bool operator==(const Entry &) const = default;
+        qint64 ident = -1;      // -1: the greeting, or below the rows
+        qsizetype row = -1;     // the session row, -1 for none
+        QString text{};         // the day label, notice, filler or greeting text
+        // The same place in the thread: a view's delegate stays with it.
+        bool sameKey(const Entry &o) const {
+            return kind == o.kind && slot == o.slot && (slot != Slot::Row || ident == o.ident);
+        }
+        // What the entry shows, besides the message it draws.
+        bool sameLook(const Entry &o) const {
+            return sameKey(o) && ident == o.ident && joinedAbove == o.joinedAbove && deep == o.deep &&
+                   more == o.more && deepOffer == o.deepOffer && text == o.text;
+        }
     };
 
     explicit ThreadModel(QObject *parent = nullptr); // on the shared chat session
@@ -68,6 +78,14 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<Entry> &entries() const { return m_entries; }
+    // The message an entry draws (a bubble, the offer and rating rows), or nothing.
+    const Item *itemOf(const Entry &e) const;
+    // The chips of a chips entry.
+    QStringList optionsOf(const Entry &e) const;
+    // The deep dive a bubble's message opened, in the main chat.
+    const Branch *badgeOf(const Entry &e) const;
+    // The key a view knows an entry by.
+    static QString keyOf(const Entry &e);
 
     // Actions of a bubble, by its row identity. A row that has left the thread does nothing.
     Q_INVOKABLE void reply(qint64 ident);
@@ -110,7 +128,12 @@ private:
     // Rows [row, row + oldRows) of the entries give way to the entries of the session's rows
     // [row, row + newRows); the greeting above and the filler and dots below are redone too. The work
     // grows with the rows named, not with the thread.
-    void refresh(qsizetype row, qsizetype oldRows, qsizetype newRows);
+    // Session rows, first to last.
+    struct Rows {
+        qsizetype first, last;
+    };
+    static constexpr Rows noRows{0, -1};
+    void refresh(qsizetype row, qsizetype oldRows, qsizetype newRows, Rows changed = noRows);
     // The last row's tail and what follows it (the assistant's activity changed).
     void refreshEnd();
     Context context() const;
@@ -119,7 +142,11 @@ private:
     // Appends the entries of session row i and returns how many.
     int rowEntries(qsizetype i, const Context &ctx, QList<Entry> &out);
     // Entries [at, at + oldCount) become `next`, signalled as the smallest removes, inserts and changes.
-    void apply(qsizetype at, qsizetype oldCount, QList<Entry> next);
+    // Kept entries that draw one of the `changed` rows count as changed.
+    void apply(qsizetype at, qsizetype oldCount, QList<Entry> next, Rows changed = noRows);
+    // Entries from `from` on, which belong to the rows counted from `row` on in m_counts, name those rows'
+    // positions: their count there plus `shift`.
+    void renumber(qsizetype from, qsizetype row, qsizetype shift);
     // The position of the first entry of session row i (the end of the rows for i == their count).
     qsizetype entryOf(qsizetype row) const;
     QString dayOf(qint64 at);
@@ -133,6 +160,7 @@ private:
     qsizetype m_head = 0;           // entries of the greeting, before the rows
     qsizetype m_trailer = 0;        // entries of the filler and the dots, after the rows
     QHash<qint64, Branch> m_badges; // the deep dive each message opened, in the main chat
+    Item m_hello;                   // the greeting's message
     qint64 m_nextIdent = 1;
     QHash<QDate, QString> m_dayLabels; // of the current language and day
     QDate m_labelsDay;
@@ -141,6 +169,5 @@ private:
     QHash<qint64, Lettore *> m_players;
     QSet<qint64> m_fetching;
 };
-// Its members (Qt's strings and lists, optionals, an Item) hold no pointer into themselves, so a long
-// thread's entries grow by moving their memory instead of every entry.
+// It holds no pointer into itself, so a long thread's entries grow by moving their memory.
 Q_DECLARE_TYPEINFO(ThreadModel::Entry, Q_RELOCATABLE_TYPE);

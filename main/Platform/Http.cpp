@@ -2,7 +2,10 @@
 
 #include "Platform/Await.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QNetworkReply>
 #include <QNetworkCookieJar>
 #include <QPointer>
 #include <QTimer>
@@ -101,13 +104,62 @@ static bool complete(const QNetworkReply *reply, qint64 received) {
     return !length.isValid() || length.toLongLong() == received;
 }
 
+namespace {
+
+// Takes a reply's body out of it as it arrives. Left in the reply to the end, a long body would be held
+// twice once it is whole: in the reply's buffers and in the copy read out of them.
+class BodyReader {
+public:
+    explicit BodyReader(QNetworkReply *reply) : m_reply(reply) {
+        // While the GUI thread is busy the transfer pauses once this much waits, instead of piling up.
+        reply->setReadBufferSize(readBuffer);
+        m_connection = QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { take(); });
+    }
+    ~BodyReader() { QObject::disconnect(m_connection); }
+    BodyReader(const BodyReader &) = delete;
+    BodyReader &operator=(const BodyReader &) = delete;
+
+    // The whole body, once the reply has finished.
+    QByteArray finish() {
+        take();
+        return std::move(m_body);
+    }
+
+private:
+    void take() {
+        if (!m_reply) return;
+        if (m_body.isNull()) {
+            // Room for the length the server announces, up to a bound: room not written to costs no
+            // memory, and a larger body grows as it comes.
+            const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            m_body.reserve(qsizetype(std::clamp<qint64>(announced, 0, qint64(256) << 20)));
+        }
+        // Read straight into the body's end: no piece is held twice.
+        const qint64 available = m_reply->bytesAvailable();
+        if (available <= 0) return;
+        const qsizetype had = m_body.size();
+        m_body.resize(had + qsizetype(available));
+        const qint64 read = m_reply->read(m_body.data() + had, available);
+        m_body.resize(had + qsizetype(std::max<qint64>(read, 0)));
+    }
+
+    static constexpr qint64 readBuffer = 4 << 20;
+
+    QPointer<QNetworkReply> m_reply;
+    QMetaObject::Connection m_connection;
+    QByteArray m_body;
+};
+
+} // namespace
+
 QCoro::Task<Reply> send(QNetworkReply *reply) {
     QPointer<QNetworkReply> alive(reply);
+    BodyReader reader(reply);
     if (!reply->isFinished()) co_await AnySignal().on(reply, &QNetworkReply::finished);
     // Destroyed with its manager (at exit): no answer.
     if (!alive) co_return Reply{std::nullopt, {}, QNetworkReply::OperationCanceledError};
     Reply out;
-    QByteArray body = reply->readAll();
+    QByteArray body = reader.finish();
     if (complete(reply, body.size())) {
         out.status = status(reply);
         out.body = std::move(body);

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <functional>
@@ -36,6 +37,10 @@ struct Fields {
         return *this;
     }
     template <typename T> Fields &opt(const char *key, const std::optional<T> &v) {
+        if (v) req(key, *v);
+        return *this;
+    }
+    template <typename T> Fields &opt(const char *key, const Rare<T> &v) {
         if (v) req(key, *v);
         return *this;
     }
@@ -407,6 +412,81 @@ private slots:
         const bool ok = readStateBody(body, state);
         const QString got = !ok ? fails : state ? show(*state) : QStringLiteral("none");
         QCOMPARE(got, expected);
+    }
+
+    // A state's messages are read one at a time, not as one document: for every body the result is the
+    // one the whole document gives, however the text is laid out or broken.
+    void stateBodyMessageByMessage_data() {
+        QTest::addColumn<QByteArray>("body");
+        // The text of the first: a]},{"b\ (brackets, an escaped quote and an escaped backslash).
+        const QByteArray a = "{\"at\":1,\"from\":\"me\",\"ev\":{\"type\":\"bubble\",\"text\":\"a]},{\\\"b\\\\\"}}";
+        const QByteArray b =
+            "{\"at\":2,\"from\":\"ai\",\"ev\":{\"type\":\"question\",\"text\":\"[{\",\"quick_replies\":[\"}\"]}}";
+        const QByteArray nested = [](int depth) {
+            return "{\"items\":[{\"at\":1,\"from\":\"me\",\"ev\":{\"type\":\"bubble\",\"text\":\"x\"},\"z\":" +
+                   QByteArray(depth, '[') + QByteArray(depth, ']') + "}]}";
+        }(1);
+        QTest::newRow("brackets and quotes in texts") << "{\"items\":[" + a + "," + b + "]}";
+        QTest::newRow("blanks everywhere") << " {\r\n \"left\" : 3 ,\t\"items\" : [ " + a + " ,\n" + b + " ] } ";
+        QTest::newRow("items between other keys")
+            << "{\"memories\":[{\"text\":\"m\"}],\"items\":[" + a + "],\"branch\":{\"at\":1,\"title\":\"t\"}}";
+        QTest::newRow("items named twice") << "{\"items\":[" + a + "],\"items\":[" + b + "]}";
+        QTest::newRow("items key escaped") << "{\"\\u0069tems\":[" + a + "]}";
+        QTest::newRow("trailing comma") << "{\"items\":[" + a + ",]}";
+        QTest::newRow("leading comma") << "{\"items\":[," + a + "]}";
+        QTest::newRow("missing comma") << "{\"items\":[" + a + " " + b + "]}";
+        QTest::newRow("two commas") << "{\"items\":[" + a + ",," + b + "]}";
+        QTest::newRow("number element") << QByteArray("{\"items\":[1]}");
+        QTest::newRow("string element") << QByteArray("{\"items\":[\"{}\"]}");
+        QTest::newRow("array element") << "{\"items\":[[" + a + "]]}";
+        QTest::newRow("null element") << "{\"items\":[" + a + ",null]}";
+        QTest::newRow("garbage after element") << "{\"items\":[" + a + "x]}";
+        QTest::newRow("object not closed") << "{\"items\":[" + a.chopped(1) + "]}";
+        QTest::newRow("string not closed") << QByteArray("{\"items\":[{\"at\":1,\"from\":\"me}]}");
+        QTest::newRow("raw line break in a text")
+            << QByteArray("{\"items\":[{\"at\":1,\"from\":\"me\",\"ev\":{\"type\":\"b\",\"text\":\"a\nb\"}}]}");
+        QTest::newRow("list not closed") << "{\"items\":[" + a;
+        QTest::newRow("garbage after the state") << "{\"items\":[" + a + "]} x";
+        QTest::newRow("bad value after items") << "{\"items\":[" + a + "],\"left\":}";
+        QTest::newRow("whole number written as a fraction") << QByteArray(
+            "{\"items\":[{\"at\":1.0e3,\"from\":\"me\",\"ev\":{\"type\":\"bubble\",\"text\":\"x\"}}]}");
+        QTest::newRow("unknown key nested a little") << nested;
+        // The parser's nesting limit counts from the top of the whole document.
+        for (int depth : {1020, 1021, 1022})
+            QTest::addRow("unknown key nested %d deep", depth)
+                << "{\"items\":[{\"at\":1,\"from\":\"me\",\"ev\":{\"type\":\"bubble\",\"text\":\"x\"},\"z\":" +
+                       QByteArray(depth, '[') + QByteArray(depth, ']') + "}]}";
+    }
+    void stateBodyMessageByMessage() {
+        QFETCH(QByteArray, body);
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        const std::optional<State> whole =
+            error.error == QJsonParseError::NoError && doc.isObject() ? State::read(doc.object()) : std::nullopt;
+        std::optional<State> state;
+        const bool ok = readStateBody(body, state);
+        QCOMPARE(ok && state ? show(*state) : fails, whole ? show(*whole) : fails);
+    }
+
+    // Only the messages after a given time are kept; an earlier bad one still fails the state.
+    void stateBodyNewerThan() {
+        const QByteArray body =
+            "{\"left\":2,\"items\":[{\"at\":1,\"from\":\"me\",\"ev\":{\"type\":\"bubble\",\"text\":\"a\"}},"
+            "{\"at\":2,\"from\":\"ai\",\"ev\":{\"type\":\"bubble\",\"text\":\"b\"}},"
+            "{\"at\":3,\"from\":\"me\",\"ev\":{\"type\":\"bubble\",\"text\":\"c\"}}]}";
+        std::optional<State> state;
+        QVERIFY(readStateBody(body, state, 1));
+        QCOMPARE(show(*state), "{items=[{at=2 from=ai ev={type=bubble text=b}},{at=3 from=me ev={type=bubble "
+                               "text=c}}] left=2}");
+        QVERIFY(readStateBody(body, state, 3));
+        QCOMPARE(show(*state), "{items=[] left=2}");
+        QByteArray bad = body;
+        bad.replace("\"at\":1,\"from\":\"me\"", "\"at\":1");
+        QVERIFY(!readStateBody(bad, state, 2));
+        // The least time keeps every message, one at that very time too.
+        QVERIFY(readStateBody("{\"items\":[{\"at\":-9223372036854775808,\"from\":\"me\",\"ev\":{\"type\":\"b\",\"text\":\"\"}}]}",
+                              state, std::numeric_limits<qint64>::min()));
+        QCOMPARE(state->items->size(), 1);
     }
 
     void ids_data() {

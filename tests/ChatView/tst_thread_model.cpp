@@ -44,19 +44,22 @@ QStringList shown(const ThreadModel &model) {
     QStringList out;
     for (const ThreadModel::Entry &e : model.entries()) {
         const std::optional<Item> own = e.ident >= 0 ? model.itemOf(e.ident) : std::nullopt;
+        static const Item none;
+        const Item &drawn = model.itemOf(e) ? *model.itemOf(e) : none;
+        const Branch *badge = model.badgeOf(e);
         const bool identOk =
-            e.kind != ThreadModel::Kind::Bubble || e.ident < 0 || (own && own->at == e.item.at);
+            e.kind != ThreadModel::Kind::Bubble || e.ident < 0 || (own && own->at == drawn.at);
         out << QStringLiteral("%1 %2 at=%3 '%4' joined=%5 deep=%6 more=%7/%8 [%9] badge=%10 ident=%11")
                    .arg(int(e.kind))
                    .arg(e.text)
-                   .arg(e.item.at)
-                   .arg(e.item.ev.text)
+                   .arg(drawn.at)
+                   .arg(drawn.ev.text)
                    .arg(e.joinedAbove)
                    .arg(e.deep)
                    .arg(e.more)
                    .arg(e.deepOffer)
-                   .arg(e.options.join(u','))
-                   .arg(e.badgeTitle)
+                   .arg(model.optionsOf(e).join(u','))
+                   .arg(badge ? badge->title : QString())
                    .arg(identOk ? "ok" : "wrong");
     }
     return out;
