@@ -4,7 +4,8 @@
 // through the window manager when one runs; beside the same figures for a minimal Qt Quick window with
 // one web view (bench_baseline_window), and for the app with its full-screen onboarding open on its
 // first page. The runs take turns, so machine load drifts into all of them alike. Run under X:
-// scripts/with_session.sh x11 build/bench/bench_idle [ROUNDS] [SECONDS]
+// scripts/with_session.sh x11 build/bench/bench_idle [ROUNDS] [SECONDS] [onboarding]
+// ("onboarding" measures the onboarding alone, for working on it)
 // (as root with QTWEBENGINE_DISABLE_SANDBOX=1). Figures are percent of one core; the goals come last.
 #include "Launch.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -67,6 +69,7 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
+    const bool onboardingOnly = argc > 3 && std::string(argv[3]) == "onboarding";
 
     Standin standin;
     if (standin.base().isEmpty()) {
@@ -84,7 +87,7 @@ int main(int argc, char **argv) {
 
     for (int round = 0; round < rounds; ++round) {
         for (const auto &[size, arguments] : sizes) {
-            for (int k = 0; k < 2; ++k) {
+            for (int k = 0; k < 2 && !onboardingOnly; ++k) {
                 const auto &[name, path] = compared[size_t(round + k) % 2];
                 Launch run(path, homes[name].path(), standin.base(), arguments);
                 if (run.waitFirstFrame(60000) == 0) {
@@ -122,6 +125,7 @@ int main(int argc, char **argv) {
     }
     std::printf("\nidle CPU, percent of one core (median; the machine's other load adds noise):\n");
     for (const auto &[size, arguments] : sizes) {
+        if (onboardingOnly) break;
         const Series &l = series["lumetto " + size], &b = series["baseline " + size];
         const double shown = median(l.shownCpu), minimised = median(l.minimisedCpu);
         const double shownGoal = size == "1920x1080" ? 3 : 10;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -37,10 +38,26 @@ inline void impostazioni(bool latoChiuso) {
     d.set("lingua", "en");
 }
 
+// The window's picture with its native child windows (the onboarding's card) drawn in, each through
+// its shape, as the X server shows them.
+inline QImage picture(QQuickWindow *window) {
+    QImage image = window->grabWindow();
+    QPainter painter(&image);
+    for (QQuickWindow *child : window->findChildren<QQuickWindow *>(Qt::FindDirectChildrenOnly)) {
+        if (child->parent() != window || !child->isVisible()) continue;
+        painter.save();
+        painter.translate(child->position());
+        if (!child->mask().isEmpty()) painter.setClipRegion(child->mask());
+        painter.drawImage(0, 0, picture(child));
+        painter.restore();
+    }
+    return image;
+}
+
 // Saves the window as `name`.png in `out` and prints the path; false when it could not be saved.
 inline bool salva(QQuickWindow *window, const QDir &out, const char *name) {
     const QString path = out.filePath(QString::fromLatin1(name) + ".png");
-    if (!window || !window->grabWindow().save(path)) return false;
+    if (!window || !picture(window).save(path)) return false;
     qInfo().noquote() << path;
     return true;
 }

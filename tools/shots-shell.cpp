@@ -58,7 +58,7 @@ int main(int argc, char *argv[]) {
     auto grab = [&](const QString &name, QQuickWindow *w) {
         QTest::qWait(600);
         const QString path = out.filePath(name + ".png");
-        if (!w || !w->grabWindow().save(path))
+        if (!w || !Scatti::picture(w).save(path))
             ++failures;
         else
             qInfo().noquote() << path;

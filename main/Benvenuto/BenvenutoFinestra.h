@@ -22,6 +22,10 @@ public:
     Q_INVOKABLE void mostra();
     // Removes the window and stores the flag (also when no window is open).
     Q_INVOKABLE void chiudi();
+    // Shapes the card's window to what shows of the card at `carta` (in the window), scaled by `scala`
+    // about its centre, its corners rounded by `raggio`, at mosaic progress `p`.
+    Q_INVOKABLE static void ritaglia(QWindow *scheda, const QRectF &carta, double scala, double raggio,
+                                     double p);
 
     bool aperta() const { return m_finestra; }
     QQuickWindow *finestra() const { return m_finestra; }

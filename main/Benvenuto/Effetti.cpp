@@ -47,6 +47,29 @@ double soglia(int r, int c, int rows) {
 
 bool visibile(double p, int r, int c, int rows) { return p * 1.08 > soglia(r, c, rows); }
 
+QRegion sagoma(QSizeF size, double radius, double p) {
+    const int cols = colonne(size.width()), rows = righe(size.height());
+    QRegion tiles;
+    for (int r = 0; r < rows; ++r) {
+        // A row's tiles as runs, so that a whole card is a few dozen rectangles rather than hundreds.
+        for (int c = 0; c < cols;) {
+            if (!visibile(p, r, c, rows)) {
+                ++c;
+                continue;
+            }
+            int end = c + 1;
+            while (end < cols && visibile(p, r, end, rows))
+                ++end;
+            tiles += QRect(QPointF(lato * c, lato * r).toPoint(),
+                           QPointF(lato * end + 0.5, lato * (r + 1) + 0.5).toPoint() - QPoint(1, 1));
+            c = end;
+        }
+    }
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
+    return tiles.intersected(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
 } // namespace Effetti
 
 bool EffettiVista::trasparente() const { return Compositore::attivo(); }

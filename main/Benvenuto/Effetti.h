@@ -4,6 +4,7 @@
 // the tile mask whose progress p reveals the card from the top down in a scattered order.
 #include <QObject>
 #include <QQuickPaintedItem>
+#include <QRegion>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -37,6 +38,8 @@ int righe(double H);
 double soglia(int r, int c, int rows);
 // Whether the tile shows at progress p.
 bool visibile(double p, int r, int c, int rows);
+// What of a card of `size` shows at progress p: the tiles shown, cut to its outline rounded by `radius`.
+QRegion sagoma(QSizeF size, double radius, double p);
 
 } // namespace Effetti
 

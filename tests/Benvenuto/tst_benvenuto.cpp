@@ -8,6 +8,7 @@
 #include "Core/Defaults.h"
 #include "Core/Finestre.h"
 #include "Platform/Compositore.h"
+#include "ViewTest.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -74,6 +75,25 @@ private slots:
             }
         QCOMPARE(atZero, 0);
         QCOMPARE(atOne, cols * rows);
+    }
+
+    // The card's window shows what the tile mask lets through: nothing at 0; at 1 the whole card but its
+    // rounded corners; and a tile once shown stays shown as p grows.
+    void sagoma() {
+        const QSizeF card(560, 400);
+        QVERIFY(Effetti::sagoma(card, 32, 0).isEmpty());
+        const QRegion full = Effetti::sagoma(card, 32, 1);
+        for (const QPoint in : {QPoint(280, 200), QPoint(280, 1), QPoint(1, 200), QPoint(558, 398)})
+            QVERIFY2(full.contains(in) == (in != QPoint(558, 398)), qPrintable(QString::number(in.x())));
+        QVERIFY(!full.contains(QPoint(2, 2))); // a rounded corner
+        QCOMPARE(full.boundingRect(), QRect(0, 0, 560, 400));
+        QRegion before;
+        for (double p : {0.1, 0.3, 0.5, 0.7, 0.9, 1.0}) {
+            const QRegion now = Effetti::sagoma(card, 32, p);
+            QVERIFY2(before.subtracted(now).isEmpty(), qPrintable(QString::number(p)));
+            if (p <= 0.7) QVERIFY(now != before); // the last tiles to show may all lie in the corners
+            before = now;
+        }
     }
 
     void lastre() {
@@ -224,6 +244,39 @@ private slots:
         QTRY_VERIFY(!window); // released, so the next opening starts afresh
     }
 
+    // The card is a native window of its own inside the onboarding's, so that its frames redraw the card
+    // alone: shaped to the card, taking real clicks, and leaving the keyboard with the backdrop.
+    void cardWindow() {
+        if (QGuiApplication::platformName() != u"xcb") QSKIP("needs an X server");
+        BenvenutoFinestra::shared().mostra();
+        QQuickWindow *w = BenvenutoFinestra::shared().finestra();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *scheda = qobject_cast<QQuickWindow *>(w->property("carta").value<QObject *>());
+        QVERIFY(scheda);
+        QCOMPARE(scheda->parent(), w);
+        QVERIFY(QTest::qWaitForWindowExposed(scheda));
+        QTRY_VERIFY_WITH_TIMEOUT(w->property("mosaico").toDouble() == 1, 15000);
+        auto *carta = scheda->findChild<QQuickItem *>("carta");
+        QVERIFY(carta);
+        const QRect card = carta->mapRectToScene(QRectF(0, 0, carta->width(), carta->height())).toRect();
+        QTRY_COMPARE_WITH_TIMEOUT(scheda->mask().boundingRect(), card, 15000);
+        QVERIFY(!scheda->mask().contains(card.topLeft() + QPoint(2, 2)));
+        QVERIFY(scheda->mask().contains(card.center()));
+        QQuickItem *scena = w->findChild<QQuickItem *>("scena");
+        QVERIFY(scena);
+        QTRY_VERIFY_WITH_TIMEOUT(scena->hasActiveFocus(), 15000);
+
+        BenvenutoStato *s = stato();
+        QVERIFY(s);
+        ViewTest::pointer(scheda->findChild<QQuickItem *>("avanti"), {"click", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(s->pagina(), 1, 15000);
+        QVERIFY(scena->hasActiveFocus());
+        ViewTest::xdotool({"key", "Escape"});
+        QTRY_VERIFY_WITH_TIMEOUT(!BenvenutoFinestra::shared().aperta(), 15000);
+        QVERIFY(visto());
+    }
+
     // The card is as tall as the page it shows (pages one and three are shorter than two) and follows a
     // page change; the old page leaves to the left as it fades while the new one comes in from the right.
     void cardFollowsItsPage() {
@@ -259,7 +312,7 @@ private slots:
                 disconnect(passo);
                 QCOMPARE(vecchia->x(), -30.0);
                 QVERIFY(xNuova.size() >= 2);
-                QCOMPARE(xNuova.first(), 30.0); // from the right
+                QCOMPARE(xNuova.first(), 30.0);  // from the right
                 QVERIFY(vecchiaInVista.first()); // while the old one is still going
             }
             QTRY_COMPARE_WITH_TIMEOUT(pagine[pagina]->opacity(), 1.0, 15000);
