@@ -3,9 +3,9 @@
 // open and its text, the workspace's screen and status line, the autosave, and the notes assistant's
 // proposal. Every request goes to the lesson server's address that App hands over at launch.
 #include "Aulario/Dialoghi.h"
-#include "Lezione/ErroreLab.h"
-#include "Aulario/Records.h"
+#include "Aulario/RecordsQuaderno.h"
 #include "Core/Singleton.h"
+#include "Lezione/ErroreLab.h"
 #include "Platform/Await.h"
 
 #include <QByteArray>
