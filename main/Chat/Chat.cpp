@@ -155,7 +155,7 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
     setLoaded(true);
 }
 
-void Chat::openConversation(const QVariant &c) {
+void Chat::startOpen(const QVariant &c) {
     open(c.isNull() || !c.isValid() ? std::nullopt : std::optional(c.toString()));
 }
 
