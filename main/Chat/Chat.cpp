@@ -22,8 +22,6 @@ Chat::~Chat() {
     if (m_listener) m_listener->cancel();
 }
 
-QString Chat::defaultServer() { return Address::builtIn(); }
-
 QString Chat::configuredServer() { return Address::chatServer(); }
 
 Chat *Chat::make() { return new Chat(configuredServer()); }

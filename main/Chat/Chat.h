@@ -59,8 +59,6 @@ public:
     explicit Chat(QString server, QObject *parent = nullptr);
     ~Chat() override;
 
-    // The built-in server address (a build setting).
-    static QString defaultServer();
     // The address chain: LUMETTO_SERVER, else the "server" default, else the built-in address.
     static QString configuredServer();
 

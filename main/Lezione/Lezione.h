@@ -44,7 +44,6 @@ class Lezione : public QObject, public Singleton<Lezione> {
     Q_PROPERTY(QString lab READ lab CONSTANT)
     Q_PROPERTY(bool acceso READ acceso NOTIFY accesoChanged)
     Q_PROPERTY(Bolle *bolle READ bolle CONSTANT)
-    Q_PROPERTY(QJsonArray elementi READ elementiJson NOTIFY elementiChanged)
     // The board's panels: the laid-out panels followed by the memory sheets, with `vistiFino` and `punta`.
     Q_PROPERTY(Vignette *tavola READ tavola CONSTANT)
     // No panels yet (memory sheets do not count): the board shows its placeholder.
