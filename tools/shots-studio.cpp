@@ -251,7 +251,7 @@ int main(int argc, char *argv[]) {
 
     // The lesson server gone: a new question, confirmed, fails with a notice.
     standin.kill();
-    lezione.manda(QStringLiteral("e la neve?"));
+    lezione.startInvia(QStringLiteral("e la neve?"));
     if (attendi("the question to confirm", [&] { return lezione.attesa() == Lezione::Attesa::Conferma; }))
         lezione.azione(0);
     if (attendi("the error notice", [&] {

@@ -161,7 +161,7 @@ void Aggiorna::avvia() {
         Qt::QueuedConnection);
 }
 
-void Aggiorna::cerca() { controlla(true); }
+void Aggiorna::startControlla() { controlla(true); }
 
 QCoro::Task<> Aggiorna::controlla(bool chiesto) {
     if (m_inCorso) {

@@ -65,7 +65,7 @@ public:
     // (`riavvio`), or returns after telling the user why it could not.
     QCoro::Task<> installa(Offerta offerta);
     // For views: starts an asked check and returns.
-    Q_INVOKABLE void cerca();
+    Q_INVOKABLE void startControlla();
 
     QString attuale() const { return m_ambiente.attuale; }
     const Ambiente &ambiente() const { return m_ambiente; }

@@ -197,7 +197,7 @@ Glass {
                     MenuItem {
                         objectName: "checkUpdates"
                         text: L.checkUpdates
-                        onTriggered: Aggiorna.cerca()
+                        onTriggered: Aggiorna.startControlla()
                     }
                     MenuItem {
                         objectName: "reportBug"
@@ -229,7 +229,7 @@ Glass {
                 visible: Lato.aperta(Chat.c)
                 icona: "chevron.left"
                 text: L.main
-                onClicked: Chat.openConversation(undefined)
+                onClicked: Chat.startOpen(undefined)
             }
             Repeater {
                 model: Chat.branches
@@ -304,7 +304,7 @@ Glass {
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         ToolTip.text: L.forget
-                        onClicked: Chat.forgetMemory(ricordo.modelData.id)
+                        onClicked: Chat.startForget(ricordo.modelData.id)
                     }
                 }
             }
@@ -359,7 +359,7 @@ Glass {
                     objectName: "confirmDelete"
                     text: L.del
                     onClicked: {
-                        Chat.resetChat()
+                        Chat.startReset()
                         conferma.close()
                     }
                 }

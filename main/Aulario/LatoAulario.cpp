@@ -29,8 +29,8 @@ QList<LatoAulario::Riga> LatoAulario::righeRecenti(const QList<FileQ> &file,
     return out;
 }
 
-QList<LatoAulario::Ripasso> LatoAulario::righeRipassi(const QList<Concetto> &oggi) {
-    QList<Ripasso> out;
+QList<LatoAulario::RigaRipasso> LatoAulario::righeRipassi(const QList<Concetto> &oggi) {
+    QList<RigaRipasso> out;
     for (const Ordina::GruppoConcetti &g : Ordina::perArgomento(oggi)) {
         QStringList nomi;
         for (const Concetto &c : g.concetti.first(std::min<qsizetype>(g.concetti.size(), maxDomanda)))
@@ -64,7 +64,7 @@ QVariantList LatoAulario::recenti() const {
 
 QVariantList LatoAulario::ripassi() const {
     QVariantList out;
-    for (const Ripasso &r : righeRipassi(m_q.oggi()))
+    for (const RigaRipasso &r : righeRipassi(m_q.oggi()))
         out.append(QVariantMap{{"argomento", r.argomento}, {"testo", r.testo}, {"domanda", r.domanda}});
     return out;
 }

@@ -3,7 +3,7 @@
 // (Recent, Review today, What you know), its rows' actions, and what happens when it comes on screen (the
 // notebook refreshed, then the file named by LUMETTO_APRI opened when nothing is open) or goes away. The
 // files panel follows the sidebar through the signals `inVista` and `mostraFinder`, which App connects.
-#include "Aulario/Records.h"
+#include "Aulario/RecordsQuaderno.h"
 #include "Core/Singleton.h"
 #include "Platform/Await.h"
 
@@ -43,9 +43,9 @@ public:
         bool corrente = false;
         bool operator==(const Riga &) const = default;
     };
-    struct Ripasso {
+    struct RigaRipasso {
         QString argomento, testo, domanda;
-        bool operator==(const Ripasso &) const = default;
+        bool operator==(const RigaRipasso &) const = default;
     };
     struct Sapere {
         QString id, concetto;
@@ -56,7 +56,7 @@ public:
     };
     // The sections, as the sidebar lays them out.
     static QList<Riga> righeRecenti(const QList<FileQ> &file, const std::optional<QString> &aperto);
-    static QList<Ripasso> righeRipassi(const QList<Concetto> &oggi);
+    static QList<RigaRipasso> righeRipassi(const QList<Concetto> &oggi);
     static QList<Sapere> righeSapere(const QList<Concetto> &tutti);
 
     QVariantList recenti() const;

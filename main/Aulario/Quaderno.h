@@ -3,9 +3,9 @@
 // open and its text, the workspace's screen and status line, the autosave, and the notes assistant's
 // proposal. Every request goes to the lesson server's address that App hands over at launch.
 #include "Aulario/Dialoghi.h"
-#include "Lezione/ErroreLab.h"
-#include "Aulario/Records.h"
+#include "Aulario/RecordsQuaderno.h"
 #include "Core/Singleton.h"
+#include "Lezione/ErroreLab.h"
 #include "Platform/Await.h"
 
 #include <QByteArray>
@@ -107,8 +107,6 @@ public:
     QCoro::Task<> apri(QString nome);
     // Asks for a new file's name and creates it empty (an existing name is opened as it is).
     QCoro::Task<> nuovo(QString tipo);
-    // The same, started from a view.
-    Q_INVOKABLE void chiediNuovo(const QString &tipo) { nuovo(tipo); }
     // The open file's new whole text: saved 0.6 s after the last edit, one write at a time per file.
     Q_INVOKABLE void scritto(const QString &testo);
     // The same for an edit in the notes editor, whose text `leggi` gives when it is first asked for (by

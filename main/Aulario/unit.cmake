@@ -1,6 +1,6 @@
 list(APPEND CORE_SOURCES
   Aulario/Verde.h Aulario/Verde.cpp
-  Aulario/Records.h Aulario/Records.cpp
+  Aulario/RecordsQuaderno.h Aulario/RecordsQuaderno.cpp
   Aulario/FileTipo.h Aulario/FileTipo.cpp
   Aulario/Dialoghi.h Aulario/Dialoghi.cpp
   Aulario/Quaderno.h Aulario/Quaderno.cpp Aulario/QuadernoFile.cpp Aulario/QuadernoAiuta.cpp

@@ -4,7 +4,7 @@
 // the sidebar's signals), unless the user closed it ("finderChiuso", kept across launches); it never takes
 // the keyboard focus, hides while the application is inactive and comes back when it is active again. Its
 // frame is kept under "AularioFinder"; the first time it is placed near the main window's top right.
-#include "Aulario/Records.h"
+#include "Aulario/RecordsQuaderno.h"
 #include "Core/Singleton.h"
 
 #include <QAbstractListModel>

@@ -22,8 +22,6 @@ Chat::~Chat() {
     if (m_listener) m_listener->cancel();
 }
 
-QString Chat::defaultServer() { return Address::builtIn(); }
-
 QString Chat::configuredServer() { return Address::chatServer(); }
 
 Chat *Chat::make() { return new Chat(configuredServer()); }
@@ -155,7 +153,7 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
     setLoaded(true);
 }
 
-void Chat::openConversation(const QVariant &c) {
+void Chat::startOpen(const QVariant &c) {
     open(c.isNull() || !c.isValid() ? std::nullopt : std::optional(c.toString()));
 }
 

@@ -59,8 +59,6 @@ public:
     explicit Chat(QString server, QObject *parent = nullptr);
     ~Chat() override;
 
-    // The built-in server address (a build setting).
-    static QString defaultServer();
     // The address chain: LUMETTO_SERVER, else the "server" default, else the built-in address.
     static QString configuredServer();
 
@@ -96,7 +94,7 @@ public:
     // Switches to conversation c (nothing: the main chat). Starts the new listener, then returns when the
     // state fetch has settled, whether or not the stream has answered yet.
     QCoro::Task<> open(std::optional<QString> c);
-    Q_INVOKABLE void openConversation(const QVariant &c); // for views: starts open() and returns
+    Q_INVOKABLE void startOpen(const QVariant &c); // c null or undefined: the main chat
     // Appends a numbered notice row.
     void notice(const QString &text);
     // The JSON POST of every chat request that changes something: body plus "tz", 60 s time-out. The
@@ -115,7 +113,6 @@ public:
     };
     // say() with those choices; the notice of a failed send (also added to the thread), or nothing.
     QCoro::Task<std::optional<QString>> say(QString text, Invio invio);
-    Q_INVOKABLE void send(const QString &text); // for views: starts say() and returns
     // A typing ping at most every 1.5 s while the draft changes; one at once when it is emptied.
     Q_INVOKABLE void typed(qint64 len);
 
@@ -126,8 +123,8 @@ public:
     QCoro::Task<> reset();
     // The body of a file the server gave with a message, or nothing (any status but 200, any failure).
     QCoro::Task<std::optional<QByteArray>> download(QString path);
-    Q_INVOKABLE void forgetMemory(const QString &id); // for views: the memory with this id
-    Q_INVOKABLE void resetChat();                     // for views: starts reset()
+    Q_INVOKABLE void startForget(const QString &id); // the memory with this id
+    Q_INVOKABLE void startReset();
 
     // The human check: parks the caller until the check ends; the token, or nothing when cancelled.
     QCoro::Task<std::optional<QString>> chiediUmano();

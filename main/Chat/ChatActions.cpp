@@ -58,7 +58,7 @@ QCoro::Task<> Chat::forget(Memory memory) {
         setMemories(std::move(*list));
 }
 
-void Chat::forgetMemory(const QString &id) {
+void Chat::startForget(const QString &id) {
     for (const Memory &m : m_memories)
         if (m.id() == id) {
             forget(m);
@@ -73,7 +73,7 @@ QCoro::Task<> Chat::reset() {
     co_await open(std::nullopt);
 }
 
-void Chat::resetChat() { reset(); }
+void Chat::startReset() { reset(); }
 
 QCoro::Task<std::optional<QByteArray>> Chat::download(QString path) {
     // The path comes from the server; one that does not begin with "/" could name another host

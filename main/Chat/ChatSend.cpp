@@ -96,8 +96,6 @@ std::optional<QString> Chat::settle(const QJsonObject &reply, qint64 at, const Q
     return shownNotice;
 }
 
-void Chat::send(const QString &text) { say(text); }
-
 void Chat::typed(qint64 len) {
     const auto now = std::chrono::steady_clock::now();
     if (len != 0 && m_typingAt && now - *m_typingAt <= 1500ms) return;

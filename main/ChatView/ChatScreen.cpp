@@ -113,7 +113,7 @@ void ChatScreen::attach() {
 }
 
 void ChatScreen::scelto(const QUrl &url) {
-    if (attachEnabled()) manda(url);
+    if (attachEnabled()) allegaFile(url);
 }
 
 bool ChatScreen::drop(const QList<QUrl> &urls, int offerte) {
@@ -122,13 +122,13 @@ bool ChatScreen::drop(const QList<QUrl> &urls, int offerte) {
         m_chat.notice(L::canRead());
         return false;
     }
-    manda(urls.first());
+    allegaFile(urls.first());
     return true;
 }
 
 // The input text goes with the file; the field is emptied only if it still holds that text (the user
 // may type while the file is read).
-void ChatScreen::manda(const QUrl &url) {
+void ChatScreen::allegaFile(const QUrl &url) {
     QPointer<ChatScreen> self(this);
     const QString captured = m_text;
     Allegati::manda(m_chat, url, captured, [self, captured] {

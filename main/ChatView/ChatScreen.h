@@ -96,7 +96,7 @@ signals:
 
 private:
     void ripristino();
-    void manda(const QUrl &url);
+    void allegaFile(const QUrl &url);
 
     Chat &m_chat;
     QString m_text;

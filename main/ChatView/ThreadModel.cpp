@@ -4,7 +4,7 @@
 
 #include "Chat/Chat.h"
 #include "ChatView/ApriFile.h"
-#include "ChatView/Testo.h"
+#include "ChatView/TestoChat.h"
 #include "Core/L.h"
 
 #include <QClipboard>
@@ -218,7 +218,7 @@ QString ThreadModel::dayOf(qint64 at) {
     }
     const QDate d = QDateTime::fromMSecsSinceEpoch(at).date();
     auto it = m_dayLabels.find(d);
-    if (it == m_dayLabels.end()) it = m_dayLabels.insert(d, Testo::dayLabel(at, today).toUpper());
+    if (it == m_dayLabels.end()) it = m_dayLabels.insert(d, TestoChat::dayLabel(at, today).toUpper());
     return *it;
 }
 
@@ -485,7 +485,7 @@ QVariant ThreadModel::data(const QModelIndex &index, int role) const {
     case IdentRole:
         return e.ident;
     case TextRole:
-        if (e.kind == Kind::Bubble) return body == Body::Text ? Testo::linked(x.ev.text) : QString();
+        if (e.kind == Kind::Bubble) return body == Body::Text ? TestoChat::linked(x.ev.text) : QString();
         return e.text;
     case OptionsRole:
         return optionsOf(e);
@@ -507,14 +507,14 @@ QVariant ThreadModel::data(const QModelIndex &index, int role) const {
                    : x.reply->text.left(quoteShown);
     case PictureRole:
         // Only a data URL that decodes reaches the view, so a broken one shows nothing.
-        return x.image && !Testo::dataImage(*x.image).isNull() ? *x.image : QString();
+        return x.image && !TestoChat::dataImage(*x.image).isNull() ? *x.image : QString();
     case DocRole:
         return x.doc ? QVariant(docChip(*x.doc)) : QVariant();
     case FileRole:
         return body == Body::File ? QVariant(fileChip(x)) : QVariant();
     case VoiceRole:
         if (body != Body::Voice) return QVariant();
-        return x.ev.text == u"…" ? QString() : Testo::linked(x.ev.text);
+        return x.ev.text == u"…" ? QString() : TestoChat::linked(x.ev.text);
     case PlayRole:
         return body == Body::Voice && x.audio.has_value();
     case BodyRole:

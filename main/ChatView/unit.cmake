@@ -1,6 +1,6 @@
 list(APPEND CORE_SOURCES
   ChatView/Who.h ChatView/Who.cpp
-  ChatView/Testo.h ChatView/Testo.cpp
+  ChatView/TestoChat.h ChatView/TestoChat.cpp
   ChatView/ThreadModel.h ChatView/ThreadModel.cpp
   ChatView/ApriFile.h ChatView/ApriFile.cpp
   ChatView/ChatScreen.h ChatView/ChatScreen.cpp

@@ -1,6 +1,7 @@
 #pragma once
-// The interface language: every visible text is picked here, English first, Italian second. Nothing is
-// cached: the language is read from "lingua" (and, for "auto", the system language) on every call.
+// The interface language: every visible text is picked here, English first, Italian second. The language
+// comes from "lingua" (and, for "auto", the system language); it is kept until the settings are next
+// written, so picking a text costs no settings read.
 //
 // The texts are written once, in the two tables below. From them come the C++ functions (`L::offline()`),
 // the properties of `Testi` and so of the views' `L` singleton (L.qml). To add a text, add a row.

@@ -317,13 +317,13 @@ Window {
                     palette.dark: Ink.blue
                     palette.brightText: Ink.onAccent
                     Spento.quando: !segnalazione.puoMandare
-                    onClicked: segnalazione.invia()
+                    onClicked: segnalazione.startInvia()
                 }
             }
             Shortcut {
                 sequences: ["Return", "Enter"]
                 enabled: Impostazioni.scheda === "bug" && segnalazione.puoMandare && !editor.activeFocus
-                onActivated: segnalazione.invia()
+                onActivated: segnalazione.startInvia()
             }
         }
     }

@@ -76,9 +76,9 @@ std::optional<QString> Segnalazione::fotoFinestra() {
     return std::nullopt;
 }
 
-void Segnalazione::invia() { inviaEAttendi(); }
+void Segnalazione::startInvia() { invia(); }
 
-QCoro::Task<> Segnalazione::inviaEAttendi() {
+QCoro::Task<> Segnalazione::invia() {
     if (m_manda) co_return;
     setManda(true);
     setStato(L::sending());

@@ -36,9 +36,8 @@ public:
     bool puoMandare() const { return !m_manda && !m_testo.trimmed().isEmpty(); }
 
     // Sends the report; the form follows through its fields.
-    Q_INVOKABLE void invia();
-    // The same, awaitable (tests).
-    QCoro::Task<> inviaEAttendi();
+    QCoro::Task<> invia();
+    Q_INVOKABLE void startInvia();
 
     // How long the server has to answer (30 s; tests shorten it).
     void setAttesa(std::chrono::milliseconds attesa) { m_attesa = attesa; }

@@ -44,7 +44,6 @@ class Lezione : public QObject, public Singleton<Lezione> {
     Q_PROPERTY(QString lab READ lab CONSTANT)
     Q_PROPERTY(bool acceso READ acceso NOTIFY accesoChanged)
     Q_PROPERTY(Bolle *bolle READ bolle CONSTANT)
-    Q_PROPERTY(QJsonArray elementi READ elementiJson NOTIFY elementiChanged)
     // The board's panels: the laid-out panels followed by the memory sheets, with `vistiFino` and `punta`.
     Q_PROPERTY(Vignette *tavola READ tavola CONSTANT)
     // No panels yet (memory sheets do not count): the board shows its placeholder.
@@ -166,7 +165,7 @@ public:
     // question waits for its yes or no, and not a blank question.
     bool prende(const QString &testo) const;
     // invia, not awaited; whether the text was taken (the field keeps what was not).
-    Q_INVOKABLE bool manda(const QString &testo);
+    Q_INVOKABLE bool startInvia(const QString &testo);
     QCoro::Task<> inizia();
     Q_INVOKABLE void nuova();
     Q_INVOKABLE void chiedi(const QString &domanda);
@@ -197,7 +196,7 @@ public:
 
     // --- saving and reopening
     QCoro::Task<> salva();
-    Q_INVOKABLE void salvaNelQuaderno(); // salva, not awaited
+    Q_INVOKABLE void startSalva();
     QCoro::Task<> riapri(QByteArray byte);
     // The proposed file name for a question: "lezioni/" + name + ".lezione.json".
     static QString proposta(const QString &domanda);

@@ -42,7 +42,7 @@ QString Lezione::proposta(const QString &domanda) {
     return QStringLiteral("lezioni/") + nome + estensione;
 }
 
-void Lezione::salvaNelQuaderno() { salva(); }
+void Lezione::startSalva() { salva(); }
 
 QCoro::Task<> Lezione::salva() {
     if (!m_taccuino.chiediNome) co_return;

@@ -17,9 +17,9 @@ const QString salta = QStringLiteral("salta");
 
 std::vector<Lezione::Azione> Lezione::azioni() {
     QPointer<Lezione> self(this);
-    const auto manda = [self](QString parola) {
+    const auto chip = [self](QString parola) {
         return [self, parola] {
-            if (self) self->manda(parola);
+            if (self) self->startInvia(parola);
         };
     };
     if (m_attesa == Attesa::Conferma)
@@ -32,9 +32,9 @@ std::vector<Lezione::Azione> Lezione::azioni() {
                      self->setAttesa(Attesa::Domanda);
                      self->dice({L::lezQuandoVuoi()});
                  }}};
-    if (m_attesa == Attesa::Avanti) return {{L::lezAvanti(), manda(avanti)}};
-    if (m_attesa == Attesa::Risposta) return {{L::lezNonLoSo(), manda(nonLoSo)}};
-    if (m_attesa == Attesa::Disegno) return {{L::lezSalta(), manda(salta)}};
+    if (m_attesa == Attesa::Avanti) return {{L::lezAvanti(), chip(avanti)}};
+    if (m_attesa == Attesa::Risposta) return {{L::lezNonLoSo(), chip(nonLoSo)}};
+    if (m_attesa == Attesa::Disegno) return {{L::lezSalta(), chip(salta)}};
     if (m_attesa == Attesa::Fine)
         return {{L::lezNuova(), [self] {
                      if (!self) return;
@@ -69,7 +69,7 @@ bool Lezione::prende(const QString &testo) const {
     return !(m_attesa == Attesa::Domanda || m_attesa == Attesa::Fine) || !testo.trimmed().isEmpty();
 }
 
-bool Lezione::manda(const QString &testo) {
+bool Lezione::startInvia(const QString &testo) {
     if (!prende(testo)) return false;
     invia(testo);
     return true;

@@ -20,7 +20,7 @@ GridLayout {
 
     // The field is emptied only when the lesson took its text.
     function manda() {
-        if (Lezione.manda(campo.text))
+        if (Lezione.startInvia(campo.text))
             campo.text = ""
     }
 
@@ -173,7 +173,7 @@ GridLayout {
                     text: L.lezSalva
                     ToolTip.visible: hovered
                     ToolTip.text: L.lezSalvaTip
-                    onClicked: Lezione.salvaNelQuaderno()
+                    onClicked: Lezione.startSalva()
                 }
             }
 

@@ -65,7 +65,7 @@ QString Pannello::suggerimento() const { return L::chiudiPannello() + Scorciatoi
 
 qint64 Pannello::apertoDa() const { return m_schermo.apertoDa(); }
 
-void Pannello::invia() {
+void Pannello::startManda() {
     if (attivo()) manda(m_testo, true);
 }
 

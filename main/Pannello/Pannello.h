@@ -62,7 +62,7 @@ public:
     double alto() const { return m_alto; }
 
     // Return in the field and the send button: routes the field's text.
-    Q_INVOKABLE void invia();
+    Q_INVOKABLE void startManda();
     // A question's chip: routes its text; the field stays as it is.
     Q_INVOKABLE void scegli(const QString &testo);
     // The session chips.

@@ -114,9 +114,9 @@ Window {
                             if (event.modifiers & Qt.ShiftModifier)
                                 event.accepted = false
                             else
-                                p.invia()
+                                p.startManda()
                         }
-                        Keys.onEnterPressed: p.invia()
+                        Keys.onEnterPressed: p.startManda()
                         Keys.onEscapePressed: p.chiudi()
                     }
                 }
@@ -140,7 +140,7 @@ Window {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: p.invia()
+                        onClicked: p.startManda()
                     }
                 }
                 Item {

@@ -2,7 +2,7 @@
 // identifier, the workspace title, the file kinds and the study colours.
 #include "Aulario/FileTipo.h"
 #include "Aulario/Quaderno.h"
-#include "Aulario/Records.h"
+#include "Aulario/RecordsQuaderno.h"
 #include "Aulario/Verde.h"
 #include "FakeServer.h"
 

@@ -33,7 +33,7 @@ namespace {
 
 // The form and the flag outlive the task: send() waits for it.
 QCoro::Task<> sendAndMark(Segnalazione *form, bool *done) {
-    co_await form->inviaEAttendi();
+    co_await form->invia();
     *done = true;
 }
 

@@ -135,7 +135,7 @@ private slots:
         auto primo = banco->invia("una domanda");
         auto secondo = banco->invia("un'altra");
         QVERIFY(secondo.isReady());
-        QVERIFY(!banco->manda("e un'altra")); // the screen's field keeps it
+        QVERIFY(!banco->startInvia("e un'altra")); // the screen's field keeps it
         QTRY_VERIFY(primo.isReady());
         QCOMPARE(server.count("/api/lezione/rispondi"), 1);
         QCOMPARE(banco.righe().last(), QString("u:una domanda"));

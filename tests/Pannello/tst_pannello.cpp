@@ -72,13 +72,13 @@ private slots:
         s.fake.setDefault("POST", "/api/smista", json(R"({"schermo":true})"));
         s.fake.setDefault("POST", Schermo::stepPath, json(answer, 400));
         s.p->setTesto(QStringLiteral(" come si cambia lo sfondo "));
-        s.p->invia();
+        s.p->startManda();
         QTRY_VERIFY(s.schermo().occupato());
         QCOMPARE(s.p->testo(), QString());
         QVERIFY(!s.p->attivo());
         QVERIFY(s.p->puntini());
         s.p->setTesto(QStringLiteral("next thing"));
-        s.p->invia(); // refused like the field
+        s.p->startManda(); // refused like the field
         QTest::qWait(50);
         QCOMPARE(s.p->testo(), "next thing");
         QTRY_VERIFY(!s.schermo().occupato());
@@ -93,12 +93,12 @@ private slots:
         s.fake.setDefault("POST", "/api/smista", json(R"({"schermo":true})"));
         s.fake.setDefault("POST", Schermo::stepPath, json(answer));
         s.p->setTesto(QStringLiteral(" \n "));
-        s.p->invia();
+        s.p->startManda();
         QCOMPARE(s.p->testo(), " \n ");
 
         s.p->setTesto(QStringLiteral("dove trovo il wi-fi"));
         s.schermo().chiudi(); // a step needs the panel open
-        s.p->invia();
+        s.p->startManda();
         QTRY_COMPARE(s.fake.count("/api/smista"), 1);
         QTRY_VERIFY(!s.p->smisto());
         QTest::qWait(50);
@@ -126,7 +126,7 @@ private slots:
         s.chat.setRipristino(QStringLiteral("the main window's draft"));
 
         s.p->setTesto(QStringLiteral("what is a prime number?"));
-        s.p->invia();
+        s.p->startManda();
         QTRY_COMPARE(s.p->testo(), QString()); // taken
         QTRY_VERIFY(s.fake.waitFor("/api/send", 1));
         QTRY_COMPARE(s.p->testo(), "what is a prime number?"); // given back
@@ -147,7 +147,7 @@ private slots:
             !QJsonDocument::fromJson(s.fake.requests("/api/send").first().body).object().contains("reply"));
 
         // Sent again, it goes through: no new notice, the field stays empty.
-        s.p->invia();
+        s.p->startManda();
         QTRY_VERIFY(s.fake.waitFor("/api/send", 2));
         QTRY_COMPARE(s.chat.left(), std::optional<qint64>(5));
         QCOMPARE(s.p->testo(), QString());
@@ -160,7 +160,7 @@ private slots:
         s.fake.setDefault("POST", "/api/smista", json(R"({"schermo":false})"));
         s.fake.queue("POST", "/api/send", json(R"({"code":"tired"})", 300));
         s.p->setTesto(QStringLiteral("first"));
-        s.p->invia();
+        s.p->startManda();
         QTRY_COMPARE(s.p->testo(), QString());
         s.p->setTesto(QStringLiteral("second"));
         QTRY_COMPARE(s.p->voci()->voci().last().tipo, Cronologia::Tipo::Avviso);
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(s.chat.left(), std::optional<qint64>(0));
         QVERIFY(!s.p->attivo());
         s.p->setTesto(QStringLiteral("one more"));
-        s.p->invia();
+        s.p->startManda();
         QTest::qWait(50);
         QCOMPARE(s.fake.count("/api/smista"), 0);
         QCOMPARE(s.p->testo(), "one more");

@@ -1,4 +1,4 @@
-#include "ChatView/Testo.h"
+#include "ChatView/TestoChat.h"
 
 #include "Core/L.h"
 
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace Testo {
+namespace TestoChat {
 
 QImage dataImage(const QString &url) {
     const qsizetype comma = url.indexOf(u',');
@@ -42,4 +42,4 @@ QString dayLabel(qint64 at, QDate today, const QLocale &locale) {
     return QString(reinterpret_cast<const QChar *>(result.getBuffer()), result.length());
 }
 
-} // namespace Testo
+} // namespace TestoChat

@@ -1,4 +1,4 @@
-#include "Aulario/Records.h"
+#include "Aulario/RecordsQuaderno.h"
 
 #include "Chat/Records.h"
 

@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QString>
 
-namespace Testo {
+namespace TestoChat {
 
 // Links in message text (shared with the screen-helper panel).
 using Collegamenti::apribile;
@@ -21,4 +21,4 @@ QImage dataImage(const QString &url);
 // "Yesterday" in the interface language, else weekday, day and month in the locale's own order.
 QString dayLabel(qint64 at, QDate today, const QLocale &locale = QLocale::system());
 
-} // namespace Testo
+} // namespace TestoChat

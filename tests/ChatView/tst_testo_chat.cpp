@@ -1,6 +1,6 @@
 // Server text made safe to draw: links found and everything else escaped; pictures from data URLs;
 // day labels in the interface language or in the locale's own date order.
-#include "ChatView/Testo.h"
+#include "ChatView/TestoChat.h"
 #include "Core/Defaults.h"
 #include "Core/L.h"
 
@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <QTest>
 
-class TstTesto : public QObject {
+class TstTestoChat : public QObject {
     Q_OBJECT
 
 private slots:
@@ -68,7 +68,7 @@ private slots:
     void linked() {
         QFETCH(QString, text);
         QFETCH(QString, html);
-        QCOMPARE(Testo::linked(text), html);
+        QCOMPARE(TestoChat::linked(text), html);
     }
 
     // Long runs of labels, as a pasted log or a hostile server sends them: the same links as in short
@@ -95,23 +95,23 @@ private slots:
     void hostileRuns() {
         QFETCH(QString, text);
         QFETCH(QString, html);
-        QCOMPARE(Testo::linked(text).remove(QChar(0x200B)), html);
+        QCOMPARE(TestoChat::linked(text).remove(QChar(0x200B)), html);
     }
 
     // A run without a space longer than any line gets zero-width break opportunities, never inside a
     // letter with its accent; words and ordinary links wrap as before.
     void longRunsGetBreaks() {
         const QString accented = QStringLiteral("e\u0301").repeated(300);
-        const QString html = Testo::linked(accented);
+        const QString html = TestoChat::linked(accented);
         QVERIFY(html.contains(QChar(0x200B)));
         QVERIFY(!html.contains(QStringLiteral("\u200B\u0301")));
         QCOMPARE(QString(html).remove(QChar(0x200B)), accented);
         const QString blob = QStringLiteral("QUJD").repeated(500);
-        QVERIFY(Testo::linked(blob).split(QChar(0x200B)).size() > 100);
+        QVERIFY(TestoChat::linked(blob).split(QChar(0x200B)).size() > 100);
         const QString prose = QStringLiteral("some words and https://example.com/a/long/path/of/a/page.html "
                                              "then more words ")
                                   .repeated(50);
-        QCOMPARE(Testo::linked(prose).contains(QChar(0x200B)), false);
+        QCOMPARE(TestoChat::linked(prose).contains(QChar(0x200B)), false);
     }
 
     // At most so many characters are laid out: a longer text is cut, never inside a character, and says
@@ -119,11 +119,11 @@ private slots:
     void longTextIsCut() {
         const qsizetype most = Collegamenti::mostShown;
         const QString words = QStringLiteral("word ").repeated(most);
-        QCOMPARE(Testo::linked(words), words.left(most) + u'…');
+        QCOMPARE(TestoChat::linked(words), words.left(most) + u'…');
         QString pair = QStringLiteral("x").repeated(most - 1) + QStringLiteral("𝐀 end");
-        QCOMPARE(Testo::linked(pair).remove(QChar(0x200B)), pair.left(most - 1) + u'…');
+        QCOMPARE(TestoChat::linked(pair).remove(QChar(0x200B)), pair.left(most - 1) + u'…');
         const QString exact = QStringLiteral("y ").repeated(most / 2);
-        QCOMPARE(Testo::linked(exact), exact);
+        QCOMPARE(TestoChat::linked(exact), exact);
     }
 
     void onlyWebAndMailOpen_data() {
@@ -139,7 +139,7 @@ private slots:
     void onlyWebAndMailOpen() {
         QFETCH(QString, url);
         QFETCH(bool, opens);
-        QCOMPARE(Testo::apribile(url), opens);
+        QCOMPARE(TestoChat::apribile(url), opens);
     }
 
     void dataImage() {
@@ -149,28 +149,28 @@ private slots:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         dot.save(&buffer, "PNG");
-        const QImage decoded = Testo::dataImage("data:image/png;base64," + png.toBase64());
+        const QImage decoded = TestoChat::dataImage("data:image/png;base64," + png.toBase64());
         QCOMPARE(decoded.size(), QSize(2, 2));
-        QVERIFY(Testo::dataImage(QString::fromLatin1(png.toBase64())).isNull());    // no comma
-        QVERIFY(Testo::dataImage("data:image/png;base64,@@not base64@@").isNull()); // bad Base64
+        QVERIFY(TestoChat::dataImage(QString::fromLatin1(png.toBase64())).isNull());    // no comma
+        QVERIFY(TestoChat::dataImage("data:image/png;base64,@@not base64@@").isNull()); // bad Base64
         QVERIFY(
-            Testo::dataImage("data:image/png;base64," + QByteArray("hello").toBase64()).isNull()); // no image
+            TestoChat::dataImage("data:image/png;base64," + QByteArray("hello").toBase64()).isNull()); // no image
     }
 
     // Today and yesterday in the interface language; older days in the locale's order and words.
     void dayLabels() {
         const QDate today(2026, 3, 18); // a Wednesday
         const auto at = [](QDate d) { return QDateTime(d, QTime(15, 0)).toMSecsSinceEpoch(); };
-        QCOMPARE(Testo::dayLabel(at(today), today), "Today");
-        QCOMPARE(Testo::dayLabel(at(today.addDays(-1)), today), "Yesterday");
+        QCOMPARE(TestoChat::dayLabel(at(today), today), "Today");
+        QCOMPARE(TestoChat::dayLabel(at(today.addDays(-1)), today), "Yesterday");
         Defaults::shared().set("lingua", "it");
-        QCOMPARE(Testo::dayLabel(at(today.addDays(-1)), today), "Ieri");
+        QCOMPARE(TestoChat::dayLabel(at(today.addDays(-1)), today), "Ieri");
         // The interface language does not choose the words of an older day: the locale does.
-        QCOMPARE(Testo::dayLabel(at(QDate(2026, 3, 16)), today, QLocale("en_US")), "Monday, March 16");
-        QCOMPARE(Testo::dayLabel(at(QDate(2026, 3, 16)), today, QLocale("de_DE")), "Montag, 16. März");
-        QCOMPARE(Testo::dayLabel(at(QDate(2026, 3, 16)), today, QLocale("it_IT")), "lunedì 16 marzo");
+        QCOMPARE(TestoChat::dayLabel(at(QDate(2026, 3, 16)), today, QLocale("en_US")), "Monday, March 16");
+        QCOMPARE(TestoChat::dayLabel(at(QDate(2026, 3, 16)), today, QLocale("de_DE")), "Montag, 16. März");
+        QCOMPARE(TestoChat::dayLabel(at(QDate(2026, 3, 16)), today, QLocale("it_IT")), "lunedì 16 marzo");
     }
 };
 
-QTEST_GUILESS_MAIN(TstTesto)
-#include "tst_testo.moc"
+QTEST_GUILESS_MAIN(TstTestoChat)
+#include "tst_testo_chat.moc"
