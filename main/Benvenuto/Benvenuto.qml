@@ -161,6 +161,8 @@ Window {
         onWidthChanged: scheda.ritaglia()
         onHeightChanged: scheda.ritaglia()
         onVisibleChanged: scheda.ritaglia()
+        // The keys belong to the backdrop's scene: a platform that activates the card anyway hands it back.
+        onActiveChanged: if (scheda.active) finestra.requestActivate()
 
         // The card's clock, 25 steps a second: the light band (which crosses the card in 1.6 s) and the
         // pages' motion follow it, so that they make one frame together, never more than 25 a second.

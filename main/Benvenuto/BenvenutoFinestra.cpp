@@ -35,9 +35,9 @@ void BenvenutoFinestra::mostra() {
 
 void BenvenutoFinestra::ritaglia(QWindow *scheda, const QRectF &carta, double scala, double raggio,
                                  double p) {
-    // Shaped only once it is the onboarding's child: the view loaded on its own (and on a platform without
-    // window shapes) is left whole.
-    if (!scheda || !scheda->parent()) return;
+    // Shaped only once it is the onboarding's child, and only where X shapes windows: the view loaded on
+    // its own, or on a platform without window shapes, is left whole.
+    if (!scheda || !scheda->parent() || QGuiApplication::platformName() != u"xcb") return;
     const QPointF centro = carta.center();
     QTransform posa;
     posa.translate(centro.x(), centro.y());

@@ -22,6 +22,8 @@ Chat::~Chat() {
     if (m_listener) m_listener->cancel();
 }
 
+QString Chat::defaultServer() { return Address::builtIn(); }
+
 QString Chat::configuredServer() { return Address::chatServer(); }
 
 Chat *Chat::make() { return new Chat(configuredServer()); }

@@ -59,6 +59,8 @@ public:
     explicit Chat(QString server, QObject *parent = nullptr);
     ~Chat() override;
 
+    // The built-in server address (a build setting), the last link of every address chain.
+    static QString defaultServer();
     // The address chain: LUMETTO_SERVER, else the "server" default, else the built-in address.
     static QString configuredServer();
 
