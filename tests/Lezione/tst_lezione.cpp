@@ -155,6 +155,8 @@ private slots:
     // Equal writes of comparable fields notify nobody; the conversation always does, row by row.
     void notifications() {
         Lezione l("http://127.0.0.1:9");
+        checkModel(l.bolle());
+        checkModel(l.tavola());
         QSignalSpy attesa(&l, &Lezione::attesaChanged), punta(&l, &Lezione::puntaChanged),
             vistiFino(&l, &Lezione::vistiFinoChanged), bolle(&l, &Lezione::bolleChanged),
             elementi(&l, &Lezione::elementiChanged), inserite(l.bolle(), &QAbstractItemModel::rowsInserted),
