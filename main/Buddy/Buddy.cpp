@@ -1,31 +1,21 @@
 #include "Buddy/Buddy.h"
 #include "Buddy/BuddyScheme.h"
+#include "Buddy/CallText.h"
 #include "Platform/Browser.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QVarLengthArray>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
 #include <QWindow>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
-#include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 using namespace std::chrono_literals;
 
@@ -49,216 +39,13 @@ signals:
 constexpr int probeTries = 50;
 constexpr auto probePause = 100ms;
 
-// A call's text written straight into the buffer of the QString it becomes: one allocation when the
-// first guess of its length holds (a guess that is short grows the buffer), no copy at the end.
-class Testo {
-public:
-    explicit Testo(qsizetype room) { grow(room); }
-    Testo &operator+=(char16_t c) {
-        room(1);
-        *m_at++ = c;
-        return *this;
-    }
-    Testo &operator+=(QStringView s) {
-        room(s.size());
-        std::copy_n(s.utf16(), s.size(), m_at);
-        m_at += s.size();
-        return *this;
-    }
-    Testo &operator+=(QLatin1String s) {
-        room(s.size());
-        for (const char c : s)
-            *m_at++ = char16_t(uchar(c));
-        return *this;
-    }
-    void append(QStringView s) { *this += s; }
-    QString take() {
-        m_text.truncate(m_at - begin());
-        return std::move(m_text);
-    }
-
-private:
-    char16_t *begin() { return reinterpret_cast<char16_t *>(m_text.data()); }
-    void room(qsizetype n) {
-        if (m_end - m_at < n) grow(n);
-    }
-    void grow(qsizetype n) {
-        const qsizetype used = m_text.isNull() ? 0 : m_at - begin();
-        m_text.resize(std::max(used + n, 2 * m_text.size()));
-        m_at = begin() + used;
-        m_end = begin() + m_text.size();
-    }
-    QString m_text;
-    char16_t *m_at = nullptr;
-    char16_t *m_end = nullptr;
-};
-
-// Whether a character goes into a JSON string literal as it is: not a control, a quote or a backslash,
-// nor one of the separators older scripts take for line ends.
-constexpr bool plain(char16_t c) { return c >= 0x20 && c != u'"' && c != u'\\' && (c | 1) != 0x2029; }
-
-// How many characters from the start of `text` are plain, eight at a time where the processor can.
-qsizetype plainRun(QStringView text) {
-    const char16_t *const begin = text.utf16(), *const end = begin + text.size();
-    const char16_t *p = begin;
-#ifdef __SSE2__
-    const __m128i controls = _mm_set1_epi16(0x1f), quote = _mm_set1_epi16('"'),
-                  backslash = _mm_set1_epi16('\\'), separator = _mm_set1_epi16(0x2029),
-                  one = _mm_set1_epi16(1);
-    for (; end - p >= 8; p += 8) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(c, controls), _mm_setzero_si128()), // c <= 0x1f
-                         _mm_cmpeq_epi16(c, quote)),
-            _mm_or_si128(_mm_cmpeq_epi16(c, backslash), _mm_cmpeq_epi16(_mm_or_si128(c, one), separator)));
-        if (_mm_movemask_epi8(special)) break;
-    }
-#endif
-    while (p < end && plain(*p))
-        ++p;
-    return p - begin;
-}
-
-// A JSON string literal, which is also a JavaScript one, written in runs of plain characters: going
-// through QJsonDocument costs more than the rest of the delivery.
-void appendQuoted(Testo &out, QStringView text) {
-    out += u'"';
-    for (;;) {
-        const qsizetype run = plainRun(text);
-        out.append(text.first(run));
-        if (run == text.size()) break;
-        const char16_t c = text[run].unicode();
-        text = text.sliced(run + 1);
-        switch (c) {
-        case u'"':
-            out += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\b':
-            out += QLatin1String("\\b");
-            break;
-        case u'\f':
-            out += QLatin1String("\\f");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        default: // other controls and the two separators
-            out += QStringLiteral("\\u%1").arg(c, 4, 16, QLatin1Char('0'));
-        }
-    }
-    out += u'"';
-}
-
-// The JSON text of a value, as QJsonDocument writes it compactly.
-void appendJson(Testo &out, const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        out += value.toBool() ? QLatin1String("true") : QLatin1String("false");
-        break;
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (!std::isfinite(d)) {
-            out += QLatin1String("null");
-        } else if (d != 0 && std::fabs(d) < 1e16) {
-            // The standard library's shortest text is Qt's below 1e16 (above, Qt pads its shortest digits
-            // with zeros where the library writes the exact integer), and needs no string of its own.
-            char digits[32];
-            const auto end = std::to_chars(digits, digits + sizeof digits, d).ptr;
-            out += QLatin1String(digits, end);
-        } else {
-            out += QString::number(d, 'g', QLocale::FloatingPointShortest);
-        }
-        break;
-    }
-    case QJsonValue::String:
-        appendQuoted(out, value.toString());
-        break;
-    case QJsonValue::Array: {
-        out += u'[';
-        const QJsonArray array = value.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            if (i) out += u',';
-            appendJson(out, array.at(i));
-        }
-        out += u']';
-        break;
-    }
-    case QJsonValue::Object: {
-        out += u'{';
-        const QJsonObject object = value.toObject();
-        bool first = true;
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (!first) out += u',';
-            first = false;
-            appendQuoted(out, it.key());
-            out += u':';
-            appendJson(out, it.value());
-        }
-        out += u'}';
-        break;
-    }
-    default:
-        out += QLatin1String("null");
-    }
-}
-
 constexpr QLatin1String guardText("window.lb && ");
-
-// The whole text of a call of the page, window.lb && lb.name(argument, …), built in one buffer.
-class CallText {
-public:
-    explicit CallText(QLatin1String name, qsizetype room = 0)
-        : m_out(prefix.size() + name.size() + 40 + room) {
-        m_out += prefix;
-        m_out += name;
-        m_out += u'(';
-    }
-    CallText &text(QStringView s) {
-        return next([&] { appendQuoted(m_out, s); });
-    }
-    CallText &json(const QJsonValue &v) {
-        return next([&] { appendJson(m_out, v); });
-    }
-    CallText &raw(QStringView s) {
-        return next([&] { m_out += s; });
-    }
-    CallText &number(qint64 n) {
-        return next([&] {
-            char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-            m_out += QLatin1String(digits, end);
-        });
-    }
-    QString done() {
-        m_out += u')';
-        return m_out.take();
-    }
-
-private:
-    template <typename F> CallText &next(F append) {
-        if (m_args++) m_out += QLatin1String(", ");
-        append();
-        return *this;
-    }
-    static constexpr QStringView prefix = u"window.lb && lb.";
-    Testo m_out;
-    int m_args = 0;
-};
 
 } // namespace
 
 QString Buddy::q(const QString &text) {
-    Testo out(text.size() + 2);
-    appendQuoted(out, text);
+    CallBuffer out(text.size() + 2);
+    appendJsonString(out, text);
     return out.take();
 }
 

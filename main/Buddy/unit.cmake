@@ -1,5 +1,5 @@
 list(APPEND CORE_SOURCES
-  Buddy/Buddy.h Buddy/Buddy.cpp
+  Buddy/Buddy.h Buddy/Buddy.cpp Buddy/CallText.h Buddy/CallText.cpp
   Buddy/BuddyScheme.h Buddy/BuddyScheme.cpp
   Buddy/BuddyView.h Buddy/BuddyView.cpp)
 

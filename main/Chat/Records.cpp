@@ -10,6 +10,7 @@
 
 namespace {
 
+// Not Core's `Campi`: it reads a message in twice the time and holds whole numbers to 53 bits, not 64.
 // Each field reader returns false when the record must fail. Required readers fail on a missing or
 // null key; optional readers leave the field absent for a missing or null key.
 

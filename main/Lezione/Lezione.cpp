@@ -47,41 +47,6 @@ std::optional<QString> Lezione::occupato() const {
     return m_impegni.last().testo;
 }
 
-std::vector<Linea> Lezione::linee(const QString &chiave) const {
-    std::vector<Linea> out;
-    const auto it = m_linee.find(chiave);
-    if (it != m_linee.end())
-        for (const Tracciato &t : it->second)
-            out.push_back(t.linea);
-    return out;
-}
-
-QVariantMap Lezione::lineeMappa() const {
-    QVariantMap out;
-    for (const auto &[chiave, tratti] : m_linee) {
-        QVariantList lista;
-        for (const Tracciato &t : tratti)
-            lista.append(variante(t.linea));
-        out.insert(chiave, lista);
-    }
-    return out;
-}
-
-QVariantMap Lezione::segniMappa() const {
-    QVariantMap out;
-    for (const auto &[chiave, segni] : m_segni)
-        out.insert(chiave, segni.toVariantList());
-    return out;
-}
-
-bool Lezione::nuovi() const {
-    if (!m_attivo) return false;
-    const auto it = m_linee.find(*m_attivo);
-    if (it == m_linee.end()) return false;
-    return std::any_of(it->second.begin(), it->second.end(),
-                       [](const Tracciato &t) { return !t.linea.visto; });
-}
-
 bool Lezione::salvabile() const { return !m_elementi.empty() && m_avanzamento != L::lezDalQuaderno(); }
 
 void Lezione::setAcceso(bool v) {
@@ -162,36 +127,6 @@ void Lezione::setDomanda(QString v) {
     if (m_domanda == v) return;
     m_domanda = std::move(v);
     emit domandaChanged();
-}
-
-void Lezione::setAttivo(std::optional<QString> v) {
-    if (m_attivo == v) return;
-    const bool prima = nuovi();
-    m_attivo = std::move(v);
-    emit attivoChanged();
-    nuoviForse(prima);
-}
-
-void Lezione::setLarghezza(double w) {
-    if (m_larghezza == w) return;
-    m_larghezza = w;
-    emit larghezzaChanged();
-}
-
-void Lezione::setLinee(std::map<QString, std::vector<Tracciato>> v) {
-    const bool prima = nuovi();
-    m_linee = std::move(v);
-    emit lineeChanged();
-    nuoviForse(prima);
-}
-
-void Lezione::setSegni(std::map<QString, QJsonArray> v) {
-    m_segni = std::move(v);
-    emit segniChanged();
-}
-
-void Lezione::nuoviForse(bool prima) {
-    if (nuovi() != prima) emit nuoviChanged();
 }
 
 void Lezione::salvabileForse(bool prima) {

@@ -1,7 +1,7 @@
 #pragma once
 // The lesson session: everything a lesson is made of (the conversation, the elements and panels from the
-// lesson server, the waiting state, the busy text, the student's lines and the tutor's marks) and the
-// lesson server's address for the whole application. The lesson screen draws nothing but these fields.
+// lesson server, the waiting state, the busy text, the drawing sheet `Tratti`) and the lesson server's
+// address for the whole application. The lesson screen draws nothing but these fields.
 //
 // Every request carries the lesson generation it started in: `nuova`, `chiedi` and `riapri` begin a new
 // one, and whatever an older request brings back is dropped, its busy text with it. Busy texts are held,
@@ -10,6 +10,7 @@
 #include "Lezione/Bolle.h"
 #include "Lezione/ErroreLab.h"
 #include "Lezione/Taccuino.h"
+#include "Lezione/Tratti.h"
 #include "board/Lavagna.h"
 
 #include <QCoro/QCoroTask>
@@ -57,12 +58,8 @@ class Lezione : public QObject, public Singleton<Lezione> {
     Q_PROPERTY(QString avanzamento READ avanzamento NOTIFY avanzamentoChanged)
     Q_PROPERTY(QString id READ idTesto NOTIFY idChanged) // "" when none
     Q_PROPERTY(QString domanda READ domanda NOTIFY domandaChanged)
-    // The board's contract: lines and marks per panel key, the measured width, `traccia`.
-    Q_PROPERTY(QVariantMap linee READ lineeMappa NOTIFY lineeChanged)
-    Q_PROPERTY(QVariantMap segni READ segniMappa NOTIFY segniChanged)
-    Q_PROPERTY(QString attivo READ attivoTesto NOTIFY attivoChanged)
-    Q_PROPERTY(double larghezza READ larghezza WRITE setLarghezza NOTIFY larghezzaChanged)
-    Q_PROPERTY(bool nuovi READ nuovi NOTIFY nuoviChanged)
+    // The drawing sheet: the board's `mano`.
+    Q_PROPERTY(Tratti *tratti READ tratti CONSTANT)
     // The chips of the waiting state (labels in the interface language; `azione(i)` runs one).
     Q_PROPERTY(QStringList azioni READ etichette NOTIFY azioniChanged)
     Q_PROPERTY(QString segnaposto READ segnaposto NOTIFY azioniChanged)
@@ -126,16 +123,7 @@ public:
     const std::optional<QString> &id() const { return m_id; }
     QString idTesto() const { return m_id.value_or(QString()); }
     const QString &domanda() const { return m_domanda; }
-    // The lines of a panel (by its board key), oldest first.
-    std::vector<Linea> linee(const QString &chiave) const;
-    QVariantMap lineeMappa() const;
-    const std::map<QString, QJsonArray> &segni() const { return m_segni; }
-    QVariantMap segniMappa() const;
-    const std::optional<QString> &attivo() const { return m_attivo; }
-    QString attivoTesto() const { return m_attivo.value_or(QString()); }
-    double larghezza() const { return m_larghezza; }
-    void setLarghezza(double w);
-    bool nuovi() const;
+    Tratti *tratti() { return &m_tratti; }
     bool salvabile() const;
     // A lesson is under way: it waits for something other than a question, the yes or no to a proposed
     // one, or a new lesson after the end.
@@ -187,10 +175,7 @@ public:
     // --- the panel check: the reply, or the same with the server's redone panel
     QCoro::Task<QJsonObject> guardata(QJsonObject r);
 
-    // --- the drawing sheet
-    Q_INVOKABLE void traccia(const QString &chiave, const QVariantList &punti);
-    Q_INVOKABLE void annulla();
-    Q_INVOKABLE void cancella();
+    // --- sending the drawing sheet's new lines
     QCoro::Task<> mandaDisegno(QString nota);
     Q_INVOKABLE void disegno(const QString &nota); // mandaDisegno, not awaited
 
@@ -218,11 +203,6 @@ signals:
     void avanzamentoChanged();
     void idChanged();
     void domandaChanged();
-    void lineeChanged();
-    void segniChanged();
-    void attivoChanged();
-    void larghezzaChanged();
-    void nuoviChanged();
     void azioniChanged();
     void salvabileChanged();
     // A reply asks for the screen helper with this request.
@@ -234,11 +214,6 @@ private:
     friend Singleton<Lezione>;
     static Lezione *make();
 
-    // A freehand line with the serial that tells lines apart while a drawing is out.
-    struct Tracciato {
-        Linea linea;
-        quint64 n = 0;
-    };
     struct Impegno {
         quint64 n;
         QString testo;
@@ -260,14 +235,10 @@ private:
     void setAvanzamento(QString v);
     void setId(std::optional<QString> v);
     void setDomanda(QString v);
-    void setAttivo(std::optional<QString> v);
-    void setLinee(std::map<QString, std::vector<Tracciato>> v);
-    void setSegni(std::map<QString, QJsonArray> v);
     void aggiungiBolle(const QList<Battuta> &b);
     void sostituisciBolle(QList<Battuta> b);
     void dice(const QStringList &righe);
     void aggiornaTavola();
-    void nuoviForse(bool prima);
     void salvabileForse(bool prima);
 
     quint64 occupa(const QString &testo);
@@ -295,11 +266,7 @@ private:
     QString m_avanzamento;
     std::optional<QString> m_id;
     QString m_domanda;
-    std::map<QString, std::vector<Tracciato>> m_linee;
-    quint64 m_prossimoTracciato = 1;
-    std::map<QString, QJsonArray> m_segni;
-    std::optional<QString> m_attivo;
-    double m_larghezza = 700;
+    Tratti m_tratti;
     quint64 m_generazione = 0;
 
     Dormi m_dormi;

@@ -1,5 +1,5 @@
 // The lesson's pictures for the lesson server (made by board/Fotografia): the panel check of a reply's
-// new panel, and the student's drawing on a sheet with the tutor's marks that come back.
+// new panel, and the student's drawing on a sheet (`Tratti`) with the tutor's marks that come back.
 #include "Core/L.h"
 #include "Lezione/Lezione.h"
 #include "Lezione/Risposta.h"
@@ -80,43 +80,13 @@ QCoro::Task<QJsonObject> Lezione::guardata(QJsonObject r) {
     co_return r;
 }
 
-// --- the drawing sheet
-
-void Lezione::traccia(const QString &chiave, const QVariantList &punti) {
-    if (punti.isEmpty()) return;
-    Linea linea;
-    for (const QVariant &p : punti)
-        linea.punti.push_back(p.toPointF());
-    std::map<QString, std::vector<Tracciato>> linee = m_linee;
-    linee[chiave].push_back({linea, m_prossimoTracciato++});
-    setLinee(std::move(linee));
-    setAttivo(chiave);
-}
-
-void Lezione::annulla() {
-    if (!m_attivo || !m_linee.contains(*m_attivo)) return;
-    std::map<QString, std::vector<Tracciato>> linee = m_linee;
-    std::vector<Tracciato> &mie = linee[*m_attivo];
-    for (auto it = mie.rbegin(); it != mie.rend(); ++it) {
-        if (it->linea.visto) continue;
-        mie.erase(std::next(it).base());
-        setLinee(std::move(linee));
-        return;
-    }
-}
-
-void Lezione::cancella() {
-    if (!m_attivo || !m_linee.contains(*m_attivo)) return;
-    std::map<QString, std::vector<Tracciato>> linee = m_linee;
-    std::erase_if(linee[*m_attivo], [](const Tracciato &t) { return !t.linea.visto; });
-    setLinee(std::move(linee));
-}
+// --- sending the drawing sheet
 
 void Lezione::disegno(const QString &nota) { mandaDisegno(nota); }
 
 QCoro::Task<> Lezione::mandaDisegno(QString nota) {
-    if (!m_attivo || !nuovi() || impegnata()) co_return;
-    const QString s = *m_attivo;
+    if (!m_tratti.attivo() || !m_tratti.nuovi() || impegnata()) co_return;
+    const QString s = *m_tratti.attivo();
     if (!m_id) {
         avvisa(L::lezPrimaChiedi());
         co_return;
@@ -127,14 +97,9 @@ QCoro::Task<> Lezione::mandaDisegno(QString nota) {
     if (foglio == tavola.end()) co_return;
 
     // The picture first: the student's line appears only for a drawing that really leaves.
-    std::vector<Linea> nuove;
-    QSet<quint64> mandate;
-    for (const Tracciato &t : m_linee[s]) {
-        if (t.linea.visto) continue;
-        nuove.push_back(t.linea);
-        mandate.insert(t.n);
-    }
-    const std::optional<QString> immagine = Fotografia::jpeg(m_fotografo({*foglio}, m_larghezza, 0, nuove));
+    const Tratti::Invio nuove = m_tratti.daMandare(s);
+    const std::optional<QString> immagine =
+        Fotografia::jpeg(m_fotografo({*foglio}, m_tratti.larghezza(), 0, nuove.linee));
     if (!immagine) {
         avvisa(L::lezNonMandato());
         co_return;
@@ -158,15 +123,8 @@ QCoro::Task<> Lezione::mandaDisegno(QString nota) {
     }
     const QJsonObject &d = *esito.valore;
     // Only the lines that were in the picture count as seen; those drawn meanwhile stay new.
-    if (m_linee.contains(s)) {
-        std::map<QString, std::vector<Tracciato>> linee = m_linee;
-        for (Tracciato &t : linee[s])
-            if (mandate.contains(t.n)) t.linea.visto = true;
-        setLinee(std::move(linee));
-    }
-    std::map<QString, QJsonArray> segni = m_segni;
-    segni[s] = Risposta::primi(Risposta::oggetti(d, "segni").value_or(QJsonArray()), maxSegni);
-    setSegni(std::move(segni));
+    m_tratti.viste(s, nuove.serie);
+    m_tratti.setSegni(s, Risposta::primi(Risposta::oggetti(d, "segni").value_or(QJsonArray()), maxSegni));
     const QJsonValue vignetta = d.value(QLatin1String("vignetta"));
     if (vignetta.isArray() && !vignetta.toArray().isEmpty()) {
         co_await mostra(d);

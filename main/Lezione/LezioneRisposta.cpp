@@ -101,7 +101,7 @@ void Lezione::stato(const QJsonObject &r) {
     setFogli(std::move(fogli));
     // The board's key of the new sheet: the last one.
     const std::vector<Vignetta> &tavola = m_tavola.vignette();
-    setAttivo(tavola.empty() ? v.id : tavola.back().chiave);
+    m_tratti.setAttivo(tavola.empty() ? v.id : tavola.back().chiave);
 }
 
 QString Lezione::cartellaUltima() {

@@ -139,10 +139,9 @@ void Lezione::nuova() {
     setVignette({});
     setVistiFino(0);
     setPunta({});
-    setLinee({});
-    setSegni({});
+    m_tratti.svuota();
     setFogli({});
-    setAttivo(std::nullopt);
+    m_tratti.setAttivo(std::nullopt);
     sostituisciBolle({Battuta(QStringLiteral("v"), L::lezAdesso())});
     setAttesa(Attesa::Domanda);
     setId(std::nullopt);

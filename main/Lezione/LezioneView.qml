@@ -123,7 +123,7 @@ GridLayout {
                         y: 20
                         width: parent.width - 40
                         vignette: Lezione.tavola
-                        mano: Lezione
+                        mano: Lezione.tratti
                     }
                 }
                 Item {
@@ -317,7 +317,7 @@ GridLayout {
 
             Row {
                 objectName: "barraDisegno"
-                visible: Lezione.nuovi
+                visible: Lezione.tratti.nuovi
                 Spento.quando: Lezione.impegnata
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 6
@@ -341,7 +341,7 @@ GridLayout {
                     background: null // plain, borderless
                     ToolTip.visible: hovered
                     ToolTip.text: L.lezAnnullaTip
-                    onClicked: Lezione.annulla()
+                    onClicked: Lezione.tratti.annulla()
                 }
                 ToolButton {
                     objectName: "cancellaFoglio"
@@ -350,7 +350,7 @@ GridLayout {
                     font.pixelSize: 13
                     palette.buttonText: Ink.muted
                     background: null
-                    onClicked: Lezione.cancella()
+                    onClicked: Lezione.tratti.cancella()
                 }
             }
 

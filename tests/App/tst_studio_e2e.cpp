@@ -217,7 +217,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!tutti(u"vignetta"_s).isEmpty(), 90000);
         QVERIFY(!shown(item("segnapostoLavagna")));
         shot("lezione-in-corso");
-        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Avanti, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Avanti,
+                                 90000);
         QCOMPARE(righe(*lezione).mid(1, 3), (QStringList{u"v:Partiamo dalla tua domanda: Perché piove?"_s,
                                                          u"v:Il sole scalda l'acqua del mare."_s,
                                                          u"v:Tutto chiaro? Scrivi avanti o chiedimi."_s}));
@@ -257,7 +258,8 @@ private slots:
         QVERIFY(standin.resume());
 
         // The second panel, an answer asked for; the typed text is still there.
-        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Risposta, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Risposta,
+                                 90000);
         QCOMPARE(righe(*lezione).mid(0, prima.size()), prima);
         QVERIFY(!righe(*lezione).contains(u"u:e la neve?"_s));
         QCOMPARE(campo->opacity(), 1.0);
@@ -277,7 +279,8 @@ private slots:
         QTRY_COMPARE(campo->property("placeholderText").toString(), L::lezSuggCodice());
 
         QVERIFY(scrivi(campo, u"f = lambda c: c * 9 / 5 + 32"_s, true));
-        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Disegno, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Disegno,
+                                 90000);
         QCOMPARE(lezione->fogli().size(), std::size_t(1));
         QCOMPARE(etichette(), QStringList{L::lezSalta()});
         QCOMPARE(campo->property("placeholderText").toString(), L::lezSuggDisegno());
@@ -326,7 +329,7 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, {}, testo->mapToScene(link).toPoint());
         QTRY_COMPARE(scheda->opacity(), 1.0);
         QVERIFY(shown(scheda));
-        QVERIFY(lezione->linee(chiave).empty());
+        QVERIFY(lezione->tratti()->linee(chiave).empty());
         shot("approfondimento");
         QVERIFY(porta(testo, link));
         QTest::mouseClick(window, Qt::LeftButton, {}, testo->mapToScene(link).toPoint());
@@ -339,17 +342,19 @@ private slots:
         QVERIFY(porta(formula, inizio));
         trascina(formula, inizio, formula->width() - 6);
         QTRY_VERIFY(!formula->property("selectedText").toString().isEmpty());
-        QVERIFY(lezione->linee(named(numeri, u"strato"_s).value(0)->property("vignetta").toString()).empty());
+        QVERIFY(lezione->tratti()
+                    ->linee(named(numeri, u"strato"_s).value(0)->property("vignetta").toString())
+                    .empty());
 
         // On the paragraph's first words, plain text with no link under them.
         const QPointF parola(4, 10);
         QVERIFY(porta(testo, parola));
         trascina(testo, parola, 120);
-        QTRY_COMPARE(lezione->linee(chiave).size(), std::size_t(1));
-        QCOMPARE(lezione->linee(chiave).front().punti.size() >= 2, true);
+        QTRY_COMPARE(lezione->tratti()->linee(chiave).size(), std::size_t(1));
+        QCOMPARE(lezione->tratti()->linee(chiave).front().punti.size() >= 2, true);
         QVERIFY(!scheda->isVisible());
         QVERIFY(premi(item("annullaTratto")));
-        QVERIFY(lezione->linee(chiave).empty());
+        QVERIFY(lezione->tratti()->linee(chiave).empty());
         QTRY_VERIFY(!shown(item("barraDisegno")));
 
         // The chat tab and back: the study tab is kept, and the board is where it was.
@@ -412,14 +417,14 @@ private slots:
                                 strato->mapToScene(da + QPointF(200, 0)).toPoint());
         };
         tratto(a);
-        QTRY_COMPARE(lezione->linee(foglio).size(), std::size_t(1));
-        QCOMPARE(lezione->attivoTesto(), foglio);
+        QTRY_COMPARE(lezione->tratti()->linee(foglio).size(), std::size_t(1));
+        QCOMPARE(lezione->tratti()->attivoTesto(), foglio);
         QTRY_VERIFY(shown(item("barraDisegno")));
         tratto(a + QPointF(0, 60));
-        QTRY_COMPARE(lezione->linee(foglio).size(), std::size_t(2));
+        QTRY_COMPARE(lezione->tratti()->linee(foglio).size(), std::size_t(2));
         QVERIFY(premi(item("annullaTratto")));
-        QCOMPARE(lezione->linee(foglio).size(), std::size_t(1));
-        QVERIFY(!lezione->linee(foglio).front().visto);
+        QCOMPARE(lezione->tratti()->linee(foglio).size(), std::size_t(1));
+        QVERIFY(!lezione->tratti()->linee(foglio).front().visto);
         shot("disegno");
 
         QQuickItem *campo = item("campoLezione");
@@ -435,17 +440,19 @@ private slots:
         QVERIFY(!campo->isEnabled());
         QVERIFY(!item("chips")->isEnabled());
         QVERIFY(premi(item("cancellaFoglio")));
-        QCOMPARE(lezione->linee(foglio).size(), std::size_t(1)); // the bar did nothing
+        QCOMPARE(lezione->tratti()->linee(foglio).size(), std::size_t(1)); // the bar did nothing
         QVERIFY(standin.resume());
 
-        QTRY_VERIFY_WITH_TIMEOUT(lezione->segni().count(foglio) && lezione->segni().at(foglio).size() == 4,
+        QTRY_VERIFY_WITH_TIMEOUT(lezione->tratti()->segni().count(foglio) &&
+                                     lezione->tratti()->segni().at(foglio).size() == 4,
                                  90000);
-        QTRY_VERIFY(lezione->linee(foglio).front().visto);
+        QTRY_VERIFY(lezione->tratti()->linee(foglio).front().visto);
         QTRY_VERIFY(!shown(item("barraDisegno")));
         // The marks are on screen: the tick, the arrow, the word and the ring in the tutor's orange.
         QTRY_VERIFY(arancioni(window->grabWindow(), rettangolo()) > 200);
         shot("segni");
-        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Avanti, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Avanti,
+                                 90000);
         QVERIFY(righe(*lezione).contains(u"v:Bel disegno! Hai chiesto: ecco"_s));
 
         QVERIFY(premi(chip(L::lezAvanti())));
@@ -520,7 +527,8 @@ private slots:
 
         QVERIFY(premi(chip(u"sì, disegnamelo"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(!tutti(u"vignetta"_s).isEmpty(), 90000);
-        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Avanti, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lezione->impegnata() && lezione->attesa() == Lezione::Attesa::Avanti,
+                                 90000);
         QCOMPARE(lezione->domanda(), u"Perché il cielo è blu?"_s);
         QVERIFY(righe(*lezione).contains(u"v:Partiamo dalla tua domanda: Perché il cielo è blu?"_s));
     }

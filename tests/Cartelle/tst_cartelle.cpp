@@ -7,6 +7,7 @@
 #include "Cartelle/Cartelle.h"
 #include "Core/Defaults.h"
 #include "Core/Finestre.h"
+#include "ModelCheck.h"
 #include "StandinFixture.h"
 #include "ViewTest.h"
 
@@ -224,6 +225,7 @@ private slots:
     // The open file and the lesson source: a change of either tells only the rows it touches.
     void twoRowsChange() {
         FinderRighe righe;
+        checkModel(&righe);
         QStringList nomi;
         for (int i = 0; i < 50; ++i)
             nomi << u"c%1/f%2.md"_s.arg(i % 5).arg(i);
@@ -299,11 +301,13 @@ private slots:
         const QPoint da = w->mapToGlobal(QPoint(60, 12)); // the strip above the list
         ViewTest::xdotool({"mousemove", QString::number(da.x()), QString::number(da.y()), "mousedown", "1"});
         for (int passo = 1; passo <= 8; ++passo)
-            ViewTest::xdotool({"mousemove", QString::number(da.x() + 10 * passo), QString::number(da.y() + 6 * passo)});
+            ViewTest::xdotool(
+                {"mousemove", QString::number(da.x() + 10 * passo), QString::number(da.y() + 6 * passo)});
         ViewTest::xdotool({"mouseup", "1"});
         QTRY_COMPARE_WITH_TIMEOUT(w->framePosition(), prima + QPoint(80, 48), 10000);
         const QString cornice = u"%1 %2 "_s.arg(prima.x() + 80).arg(prima.y() + 48);
-        QTRY_VERIFY(Defaults::shared().string(Cartelle::chiaveCornice).value_or(QString()).startsWith(cornice));
+        QTRY_VERIFY(
+            Defaults::shared().string(Cartelle::chiaveCornice).value_or(QString()).startsWith(cornice));
         QQuickItem *chiudi = ViewTest::item(w, "chiudiFinder");
         ViewTest::pointer(chiudi, {"click", "1"});
         QTRY_VERIFY(!w->isVisible());
@@ -319,6 +323,7 @@ private slots:
         QVERIFY(standin.start());
         q.setLab(standin.base());
         Cartelle &c = Cartelle::shared();
+        checkModel(c.righe());
         c.principale = [this] { return std::optional(principale.frameGeometry()); };
         c.mostra(false);
         QQuickWindow *w = c.pannello();

@@ -3,6 +3,7 @@
 #include "Core/Defaults.h"
 #include "Core/L.h"
 #include "FakeServer.h"
+#include "ModelCheck.h"
 #include "TestSupport.h"
 
 #include <QDateTime>
@@ -83,6 +84,7 @@ private slots:
         FakeServer fake;
         fake.queue("POST", "/api/send", reply(status, body));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         auto task = chat.say("ciao");
         QCOMPARE(chat.rows().size(), 1); // the echo is there before any network wait
         QVERIFY(chat.rows().first().id().endsWith('l'));
@@ -102,6 +104,7 @@ private slots:
             port = gone.port();
         }
         Chat chat(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        checkModel(chat.rowModel());
         auto task = chat.say("are you there?");
         QVERIFY(finish(task));
         QCOMPARE(noticeTexts(chat), QStringList{L::notice()["offline"]});
@@ -113,6 +116,7 @@ private slots:
         FakeServer fake;
         fake.queue("POST", "/api/send", reply(500, "{}"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         auto task = chat.say("", std::nullopt, {}, Ev{"voice", "", std::nullopt, std::nullopt});
         QVERIFY(finish(task));
         QCOMPARE(chat.ripristino(), std::nullopt);
@@ -123,6 +127,7 @@ private slots:
         FakeServer fake;
         fake.queue("POST", "/api/send", reply(200, R"({"code":"limit"})"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake, R"({"limit":25,"left":1})"));
         auto task = chat.say("one more");
         QVERIFY(finish(task));
@@ -133,6 +138,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("POST", "/api/send", reply(200, "{}"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
 
         QVERIFY(finish(chat.say("plain")));
         QJsonObject body = bodyOf(fake.requests("/api/send").at(0));
@@ -183,6 +189,7 @@ private slots:
         fake.queue("POST", "/api/send", reply(200, R"({"code":"robot"})"));
         if (!second.isEmpty()) fake.queue("POST", "/api/send", reply(200, second));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         auto task = chat.say("hello");
         QTRY_VERIFY(chat.needsHuman());
         chat.humanDone(answer);
@@ -202,6 +209,7 @@ private slots:
         fake.queue("POST", "/api/send", reply(200, R"({"code":"robot"})"));
         fake.setDefault("POST", "/api/send", reply(200, "{}"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         auto first = chat.say("one");
         QTRY_VERIFY(chat.needsHuman());
         auto second = chat.say("two");
@@ -226,6 +234,7 @@ private slots:
         FakeServer fake;
         fake.queue("POST", "/api/send", reply(200, R"({"code":"slow"})", 400));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         auto task = chat.say("quick");
         const qint64 at = chat.rows().first().asItem()->at;
         chat.applyLine(dataLine({{"t", "item"}, {"item", item(at + 5, "me", "quick")}}));
@@ -245,6 +254,7 @@ private slots:
         fake.queue("POST", "/api/send", reply(200, R"({"code":"robot"})"));
         fake.queue("POST", "/api/send", reply(200, R"({"code":"slow","left":2})"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake, "{}", QStringLiteral("77")));
         auto task = chat.say("in the deep dive");
         const Item echo = *chat.rows().last().asItem();
@@ -275,6 +285,7 @@ private slots:
         fake.queue("POST", "/api/typing", reply(200, "{}", 600));
         fake.setDefault("POST", "/api/send", reply(200, "{}"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake, "{}", QStringLiteral("77")));
         chat.typed(1);
         QVERIFY(fake.waitFor("/api/typing", 1));
@@ -290,6 +301,7 @@ private slots:
         fake.queue("POST", "/api/send", reply(500, "{}"));
         fake.queue("POST", "/api/send", reply(200, "{}"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         const qint64 tick = QDateTime::currentMSecsSinceEpoch();
         while (QDateTime::currentMSecsSinceEpoch() == tick) {
         }
@@ -311,6 +323,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("POST", "/api/typing", reply(200, "{}"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         chat.typed(3); // the first is due at once
         QVERIFY(fake.waitFor("/api/typing", 1));
         chat.typed(4);
@@ -330,6 +343,7 @@ private slots:
         fake.queue("POST", "/api/typing", reply(200, "{}", 600));
         fake.setDefault("POST", "/api/send", reply(200, "{}"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         chat.typed(2);
         QVERIFY(fake.waitFor("/api/typing", 1));
         auto task = chat.say("after the ping");
@@ -358,6 +372,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("POST", "/api/feedback", reply(200, "{}"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QSignalSpy mascot(&chat, &Chat::mood);
         Item answer = message(1000, "ai", "answer");
         if (fbBefore.isValid()) answer.fb = fbBefore.toLongLong();
@@ -375,6 +390,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("POST", "/api/feedback", reply(200, "{}", 200));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         Item answer = message(1000, "ai", "answer");
         chat.rowModel()->append(Row::item(answer));
         auto task = chat.rate(answer, 1);
@@ -408,6 +424,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("POST", "/api/star", reply(200, replyBody));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QSignalSpy mascot(&chat, &Chat::mood);
         Item m = message(2000, "ai", "worth keeping");
         if (starBefore.isValid()) m.star = true;
@@ -440,6 +457,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("POST", "/api/forget", reply(200, replyBody));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake, R"({"memories":[{"text":"a"},{"text":"b","at":5},{"text":"c"}]})"));
         QCOMPARE(chat.memories().size(), 3);
         const Memory gone = which >= 0 ? chat.memories().at(which) : Memory{"never said", 9, std::nullopt};
@@ -467,6 +485,7 @@ private slots:
         fake.setDefault("GET", "/api/state", reply(200, R"({"branch":{"at":77,"title":"Deep"}})"));
         fake.setDefault("POST", "/api/reset", reply(resetStatus, "{}"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake, R"({"branch":{"at":77,"title":"Deep"}})", QStringLiteral("77")));
         fake.clearLog();
         QVERIFY(finish(chat.reset()));
@@ -498,6 +517,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("GET", "/api/file/1", FakeServer::Reply{status, "PDF-BYTES", "application/pdf", 0});
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         std::optional<std::optional<QByteArray>> result;
         QVERIFY(finish(keep(chat.download(path), result)));
         const std::optional<QByteArray> got = *result;

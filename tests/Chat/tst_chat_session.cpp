@@ -3,6 +3,7 @@
 #include "Chat/Chat.h"
 #include "Core/L.h"
 #include "FakeServer.h"
+#include "ModelCheck.h"
 #include "TestSupport.h"
 
 #include <QCoro/QCoroTask>
@@ -90,6 +91,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("GET", "/api/state", {});
         Chat chat(fake.base() + serverSuffix);
+        checkModel(chat.rowModel());
         QCoro::waitFor(chat.open(c.isEmpty() ? std::nullopt : std::optional(c)));
         QCOMPARE(chat.url(path).toString(), fake.base() + expected);
     }
@@ -98,6 +100,7 @@ private slots:
     void openSendsSelector() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake, "{}", QStringLiteral("77")));
         const auto requests = fake.requests();
         QStringList sorted = paths(requests);
@@ -111,6 +114,7 @@ private slots:
     void openFillsSessionFromState() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QJsonObject state{
             {"items", QJsonArray{item(10, "me", "ciao"), item(20, "ai", "ehi")}},
             {"memories",
@@ -163,6 +167,7 @@ private slots:
         FakeServer fake;
         fake.queue("GET", "/api/state", {status, body});
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QCoro::waitFor(chat.open(std::nullopt));
 
         QVERIFY(chat.loaded());
@@ -185,6 +190,7 @@ private slots:
             port = gone.port();
         }
         Chat chat(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        checkModel(chat.rowModel());
         QCoro::waitFor(chat.open(std::nullopt));
         QVERIFY(chat.loaded());
         QCOMPARE(rowIds(chat), QStringList{"n1"});
@@ -204,6 +210,7 @@ private slots:
     void openResetsThreadWhileFetching() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake,
                               json({{"items", QJsonArray{item(1, "ai")}},
                                     {"memories", QJsonArray{QJsonObject{{"text", "m"}}}},
@@ -235,6 +242,7 @@ private slots:
     void failedOpenKeepsPreviousLists() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake,
                               json({{"items", QJsonArray{item(1, "ai")}},
                                     {"branch", QJsonObject{{"at", 42}, {"title", "Deep"}}},
@@ -262,6 +270,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("GET", "/api/state", {}); // what the listeners fetch
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         fake.queue("GET", "/api/state", {500, "{}"});
         QCoro::waitFor(chat.open(std::nullopt));
         QCOMPARE(rowIds(chat), QStringList{"n1"});
@@ -288,6 +297,7 @@ private slots:
     void longStateFillsInSlices() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QSignalSpy inserted(chat.rowModel(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(chat.rowModel(), &QAbstractItemModel::modelReset);
         // Each insert posts a mark; the next insert finds the mark of the one before it.
@@ -317,6 +327,7 @@ private slots:
     void eventsDuringSlicesLandAfterState() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         fake.queue("GET", "/api/state", {200, longState(longCount)});
         fake.queue("GET", "/api/state", {200, longState(longCount)}); // the listener's own fetch
         fake.holdStates(true);
@@ -348,6 +359,7 @@ private slots:
     void openDuringSlicesStopsThem() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         const QByteArray second = json({{"items", QJsonArray{item(longCount + 5, "ai", "second")}}});
         fake.queue("GET", "/api/state", {200, longState(longCount)});
         fake.queue("GET", "/api/state", {200, second});
@@ -383,6 +395,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("GET", "/api/state", {}); // what the listener fetches
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         fake.queue(
             "GET", "/api/state",
             {firstStatus,

@@ -5,6 +5,7 @@
 #include "Chat/StreamLines.h"
 #include "Core/L.h"
 #include "FakeServer.h"
+#include "ModelCheck.h"
 #include "TestSupport.h"
 
 #include <QCoro/QCoroTask>
@@ -101,6 +102,7 @@ private slots:
 
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake));
         for (const QByteArray &chunk : chunks) {
             fake.push(chunk);
@@ -139,6 +141,7 @@ private slots:
     void crEndsLineBeforeNextChunk() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake));
         fake.push("data: " + notice("a") + "\r");
         QTRY_COMPARE(noticeTexts(chat), QStringList{"a"});
@@ -152,6 +155,7 @@ private slots:
     void lastLineWithoutEnd() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake));
         fake.push("data: " + notice("a") + "\ndata: " + notice("b"));
         QTRY_COMPARE(noticeTexts(chat), QStringList{"a"});
@@ -166,6 +170,7 @@ private slots:
         fake.queue("GET", "/api/events", {503, "data: " + notice("busy") + "\n", "text/event-stream"});
         fake.setDefault("GET", "/api/state", {});
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QCoro::waitFor(chat.open(std::nullopt));
         QTRY_COMPARE(noticeTexts(chat), QStringList{"busy"});
     }
@@ -289,6 +294,7 @@ private slots:
 
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake, R"({"left":5})"));
         for (const QByteArray &e : before)
             chat.applyLine("data: " + e);
@@ -324,6 +330,7 @@ private slots:
         const auto quiet = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake, R"({"left":5})"));
         const qsizetype rows = chat.rows().size();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
@@ -404,6 +411,7 @@ private slots:
 
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         MascotCalls mascot(chat);
         QVERIFY(openListening(chat, fake, json({{"items", stateItems}})));
         for (const QJsonValue &e : echoes)
@@ -430,6 +438,7 @@ private slots:
         QFETCH(QJsonValue, serverReply);
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake, json({{"items", QJsonArray{item(1, "ai")}}})));
         QJsonObject local = echo(5);
         local.insert("reply", QJsonObject{{"at", 1}, {"from", "ai"}, {"text", "from echo"}});
@@ -450,6 +459,7 @@ private slots:
     void arrivalsChangeOneRow() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake, json({{"items", QJsonArray{item(1, "ai")}}})));
         appendRow(chat, echo(5));
         QSignalSpy resets(chat.rowModel(), &QAbstractItemModel::modelReset);
@@ -472,6 +482,7 @@ private slots:
     void itemThroughStream() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         MascotCalls mascot(chat);
         QVERIFY(openListening(chat, fake, json({{"items", QJsonArray{item(1, "me")}}})));
         fake.push(R"(data: {"t":"writing"})"
@@ -496,6 +507,7 @@ private slots:
         fake.publish(item(2, "ai"));
         fake.holdStates(true);
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         auto opening = chat.open(std::nullopt);
         QVERIFY(fake.waitForHeldState());
         QVERIFY(fake.waitForStreams(1)); // the stream is open while the state is on its way
@@ -532,6 +544,7 @@ private slots:
             });
         fake.holdStreams(subscribedLate);
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QCoro::waitFor(chat.open(std::nullopt));
         QVERIFY(chat.loaded());
         QCOMPARE(rowIds(chat), QStringList{"i1"});
@@ -552,6 +565,7 @@ private slots:
         fake.serveConversation();
         fake.publish(item(1, "ai"));
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         chat.setReconnectPause(100ms);
         QCoro::waitFor(chat.open(std::nullopt));
         QVERIFY(fake.waitFor("/api/state", 2));
@@ -585,6 +599,7 @@ private slots:
         QFETCH(bool, clean);
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake));
         QVERIFY(followStream(chat, fake));
         fake.setDefault("GET", "/api/state", {});
@@ -613,6 +628,7 @@ private slots:
         FakeServer fake;
         fake.setDefault("GET", "/api/state", {});
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake));
         QVERIFY(followStream(chat, fake));
         fake.end();
@@ -637,6 +653,7 @@ private slots:
     void openDuringResyncAppliesNothing() {
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake));
         QVERIFY(followStream(chat, fake));
         fake.queue("GET", "/api/state",
@@ -676,6 +693,7 @@ private slots:
         QFETCH(QJsonArray, serverItems);
         FakeServer fake;
         Chat chat(fake.base());
+        checkModel(chat.rowModel());
         QVERIFY(openListening(chat, fake, json({{"items", QJsonArray{item(10, "me"), item(20, "ai")}}})));
         appendRow(chat, echo(50, "x")); // waits for the server's copy (at 25 here)
         fake.push(R"(data: {"t":"writing"})"

@@ -7,6 +7,7 @@
 #include "Core/L.h"
 #include "FakeServer.h"
 #include "Kit/Collegamenti.h"
+#include "ModelCheck.h"
 #include "TestSupport.h"
 #include "ThreadFixture.h"
 
@@ -78,6 +79,7 @@ private slots:
     void separatorsAndJoins() {
         Chat chat(QStringLiteral("http://127.0.0.1:9"));
         ThreadModel model(chat);
+        checkModel(&model);
         appendRow(chat, item(at(2, 10), "ai", "a"));
         appendRow(chat, item(at(2, 11), "ai", "b")); // same sender, same day: joined, nothing between
         appendRow(chat, item(at(2, 12), "me", "c")); // sender changes: a gap
@@ -114,6 +116,7 @@ private slots:
         QFETCH(QVariantList, radii);
         Chat chat(QStringLiteral("http://127.0.0.1:9"));
         ThreadModel model(chat);
+        checkModel(&model);
         if (joined) appendRow(chat, item(at(0, 9), from, "above"));
         appendRow(chat, item(at(0, 10), from, "x"));
         const int last = find(model, "bubble", joined ? 2 : 0);
@@ -186,6 +189,7 @@ private slots:
         FakeServer server;
         Chat chat(server.base());
         ThreadModel model(chat);
+        checkModel(&model);
         const QJsonObject branch{{"branch", QJsonObject{{"at", 42}, {"title", "Deep"}}}};
         QVERIFY(openListening(chat, server, stateWith({last}, deep ? branch : QJsonObject{}),
                               deep ? std::optional<QString>("42") : std::nullopt));
@@ -204,6 +208,7 @@ private slots:
     void noticeLastHasNoTail() {
         Chat chat(QStringLiteral("http://127.0.0.1:9"));
         ThreadModel model(chat);
+        checkModel(&model);
         chat.applyLine(R"(data: {"t": "feel", "more": true})");
         appendRow(chat, item(at(0, 10), "ai", "sure"));
         chat.notice(QStringLiteral("oops"));
@@ -216,6 +221,7 @@ private slots:
         FakeServer server;
         Chat chat(server.base());
         ThreadModel model(chat);
+        checkModel(&model);
         QCOMPARE(model.rowCount(), 0); // not loaded yet: nothing
         QVERIFY(openListening(chat, server, stateWith({})));
         QCOMPARE(kinds(model), QString("day bubble chips"));
@@ -240,6 +246,7 @@ private slots:
         FakeServer server;
         Chat chat(server.base());
         ThreadModel model(chat);
+        checkModel(&model);
         QVERIFY(
             openListening(chat, server, stateWith({item(at(0, 9), "ai", "a"), item(at(0, 10), "me", "b")})));
         appendRow(chat, echo(at(0, 11)));
@@ -266,6 +273,7 @@ private slots:
         FakeServer server;
         Chat chat(server.base());
         ThreadModel model(chat);
+        checkModel(&model);
         const QJsonObject branches{{"branches", QJsonArray{QJsonObject{{"at", 5}, {"title", "first"}},
                                                            QJsonObject{{"at", 5}, {"title", "second"}}}}};
         QVERIFY(openListening(chat, server, stateWith({item(5, "ai", "a"), item(6, "ai", "b")}, branches)));
@@ -283,6 +291,7 @@ private slots:
     void echoReplacedInPlace() {
         Chat chat(QStringLiteral("http://127.0.0.1:9"));
         ThreadModel model(chat);
+        checkModel(&model);
         appendRow(chat, item(at(0, 9), "ai", "hi"));
         appendRow(chat, echo(at(0, 10), "yo"));
         const int row = find(model, "bubble", find(model, "bubble") + 1);
@@ -305,6 +314,7 @@ private slots:
     void echoRemovedExactly() {
         Chat chat(QStringLiteral("http://127.0.0.1:9"));
         ThreadModel model(chat);
+        checkModel(&model);
         appendRow(chat, item(at(0, 9), "ai", "a"));
         appendRow(chat, echo(at(0, 10), "mine"));
         appendRow(chat, item(at(0, 11), "ai", "c"));
@@ -330,6 +340,7 @@ private slots:
         FakeServer server;
         Chat chat(server.base());
         ThreadModel model(chat);
+        checkModel(&model);
         QSignalSpy toEnd(&model, &ThreadModel::toEnd);
         QVERIFY(openListening(chat, server, stateWith({item(at(0, 9), "ai", "a")})));
         QVERIFY(!toEnd.isEmpty());
@@ -349,6 +360,7 @@ private slots:
         FakeServer server;
         Chat chat(server.base());
         ThreadModel model(chat);
+        checkModel(&model);
         server.setDefault("POST", "/api/feedback", {200, "{}"});
         QVERIFY(openListening(chat, server, stateWith({item(at(0, 9), "ai", "a")})));
         const int rate = find(model, "rate");
@@ -376,6 +388,7 @@ private slots:
     void bodies() {
         Chat chat(QStringLiteral("http://127.0.0.1:9"));
         ThreadModel model(chat);
+        checkModel(&model);
         QJsonObject docItem = item(1000, "me", "see this");
         docItem.insert("doc", QJsonObject{{"name", "slides.pptx"}, {"kind", "PPTX"}, {"pages", 3}});
         QJsonObject plainDoc = item(1001, "me", "");
@@ -417,6 +430,7 @@ private slots:
         ApriFile::shared().setOpener([&opened](const QUrl &url) { opened.append(url); });
         Chat chat(QStringLiteral("http://127.0.0.1:9"));
         ThreadModel model(chat);
+        checkModel(&model);
         const QString blob = QStringLiteral("QUJD").repeated(Collegamenti::mostShown);
         QJsonObject answer = item(at(0, 9), "ai", blob);
         answer.insert("reply", QJsonObject{{"at", at(0, 8)}, {"from", "me"}, {"text", blob}});
@@ -446,6 +460,7 @@ private slots:
     void copyAndMenu() {
         Chat chat(QStringLiteral("http://127.0.0.1:9"));
         ThreadModel model(chat);
+        checkModel(&model);
         appendRow(chat, item(at(0, 9), "ai", "copy <me>"));
         const qint64 ident = value(model, find(model, "bubble"), "ident").toLongLong();
         model.choose(ident, QStringLiteral("copy"));
@@ -462,6 +477,7 @@ private slots:
         FakeServer server;
         Chat chat(server.base());
         ThreadModel model(chat);
+        checkModel(&model);
         const auto same = [&] { return shown(model) == shown(ThreadModel(chat)); };
 
         // Long enough to come in several slices; messages every 7 minutes cross midnight and change
@@ -510,6 +526,7 @@ private slots:
         FakeServer server;
         Chat chat(server.base());
         ThreadModel model(chat);
+        checkModel(&model);
         server.setDefault("GET", "/a/1.m4a", {200, "not audio", "audio/mp4", 300});
         QJsonObject voice = item(at(0, 9), "ai", "…", "voice");
         voice.insert("audio", "a/1.m4a");

@@ -2,6 +2,7 @@
 // A lesson session for tests: on a given server, with pauses that are recorded instead of waited for,
 // and a log of what the student would see change, in order.
 #include "Lezione/Lezione.h"
+#include "ModelCheck.h"
 
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -25,6 +26,8 @@ struct Banco {
 
     explicit Banco(const QString &lab) : lezione(std::make_unique<Lezione>(lab)) {
         Lezione *l = lezione.get();
+        checkModel(l->bolle());
+        checkModel(l->tavola());
         l->setDormi([this](std::chrono::milliseconds ms) -> QCoro::Task<> {
             pause.append(ms.count());
             eventi.append(QStringLiteral("pausa %1").arg(ms.count()));

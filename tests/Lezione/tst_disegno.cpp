@@ -141,35 +141,35 @@ private slots:
         Banco banco(server.base());
         banco->setFotografo(&bianca);
         banco->stato({{"attesa", "disegno"}, {"foglio", "il cuore"}});
-        QCOMPARE(banco->attivo(), std::optional<QString>("foglio0"));
-        banco->traccia("foglio0", {});
-        QVERIFY(!banco->nuovi());
-        QVERIFY(banco->linee("foglio0").empty());
-        QSignalSpy nuovi(banco.lezione.get(), &Lezione::nuoviChanged);
-        banco->traccia("foglio0", punti({{1, 1}, {5, 5}}));
-        banco->traccia("foglio0", punti({{2, 2}}));
+        QCOMPARE(banco->tratti()->attivo(), std::optional<QString>("foglio0"));
+        banco->tratti()->traccia("foglio0", {});
+        QVERIFY(!banco->tratti()->nuovi());
+        QVERIFY(banco->tratti()->linee("foglio0").empty());
+        QSignalSpy nuovi(banco->tratti(), &Tratti::nuoviChanged);
+        banco->tratti()->traccia("foglio0", punti({{1, 1}, {5, 5}}));
+        banco->tratti()->traccia("foglio0", punti({{2, 2}}));
         QCOMPARE(nuovi.count(), 1);
-        banco->annulla();
-        QCOMPARE(int(banco->linee("foglio0").size()), 1);
-        QVERIFY(banco->nuovi());
-        banco->annulla();
-        QVERIFY(banco->linee("foglio0").empty());
-        QVERIFY(!banco->nuovi());
+        banco->tratti()->annulla();
+        QCOMPARE(int(banco->tratti()->linee("foglio0").size()), 1);
+        QVERIFY(banco->tratti()->nuovi());
+        banco->tratti()->annulla();
+        QVERIFY(banco->tratti()->linee("foglio0").empty());
+        QVERIFY(!banco->tratti()->nuovi());
         // Two sent lines, then one new: undo removes the new one only.
-        banco->traccia("foglio0", punti({{1, 1}, {5, 5}}));
-        banco->traccia("foglio0", punti({{3, 3}, {6, 6}}));
+        banco->tratti()->traccia("foglio0", punti({{1, 1}, {5, 5}}));
+        banco->tratti()->traccia("foglio0", punti({{3, 3}, {6, 6}}));
         auto task = banco->mostra({{"id", "L1"}, {"attesa", "disegno"}});
         auto manda = banco->mandaDisegno("");
         QTRY_VERIFY(manda.isReady());
-        QVERIFY(!banco->nuovi());
-        banco->traccia("foglio0", punti({{7, 7}, {8, 8}}));
-        banco->annulla();
-        banco->annulla();
-        QCOMPARE(int(banco->linee("foglio0").size()), 2);
-        banco->traccia("foglio0", punti({{7, 7}, {8, 8}}));
-        banco->traccia("foglio0", punti({{9, 9}, {8, 8}}));
-        banco->cancella();
-        const std::vector<Linea> rimaste = banco->linee("foglio0");
+        QVERIFY(!banco->tratti()->nuovi());
+        banco->tratti()->traccia("foglio0", punti({{7, 7}, {8, 8}}));
+        banco->tratti()->annulla();
+        banco->tratti()->annulla();
+        QCOMPARE(int(banco->tratti()->linee("foglio0").size()), 2);
+        banco->tratti()->traccia("foglio0", punti({{7, 7}, {8, 8}}));
+        banco->tratti()->traccia("foglio0", punti({{9, 9}, {8, 8}}));
+        banco->tratti()->cancella();
+        const std::vector<Linea> rimaste = banco->tratti()->linee("foglio0");
         QCOMPARE(int(rimaste.size()), 2);
         QVERIFY(rimaste[0].visto && rimaste[1].visto);
         QCOMPARE(rimaste[0].punti.front(), QPointF(1, 1));
@@ -190,20 +190,20 @@ private slots:
         auto start =
             banco->mostra({{"id", "L1"}, {"vignetta", QJsonArray{pannello("a"), testo("Disegna qui.")}}});
         QTRY_VERIFY(start.isReady()); // its check got a 404: the panel stays
-        banco->setLarghezza(500);
+        banco->tratti()->setLarghezza(500);
         const QString chiave = banco->tavola()->vignette().front().chiave;
-        banco->traccia(chiave, punti({{20, 20}, {120, 60}, {200, 40}}));
-        banco->traccia(chiave, punti({{30, 80}, {90, 90}}));
+        banco->tratti()->traccia(chiave, punti({{20, 20}, {120, 60}, {200, 40}}));
+        banco->tratti()->traccia(chiave, punti({{30, 80}, {90, 90}}));
         auto task = banco->mandaDisegno("è giusto?");
         QCOMPARE(banco.righe().last(), QString("u:✏️ guarda il mio disegno: è giusto?"));
         QCOMPARE(banco->occupatoTesto(), QString("lumetto guarda il tuo disegno…"));
-        banco->traccia(chiave, punti({{50, 50}, {60, 60}})); // drawn while the drawing is out
+        banco->tratti()->traccia(chiave, punti({{50, 50}, {60, 60}})); // drawn while the drawing is out
         QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 20000);
-        const std::vector<Linea> linee = banco->linee(chiave);
+        const std::vector<Linea> linee = banco->tratti()->linee(chiave);
         QCOMPARE(int(linee.size()), 3);
         QVERIFY(linee[0].visto && linee[1].visto && !linee[2].visto);
-        QVERIFY(banco->nuovi());
-        QCOMPARE(banco->segni().at(chiave), segni);
+        QVERIFY(banco->tratti()->nuovi());
+        QCOMPARE(banco->tratti()->segni().at(chiave), segni);
         QCOMPARE(banco.righe().mid(banco.righe().size() - 2), (QStringList{"v:bene", "v:ancora"}));
         QCOMPARE(banco->attesa(), Lezione::Attesa::Avanti);
         const QJsonObject body = oggetto(server.requests("/api/lezione/disegno")[0].body);
@@ -228,15 +228,15 @@ private slots:
                           {200, json({{"segni", molti}, {"attesa", "avanti"}})});
         auto many = banco->mandaDisegno("");
         QTRY_VERIFY(many.isReady());
-        QCOMPARE(banco->segni().at(chiave).size(), 200);
-        banco->traccia(chiave, punti({{5, 5}, {6, 6}}));
+        QCOMPARE(banco->tratti()->segni().at(chiave).size(), 200);
+        banco->tratti()->traccia(chiave, punti({{5, 5}, {6, 6}}));
 
         // A second reply without marks takes the marks away.
         server.setDefault("POST", "/api/lezione/disegno", {200, json({{"attesa", "avanti"}})});
         auto again = banco->mandaDisegno("");
         QCOMPARE(banco.righe().last(), QString("u:✏️ guarda il mio disegno"));
         QTRY_VERIFY(again.isReady());
-        QCOMPARE(banco->segni().at(chiave), QJsonArray());
+        QCOMPARE(banco->tratti()->segni().at(chiave), QJsonArray());
     }
 
     void sendFailures() {
@@ -244,14 +244,14 @@ private slots:
         server.setDefault("POST", "/api/lezione/disegno", {500, "oops", "text/plain"});
         Banco banco(server.base());
         banco->stato({{"attesa", "disegno"}, {"foglio", "il cuore"}});
-        banco->traccia("foglio0", punti({{1, 1}, {9, 9}}));
+        banco->tratti()->traccia("foglio0", punti({{1, 1}, {9, 9}}));
         // Before any lesson: only the notice.
         auto prima = banco->mandaDisegno("x");
         QVERIFY(prima.isReady());
         QCOMPARE(
             banco.righe(),
             QStringList{"sistema:prima chiedimi qualcosa e iniziamo una lezione: poi guardo cosa disegni"});
-        QVERIFY(banco->nuovi());
+        QVERIFY(banco->tratti()->nuovi());
         auto id = banco->mostra({{"id", "L1"}, {"attesa", "disegno"}});
         // A picture that cannot be made: no student line (it would look sent), a notice instead.
         banco->setFotografo(&nulla);
@@ -266,9 +266,9 @@ private slots:
         auto fallita = banco->mandaDisegno("");
         QTRY_VERIFY(fallita.isReady());
         QCOMPARE(banco.righe().last(), QString("sistema:errore: errore del lab"));
-        QVERIFY(banco->nuovi());
+        QVERIFY(banco->tratti()->nuovi());
         QVERIFY(!banco->occupato());
-        QVERIFY(!banco->segni().contains("foglio0"));
+        QVERIFY(!banco->tratti()->segni().contains("foglio0"));
     }
 
     // Panels without an id keep their own lines and marks, and the board draws them on that panel only.
@@ -287,17 +287,17 @@ private slots:
         const std::vector<Vignetta> &tavola = banco->tavola()->vignette();
         QCOMPARE(int(tavola.size()), 2);
         QVERIFY(tavola[0].chiave != tavola[1].chiave);
-        banco->traccia(tavola[1].chiave, punti({{10, 10}, {50, 50}}));
+        banco->tratti()->traccia(tavola[1].chiave, punti({{10, 10}, {50, 50}}));
         auto manda = banco->mandaDisegno("");
         QTRY_VERIFY(manda.isReady());
-        QCOMPARE(banco->lineeMappa().keys(), QStringList{tavola[1].chiave});
-        QCOMPARE(banco->segniMappa().keys(), QStringList{tavola[1].chiave});
+        QCOMPARE(banco->tratti()->lineeMappa().keys(), QStringList{tavola[1].chiave});
+        QCOMPARE(banco->tratti()->segniMappa().keys(), QStringList{tavola[1].chiave});
 
         QQmlEngine engine;
         QQmlComponent component(&engine, qmlFile("board/Lavagna.qml"));
         std::unique_ptr<QQuickItem> board(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
             {{"vignette", QVariant::fromValue(banco->tavola())},
-             {"mano", QVariant::fromValue<QObject *>(banco.lezione.get())}})));
+             {"mano", QVariant::fromValue<QObject *>(banco->tratti())}})));
         QVERIFY2(board, qPrintable(component.errorString()));
         QQuickWindow window;
         window.resize(640, 700);
@@ -306,7 +306,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(ViewTest::named(board.get(), "vignetta").size(), 2);
-        QTRY_COMPARE(banco->larghezza(), 600.0); // the board reports its panel width
+        QTRY_COMPARE(banco->tratti()->larghezza(), 600.0); // the board reports its panel width
         const QList<QQuickItem *> pannelli = ViewTest::named(board.get(), "vignetta");
         QImage shot;
         int primo = 0, secondo = 0;
@@ -331,10 +331,10 @@ private slots:
         for (int i = 1; i <= 8; ++i)
             QTest::mouseMove(&window, da + QPoint(10 * i, 3 * i), 10);
         QTest::mouseRelease(&window, Qt::LeftButton, {}, da + QPoint(80, 24));
-        QTRY_COMPARE(int(banco->linee(tavola[0].chiave).size()), 1);
-        QCOMPARE(banco->attivo(), std::optional<QString>(tavola[0].chiave));
-        QVERIFY(banco->nuovi());
-        QCOMPARE(int(banco->linee(tavola[1].chiave).size()), 1);
+        QTRY_COMPARE(int(banco->tratti()->linee(tavola[0].chiave).size()), 1);
+        QCOMPARE(banco->tratti()->attivo(), std::optional<QString>(tavola[0].chiave));
+        QVERIFY(banco->tratti()->nuovi());
+        QCOMPARE(int(banco->tratti()->linee(tavola[1].chiave).size()), 1);
     }
 };
 

@@ -85,9 +85,9 @@ private slots:
         QVERIFY(l.vignette().empty());
         QCOMPARE(l.attesa(), Lezione::Attesa::Domanda);
         QCOMPARE(l.avanzamento(), QString());
-        QCOMPARE(l.larghezza(), 700.0);
-        QVERIFY(!l.occupato() && !l.id() && !l.modo() && !l.attivo());
-        QVERIFY(!l.acceso() && !l.nuovi() && !l.salvabile());
+        QCOMPARE(l.tratti()->larghezza(), 700.0);
+        QVERIFY(!l.occupato() && !l.id() && !l.modo() && !l.tratti()->attivo());
+        QVERIFY(!l.acceso() && !l.tratti()->nuovi() && !l.salvabile());
     }
 
     // What the notebook asks of the session: whether a lesson is under way, by what it waits for, and a
@@ -155,19 +155,21 @@ private slots:
     // Equal writes of comparable fields notify nobody; the conversation always does, row by row.
     void notifications() {
         Lezione l("http://127.0.0.1:9");
+        checkModel(l.bolle());
+        checkModel(l.tavola());
         QSignalSpy attesa(&l, &Lezione::attesaChanged), punta(&l, &Lezione::puntaChanged),
             vistiFino(&l, &Lezione::vistiFinoChanged), bolle(&l, &Lezione::bolleChanged),
             elementi(&l, &Lezione::elementiChanged), inserite(l.bolle(), &QAbstractItemModel::rowsInserted),
-            larghezza(&l, &Lezione::larghezzaChanged);
+            larghezza(l.tratti(), &Tratti::larghezzaChanged);
         l.nuova(); // "domanda", no panels: every comparable field is already what it sets
         QCOMPARE(attesa.count(), 0);
         QCOMPARE(punta.count(), 0);
         QCOMPARE(vistiFino.count(), 0);
         QCOMPARE(bolle.count(), 1);
         QCOMPARE(elementi.count(), 1);
-        l.setLarghezza(700);
+        l.tratti()->setLarghezza(700);
         QCOMPARE(larghezza.count(), 0);
-        l.setLarghezza(640);
+        l.tratti()->setLarghezza(640);
         QCOMPARE(larghezza.count(), 1);
         // Two equal lines are two lines, each inserted as a row.
         l.invia("perché piove?");

@@ -109,18 +109,18 @@ private slots:
         QCOMPARE(banco->segnaposto(), QString("write the answer (the code editor is in the web lab)"));
         banco->invia("def f(c): return c * 9 / 5 + 32");
         QTRY_COMPARE_WITH_TIMEOUT(banco->attesa(), Lezione::Attesa::Disegno, 60000);
-        QCOMPARE(banco->attivo(), std::optional<QString>("foglio0"));
+        QCOMPARE(banco->tratti()->attivo(), std::optional<QString>("foglio0"));
         QCOMPARE(banco->avanzamento(), QString("ripasso"));
         QCOMPARE(banco->fogli()[0].titolo, std::optional<QString>("a memoria: il ciclo dell'acqua"));
 
-        banco->traccia("foglio0", {QPointF(40, 200), QPointF(200, 80), QPointF(360, 200)});
-        banco->traccia("foglio0", {QPointF(100, 250), QPointF(300, 250)});
-        QVERIFY(banco->nuovi());
+        banco->tratti()->traccia("foglio0", {QPointF(40, 200), QPointF(200, 80), QPointF(360, 200)});
+        banco->tratti()->traccia("foglio0", {QPointF(100, 250), QPointF(300, 250)});
+        QVERIFY(banco->tratti()->nuovi());
         auto disegno = banco->mandaDisegno("ecco");
         QTRY_VERIFY_WITH_TIMEOUT(disegno.isReady(), 60000);
         QCOMPARE(banco->attesa(), Lezione::Attesa::Avanti);
-        QCOMPARE(banco->segni().at("foglio0").size(), 4);
-        QVERIFY(!banco->nuovi());
+        QCOMPARE(banco->tratti()->segni().at("foglio0").size(), 4);
+        QVERIFY(!banco->tratti()->nuovi());
         QVERIFY(banco.righe().contains("u:✏️ guarda il mio disegno: ecco"));
         QVERIFY(banco.righe().contains("v:Bel disegno! Hai chiesto: ecco"));
 

@@ -166,7 +166,7 @@ private slots:
              {"attesa", "disegno"},
              {"foglio", "il cielo"}});
         QTRY_VERIFY(r.isReady());
-        banco->traccia("foglio0", {QPointF(1, 1), QPointF(2, 2)});
+        banco->tratti()->traccia("foglio0", {QPointF(1, 1), QPointF(2, 2)});
         const QStringList righe = banco.righe();
         auto s = banco->salva();
         QTRY_VERIFY(s.isReady());
@@ -184,7 +184,8 @@ private slots:
         QVERIFY(altra->battute()[0].id != prima[0].id);
         QCOMPARE(altra->vistiFino(), 2);
         QCOMPARE(int(altra->vignette().size()), 1);
-        QVERIFY(altra->fogli().empty() && altra->lineeMappa().isEmpty() && altra->segniMappa().isEmpty());
+        QVERIFY(altra->fogli().empty() && altra->tratti()->lineeMappa().isEmpty() &&
+                altra->tratti()->segniMappa().isEmpty());
         QCOMPARE(altra->attesa(), Lezione::Attesa::Fine);
         QCOMPARE(altra->avanzamento(), QString("dal quaderno"));
         QVERIFY(!altra->id());

@@ -458,7 +458,7 @@ private slots:
         QTRY_VERIFY(a.isReady());
         banco->stato({{"attesa", "disegno"}});
         QVERIFY(banco->fogli().empty());
-        QVERIFY(!banco->attivo());
+        QVERIFY(!banco->tratti()->attivo());
         banco->stato({{"attesa", "disegno"}, {"foglio", "la cellula"}});
         QCOMPARE(int(banco->fogli().size()), 1);
         QCOMPARE(banco->fogli()[0].id, QString("foglio0"));
@@ -467,11 +467,11 @@ private slots:
         QVERIFY(banco->fogli()[0].foglioBianco);
         QCOMPARE(banco->avanzamento(), QString("ripasso"));
         // The sheet's board key stays apart from the panel that has the same id.
-        QVERIFY(banco->attivo() && *banco->attivo() != QString("foglio0"));
+        QVERIFY(banco->tratti()->attivo() && *banco->tratti()->attivo() != QString("foglio0"));
         QCOMPARE(banco->tavola()->rowCount(), 2);
         banco->stato({{"attesa", "disegno"}, {"foglio", "il cuore"}});
         QCOMPARE(banco->fogli()[1].id, QString("foglio1"));
-        QCOMPARE(banco->attivo(), std::optional<QString>("foglio1"));
+        QCOMPARE(banco->tratti()->attivo(), std::optional<QString>("foglio1"));
     }
 
     void pointerTargets() {

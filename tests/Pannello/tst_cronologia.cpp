@@ -4,6 +4,7 @@
 
 #include "Chat/Chat.h"
 #include "FakeServer.h"
+#include "ModelCheck.h"
 #include "Pannello/Cronologia.h"
 
 #include <QTest>
@@ -30,6 +31,8 @@ struct Scena {
     Scena() {
         fake.setDefault("POST", Schermo::stepPath, FakeServer::Reply{200, answer, "application/json", 200});
         voci = std::make_unique<Cronologia>(chat, *banco.schermo, [this] { return ora; });
+        checkModel(voci.get());
+        checkModel(chat.rowModel());
     }
     Schermo &schermo() { return *banco.schermo; }
     void arriva(const Item &it) { chat.rowModel()->append(Row::item(it)); }

@@ -2,6 +2,7 @@
 // delegates and replays no reveal), the piece roles the views show, the drawing layer's lines and marks
 // painted on an image, a drag that draws, the blank drawing sheet, the reported width.
 #include "ManoFinta.h"
+#include "ModelCheck.h"
 #include "ViewTest.h"
 #include "board/Lavagna.h"
 #include "board/Strato.h"
@@ -76,11 +77,13 @@ private slots:
 
     void pieceRoles() {
         Vignette vignette;
+        checkModel(&vignette);
         vignette.setPunta({"s1.flusso", "altro.flusso", "s1.manca"});
         vignette.setElementi(fixture());
         QCOMPARE(vignette.rowCount(), 5);
         auto *pezzi = vignette.data(vignette.index(0), Vignette::PezziRuolo).value<Pezzi *>();
         QVERIFY(pezzi);
+        checkModel(pezzi);
         QCOMPARE(pezzi->rowCount(), 2); // a text and the merged sketch
         QCOMPARE(pezzi->data(pezzi->index(1), Pezzi::Id).toString(), "s1");
         QCOMPARE(pezzi->data(pezzi->index(1), Pezzi::Didascalia).toString(), "Il cuore e le sue frecce");
@@ -126,6 +129,7 @@ private slots:
     // Laying out again changes rows in place: earlier rows are neither reset nor replaced.
     void rowsByKey() {
         Vignette vignette;
+        checkModel(&vignette);
         QJsonArray elementi = fixture();
         QJsonArray prima = elementi;
         while (prima.size() > 9)
@@ -133,6 +137,7 @@ private slots:
         vignette.setElementi(prima);
         QCOMPARE(vignette.rowCount(), 3);
         auto *numeri = vignette.data(vignette.index(2), Vignette::PezziRuolo).value<Pezzi *>();
+        checkModel(numeri);
         QSignalSpy reset(&vignette, &QAbstractItemModel::modelReset),
             inserted(&vignette, &QAbstractItemModel::rowsInserted),
             removed(&vignette, &QAbstractItemModel::rowsRemoved),
