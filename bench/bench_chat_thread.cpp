@@ -14,6 +14,7 @@
 #include "Chat/Chat.h"
 #include "Core/Defaults.h"
 #include "Core/QmlModule.h"
+#include "Sonda.h"
 #include "StandinFixture.h"
 #include "TestSupport.h"
 
@@ -62,8 +63,8 @@ QByteArray conversation() {
 
 struct Result {
     double firstFrameMs = 0;
-    double p50 = 0, p95 = 0;  // frame times while scrolling by messages, ms
-    double longestMs = 0;     // longest GUI-thread block while scrolling
+    double p50 = 0, p95 = 0; // frame times while scrolling by messages, ms
+    double longestMs = 0;    // longest GUI-thread block while scrolling
 };
 
 double percentile(QList<double> v, double p) {
@@ -110,15 +111,7 @@ Result measure(QQmlComponent &component, const QVariantMap &properties, bool thr
     out.firstFrameMs = clock.nsecsElapsed() / 1e6;
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
 
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
+    Sonda sonda;
     QTimer load;
     load.setInterval(100);
     if (live) QObject::connect(&load, &QTimer::timeout, live);
@@ -134,21 +127,21 @@ Result measure(QQmlComponent &component, const QVariantMap &properties, bool thr
         if (step == steps) return loop.quit();
         if (live && step % 30 == 0) rows = messageRows(list, thread); // messages have come in below
         const int row = rows.at(std::min<qsizetype>(step, rows.size() - 1));
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0 /* ListView.Beginning */));
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row),
+                                  Q_ARG(int, 0 /* ListView.Beginning */));
         ++step;
         window.update();
     });
-    sinceTick.start();
-    ticks.start();
+    sonda.avvia();
     load.start();
     frame.start();
     window.update();
     loop.exec();
-    ticks.stop();
+    sonda.ferma();
     load.stop();
     out.p50 = percentile(frames, 0.5);
     out.p95 = percentile(frames, 0.95);
-    out.longestMs = longest / 1e6;
+    out.longestMs = sonda.longestMs();
     return out;
 }
 
@@ -231,8 +224,9 @@ ListView {
                 "1.5) [%s]\n",
                 a.firstFrameMs / b.firstFrameMs, a.p50 / b.p50, a.p95 / b.p95,
                 a.p50 <= 1.5 * b.p50 && a.p95 <= 1.5 * b.p95 ? "holds" : "fails");
-    std::printf("longest block, thread while live: %.1f ms (plain list scrolling: %.1f ms; goal: under 50 ms) "
-                "[%s]\n",
-                l.longestMs, b.longestMs, l.longestMs < 50 ? "holds" : "fails");
+    std::printf(
+        "longest block, thread while live: %.1f ms (plain list scrolling: %.1f ms; goal: under 50 ms) "
+        "[%s]\n",
+        l.longestMs, b.longestMs, l.longestMs < 50 ? "holds" : "fails");
     return 0;
 }

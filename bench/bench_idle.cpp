@@ -129,12 +129,14 @@ int main(int argc, char **argv) {
         const Series &l = series["lumetto " + size], &b = series["baseline " + size];
         const double shown = median(l.shownCpu), minimised = median(l.minimisedCpu);
         const double shownGoal = size == "1920x1080" ? 3 : 10;
-        std::printf("  %-9s shown:     lumetto %.2f %% at %.1f frames/s, baseline %.2f %%  [goal <= %.0f %%: %s]\n",
-                    size.c_str(), shown, median(l.shownFps), median(b.shownCpu), shownGoal,
-                    shown <= shownGoal ? "holds" : "FAILS");
-        std::printf("  %-9s minimised: lumetto %.2f %% at %.1f frames/s, baseline %.2f %%  [goal <= 1 %%: %s]\n",
-                    size.c_str(), minimised, median(l.minimisedFps), median(b.minimisedCpu),
-                    minimised <= 1 ? "holds" : "FAILS");
+        std::printf(
+            "  %-9s shown:     lumetto %.2f %% at %.1f frames/s, baseline %.2f %%  [goal <= %.0f %%: %s]\n",
+            size.c_str(), shown, median(l.shownFps), median(b.shownCpu), shownGoal,
+            shown <= shownGoal ? "holds" : "FAILS");
+        std::printf(
+            "  %-9s minimised: lumetto %.2f %% at %.1f frames/s, baseline %.2f %%  [goal <= 1 %%: %s]\n",
+            size.c_str(), minimised, median(l.minimisedFps), median(b.minimisedCpu),
+            minimised <= 1 ? "holds" : "FAILS");
     }
     const double open = median(onboardingCpu);
     std::printf("  onboarding open (1st page, full screen): lumetto %.2f %% at %.1f frames/s"

@@ -8,9 +8,9 @@
 #include "Schizzo/Icone.h"
 #include "StandinFixture.h"
 
-#include <QFuture>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,9 +22,9 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <numeric>
-#include <cstdio>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)

@@ -12,6 +12,7 @@
 #include "Chat/Chat.h"
 #include "ChatView/ThreadModel.h"
 #include "Core/Defaults.h"
+#include "Sonda.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -112,23 +113,14 @@ int runCase(const Case &c, int repeats) {
     Chat chat(base);
     ThreadModel model(chat);
 
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
+    Sonda sonda;
 
     malloc_trim(0);
     const qint64 before = statusKb("VmRSS:");
     QList<double> opens;
     for (int r = 0; r < repeats; ++r) {
         QElapsedTimer clock;
-        sinceTick.start();
-        ticks.start();
+        sonda.avvia();
         clock.start();
         QCoro::waitFor(chat.open(std::nullopt));
         opens.append(clock.nsecsElapsed() / 1e6);
@@ -137,17 +129,17 @@ int runCase(const Case &c, int repeats) {
         QEventLoop settle;
         QTimer::singleShot(std::max<qint64>(1500, qint64(opens.last() * 1.5)), &settle, &QEventLoop::quit);
         settle.exec();
-        ticks.stop();
+        sonda.ferma();
     }
     std::sort(opens.begin(), opens.end());
     if (chat.rows().size() != c.messages) qFatal("the thread has %lld rows", qlonglong(chat.rows().size()));
     malloc_trim(0); // what stays once the opening's passing copies are handed back
     const qint64 after = statusKb("VmRSS:");
-    const bool holds = longest / 1e6 <= 200 && statusKb("VmHWM:") / 1024.0 <= 300;
+    const bool holds = sonda.longestMs() <= 200 && statusKb("VmHWM:") / 1024.0 <= 300;
     std::printf("%-26s %9.1f MB %10.1f ms %10.1f ms %8.0f MB %8.0f MB %8.0f B %9lld %9lld  [%s]\n", c.name,
-                bytes / 1e6, opens.at(opens.size() / 2), longest / 1e6, statusKb("VmHWM:") / 1024.0, after / 1024.0,
-                double(after - before) * 1024 / double(c.messages), qlonglong(chat.rows().size()),
-                qlonglong(model.rowCount()), holds ? "holds" : "fails");
+                bytes / 1e6, opens.at(opens.size() / 2), sonda.longestMs(), statusKb("VmHWM:") / 1024.0,
+                after / 1024.0, double(after - before) * 1024 / double(c.messages),
+                qlonglong(chat.rows().size()), qlonglong(model.rowCount()), holds ? "holds" : "fails");
     std::fflush(stdout);
     server.kill();
     server.waitForFinished();

@@ -10,6 +10,7 @@
 #include "Core/Defaults.h"
 #include "Core/QmlModule.h"
 #include "ScorriLista.h"
+#include "Sonda.h"
 #include "StandinFixture.h"
 
 #include <QCoro/QCoroTask>
@@ -81,43 +82,6 @@ qint64 peakKiB() {
     return -1;
 }
 
-qint64 threadCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
-// The longest gap between two ticks of a 1 ms timer on the GUI thread, less the interval: in wall time,
-// and in the thread's own CPU time (the same block without the time other programs took the CPU, which
-// on a busy machine can be most of it).
-class Sonda : public QObject {
-public:
-    Sonda() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed(), cpu = threadCpuNs();
-            m_longest = std::max(m_longest, now - m_last);
-            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
-            m_last = now;
-            m_lastCpu = cpu;
-        });
-        m_clock.start();
-        m_lastCpu = threadCpuNs();
-        m_timer.start();
-    }
-    double longestMs() const { return std::max<qint64>(0, m_longest - 1000000) / 1e6; }
-    double longestCpuMs() const { return m_longestCpu / 1e6; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-    qint64 m_lastCpu = 0;
-    qint64 m_longestCpu = 0;
-};
-
 int runCase(const QString &which) {
     Standin standin;
     standin.writeData(QStringLiteral("conversations/main.json"), conversation(which));
@@ -142,6 +106,7 @@ int runCase(const QString &which) {
 
     // From here the GUI thread is watched: the conversation arrives and its end is drawn.
     Sonda sonda;
+    sonda.avvia();
     QElapsedTimer clock;
     clock.start();
     QCoro::waitFor(Chat::shared().open(std::nullopt));

@@ -17,11 +17,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJSEngine>
+#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJSEngine>
-#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -195,7 +195,8 @@ void applyAndParse(benchmark::State &state, const std::string &kind, const std::
                 chat->applyLine(l);
             settlePage();
             const double took = threadCpuSeconds() - start;
-            pageSeconds = std::max(0.0, descendantsCpuSeconds() - pageStart - pageIdleRate * wall.nsecsElapsed() / 1e9);
+            pageSeconds =
+                std::max(0.0, descendantsCpuSeconds() - pageStart - pageIdleRate * wall.nsecsElapsed() / 1e9);
             return took;
         };
         const auto parse = [&] {
@@ -399,7 +400,7 @@ BENCHMARK(BM_LongLine)->ArgName("piece")->Arg(16 * 1024)->Arg(0)->Unit(benchmark
 class Reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, std::vector<double>> times; // CPU time of each repetition, by name
-    std::map<std::string, double> manual;              // time per iteration of the runs that time themselves
+    std::map<std::string, double> manual;             // time per iteration of the runs that time themselves
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -481,16 +482,18 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
     // The median pair shows the usual cost; the totals also count the rare pair that met a costly
     // moment of the allocator. The goal is judged on the larger.
-    std::printf("\nApplying an event / parsing its line (goal: at most 2x for every kind, GUI thread and page)\n"
-                "             median pair   all pairs' totals   with the page's processes\n");
+    std::printf(
+        "\nApplying an event / parsing its line (goal: at most 2x for every kind, GUI thread and page)\n"
+        "             median pair   all pairs' totals   with the page's processes\n");
     const auto printRatio = [](const std::string &kind) {
         const auto found = pairs().find(kind);
         if (found == pairs().end() || found->second.parsing <= 0) return;
         const Pairs &p = found->second;
         const double usual = median(p.ratios), total = p.applying / p.parsing;
         const double withPage = (p.applying + p.page) / p.parsing;
-        std::printf("  %-10s %6.2fx       %6.2fx            %6.2fx   %zu pairs  [%s]\n", kind.c_str(), usual, total,
-                    withPage, p.ratios.size(), std::max({usual, total, withPage}) <= 2 ? "holds" : "fails");
+        std::printf("  %-10s %6.2fx       %6.2fx            %6.2fx   %zu pairs  [%s]\n", kind.c_str(), usual,
+                    total, withPage, p.ratios.size(),
+                    std::max({usual, total, withPage}) <= 2 ? "holds" : "fails");
     };
     printRatio("all");
     for (const std::string &kind : kinds)

@@ -67,9 +67,9 @@ void prossimoFrame(QQuickWindow &w) {
 
 // Notes of about `byte` bytes: lines of prose, a blank line between paragraphs.
 QByteArray appunti(qsizetype byte) {
-    static const char *const parole[] = {"la",      "rivoluzione", "francese", "cominciò", "nel",   "1789",
-                                         "quando",  "gli",         "stati",    "generali", "furono", "convocati",
-                                         "a",       "Versailles",  "e",        "il",       "terzo",  "stato"};
+    static const char *const parole[] = {
+        "la",       "rivoluzione", "francese",  "cominciò", "nel",        "1789", "quando", "gli",   "stati",
+        "generali", "furono",      "convocati", "a",        "Versailles", "e",    "il",     "terzo", "stato"};
     QByteArray out;
     out.reserve(byte + 100);
     int n = 0, riga = 0;
@@ -106,7 +106,8 @@ double listaSemplice(QQmlEngine &engine, const QStringList &nomi) {
               QUrl());
     QElapsedTimer clock;
     clock.start();
-    std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow *>(c.createWithInitialProperties({{"nomi", nomi}})));
+    std::unique_ptr<QQuickWindow> w(
+        qobject_cast<QQuickWindow *>(c.createWithInitialProperties({{"nomi", nomi}})));
     if (!w) qFatal("%s", qPrintable(c.errorString()));
     w->show();
     prossimoFrame(*w);
@@ -204,7 +205,8 @@ int notes() {
         double pianoMs = 0;
         {
             auto v = metti(piano);
-            pianoMs = mostrata(w, area(v.get()), testo.size(), [&] { area(v.get())->setProperty("text", testo); });
+            pianoMs =
+                mostrata(w, area(v.get()), testo.size(), [&] { area(v.get())->setProperty("text", testo); });
         }
         QCoro::waitFor(q.apri(u"vuoto.md"_s)); // nothing open: the editor's text comes with the opening
         auto v = metti(editore);
