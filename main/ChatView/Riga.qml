@@ -5,7 +5,7 @@ import Lumetto
 Item {
     id: riga
     required property var model
-    required property string kind
+    required property int kind // ThreadModel.Kind
     readonly property var thread: ListView.view
 
     width: riga.thread ? riga.thread.width : 0
@@ -20,13 +20,21 @@ Item {
         id: loader
         // Rows that span the column take its width themselves; chips, rating and dots keep their own.
         x: riga.thread ? (riga.thread.width - riga.thread.column) / 2 : 0
+        // Each kind's view from its own file, made with the entry as it starts (so that no binding of it
+        // ever reads a missing entry).
         Component.onCompleted: {
-            const files = {
-                day: "RigaTesto.qml", notice: "RigaTesto.qml", filler: "RigaTesto.qml", gap: "RigaVuota.qml",
-                bubble: "Bubble.qml", chips: "RigaChips.qml", offer: "RigaOfferta.qml", rate: "RigaVoto.qml",
-                dots: "Dots.qml"
+            switch (riga.kind) {
+            case ThreadModel.Gap: return riga.carica("RigaVuota.qml")
+            case ThreadModel.Bubble: return riga.carica("Bubble.qml")
+            case ThreadModel.Chips: return riga.carica("RigaChips.qml")
+            case ThreadModel.Offer: return riga.carica("RigaOfferta.qml")
+            case ThreadModel.Rate: return riga.carica("RigaVoto.qml")
+            case ThreadModel.Dots: return loader.setSource("Dots.qml")
+            default: return riga.carica("RigaTesto.qml") // a day, a notice, the filler
             }
-            loader.setSource(files[riga.kind], riga.kind === "dots" ? {} : { entry: riga.model, thread: riga.thread })
         }
+    }
+    function carica(file: string) {
+        loader.setSource(file, { entry: riga.model, thread: riga.thread })
     }
 }

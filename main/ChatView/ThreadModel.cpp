@@ -51,31 +51,6 @@ QVariantMap toggle(const QString &icon, bool on) {
     return {{"icon", on ? icon + ".fill" : icon}, {"on", on}};
 }
 
-QString kindName(ThreadModel::Kind kind) {
-    using K = ThreadModel::Kind;
-    switch (kind) {
-    case K::Day:
-        return QStringLiteral("day");
-    case K::Gap:
-        return QStringLiteral("gap");
-    case K::Bubble:
-        return QStringLiteral("bubble");
-    case K::Notice:
-        return QStringLiteral("notice");
-    case K::Chips:
-        return QStringLiteral("chips");
-    case K::Offer:
-        return QStringLiteral("offer");
-    case K::Rate:
-        return QStringLiteral("rate");
-    case K::Filler:
-        return QStringLiteral("filler");
-    case K::Dots:
-        return QStringLiteral("dots");
-    }
-    return {};
-}
-
 // What the bubble body holds below the quote, picture and document: one of these.
 enum class Body { File, Voice, Text, Nothing };
 
@@ -243,11 +218,13 @@ QList<ThreadModel::Entry> ThreadModel::head() {
     const bool noItems = std::none_of(rows.cbegin(), rows.cend(), [](const Row &r) { return r.asItem(); });
     if (!m_chat.loaded() || !noItems) return out;
     const bool deep = m_chat.c().has_value();
-    out.append({.kind = Kind::Day, .slot = Slot::Greeting, .text = dayOf(QDateTime::currentMSecsSinceEpoch())});
+    out.append(
+        {.kind = Kind::Day, .slot = Slot::Greeting, .text = dayOf(QDateTime::currentMSecsSinceEpoch())});
     m_hello = Item{};
     m_hello.from = QStringLiteral("ai");
     if (const auto &branch = m_chat.branch()) {
-        m_hello.ev = Ev{QStringLiteral("bubble"), L::deepHello(branch->title.left(80)), std::nullopt, std::nullopt};
+        m_hello.ev =
+            Ev{QStringLiteral("bubble"), L::deepHello(branch->title.left(80)), std::nullopt, std::nullopt};
         out.append({.kind = Kind::Bubble, .slot = Slot::Greeting, .deep = deep, .text = m_hello.ev.text});
     } else {
         m_hello.ev = Ev{QStringLiteral("question"), L::hello(), std::nullopt, std::nullopt};
@@ -479,7 +456,7 @@ QVariant ThreadModel::data(const QModelIndex &index, int role) const {
     const Body body = bodyOf(x);
     switch (role) {
     case KindRole:
-        return kindName(e.kind);
+        return int(e.kind); // ThreadModel.Kind in the views
     case KeyRole:
         return keyOf(e);
     case IdentRole:
@@ -657,7 +634,8 @@ void ThreadModel::choose(qint64 ident, const QString &action) {
 
 void ThreadModel::redraw(qint64 ident) {
     for (qsizetype i = 0; i < m_entries.size(); ++i)
-        if (const Entry &e = m_entries.at(i); e.kind == Kind::Bubble && e.slot == Slot::Row && e.ident == ident)
+        if (const Entry &e = m_entries.at(i);
+            e.kind == Kind::Bubble && e.slot == Slot::Row && e.ident == ident)
             emit dataChanged(index(int(i)), index(int(i)));
 }
 

@@ -42,6 +42,7 @@ class ThreadModel : public QAbstractListModel {
 
 public:
     enum class Kind : quint8 { Day, Gap, Bubble, Notice, Chips, Offer, Rate, Filler, Dots };
+    Q_ENUM(Kind)
 
     // Where an entry stands: in the greeting, among the rows, in the tail under the last message, or
     // below (the filler line and the dots).

@@ -3,6 +3,7 @@
 #include "ChatView/ThreadModel.h"
 
 #include <QDateTime>
+#include <QMetaEnum>
 #include <QStringList>
 #include <QVariant>
 
@@ -12,18 +13,24 @@ inline QVariant value(const ThreadModel &model, int row, const QByteArray &role)
     return model.data(model.index(row), model.roleNames().key(role));
 }
 
+// An entry's kind as a word: "day", "bubble", ...
+inline QString kind(const ThreadModel &model, int row) {
+    const char *key = QMetaEnum::fromType<ThreadModel::Kind>().valueToKey(value(model, row, "kind").toInt());
+    return QString::fromLatin1(key ? key : "?").toLower();
+}
+
 // The kinds of the entries from `from` on, joined by spaces.
 inline QString kinds(const ThreadModel &model, int from = 0) {
     QStringList out;
     for (int i = from; i < model.rowCount(); ++i)
-        out << value(model, i, "kind").toString();
+        out << kind(model, i);
     return out.join(u' ');
 }
 
 // The first entry of a kind at or after `from`, or -1.
 inline int find(const ThreadModel &model, const QString &kind, int from = 0) {
     for (int i = from; i < model.rowCount(); ++i)
-        if (value(model, i, "kind").toString() == kind) return i;
+        if (ThreadFixture::kind(model, i) == kind) return i;
     return -1;
 }
 

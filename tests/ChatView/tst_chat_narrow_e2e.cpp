@@ -6,6 +6,7 @@
 // question can be reached and tapped.
 #include "Chat/Chat.h"
 #include "ChatE2e.h"
+#include "ChatView/ThreadModel.h"
 #include "Core/L.h"
 #include "MainWindowTest.h"
 #include "StandinFixture.h"
@@ -82,7 +83,7 @@ class TstChatNarrowE2e : public QObject {
         QList<QQuickItem *> out;
         for (QQuickItem *b : shownNamed(thread(), "bubble"))
             if (auto *entry = b->property("entry").value<QObject *>();
-                entry && entry->property("kind").toString() == u"bubble")
+                entry && entry->property("kind").toInt() == int(ThreadModel::Kind::Bubble))
                 out << b;
         std::sort(out.begin(), out.end(),
                   [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
@@ -129,9 +130,10 @@ class TstChatNarrowE2e : public QObject {
     void wheel(QPointF at, Notch notch, int notches = 1) const {
         const QPoint global = window->mapToGlobal(at.toPoint());
         QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                           QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(notches),
-                           QStringLiteral("--delay"), QStringLiteral("15"), QString::number(int(notch))});
+                          {QStringLiteral("mousemove"), QString::number(global.x()),
+                           QString::number(global.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                           QString::number(notches), QStringLiteral("--delay"), QStringLiteral("15"),
+                           QString::number(int(notch))});
         QTest::qWait(30);
     }
     // Scrolls the thread with the wheel until the bubble whose text starts so lies wholly in view.

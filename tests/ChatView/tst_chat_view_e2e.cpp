@@ -3,6 +3,7 @@
 // chip's text, a rating reaches the server, and a reply shows its quote and goes out with "reply".
 #include "Chat/Chat.h"
 #include "ChatE2e.h"
+#include "ChatView/ThreadModel.h"
 #include "Core/Defaults.h"
 #include "Kit/Ink.h"
 #include "Kit/SceltaFile.h"
@@ -102,7 +103,7 @@ private slots:
             QList<QQuickItem *> out;
             for (QQuickItem *b : shownNamed("bubble"))
                 if (auto *entry = b->property("entry").value<QObject *>();
-                    entry && entry->property("kind").toString() == u"bubble")
+                    entry && entry->property("kind").toInt() == int(ThreadModel::Kind::Bubble))
                     out << b;
             return out;
         };

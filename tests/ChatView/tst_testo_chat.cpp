@@ -153,8 +153,8 @@ private slots:
         QCOMPARE(decoded.size(), QSize(2, 2));
         QVERIFY(TestoChat::dataImage(QString::fromLatin1(png.toBase64())).isNull());    // no comma
         QVERIFY(TestoChat::dataImage("data:image/png;base64,@@not base64@@").isNull()); // bad Base64
-        QVERIFY(
-            TestoChat::dataImage("data:image/png;base64," + QByteArray("hello").toBase64()).isNull()); // no image
+        QVERIFY(TestoChat::dataImage("data:image/png;base64," + QByteArray("hello").toBase64())
+                    .isNull()); // no image
     }
 
     // Today and yesterday in the interface language; older days in the locale's order and words.

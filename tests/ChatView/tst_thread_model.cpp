@@ -92,7 +92,7 @@ private slots:
                  QString("day bubble bubble gap bubble day bubble notice day bubble gap bubble rate"));
         QList<bool> joined;
         for (int i = 0; i < model.rowCount(); ++i)
-            if (value(model, i, "kind") == "bubble") joined << value(model, i, "joinedAbove").toBool();
+            if (kind(model, i) == u"bubble") joined << value(model, i, "joinedAbove").toBool();
         QCOMPARE(joined, (QList<bool>{false, true, false, true, false, false}));
         QCOMPARE(value(model, 5, "text").toString(), "YESTERDAY");
         QCOMPARE(value(model, 0, "text").toString(), value(model, 0, "text").toString().toUpper());
@@ -405,7 +405,7 @@ private slots:
             appendRow(chat, o);
         QList<int> bubbles;
         for (int i = 0; i < model.rowCount(); ++i)
-            if (value(model, i, "kind") == "bubble") bubbles << i;
+            if (kind(model, i) == u"bubble") bubbles << i;
         QCOMPARE(value(model, bubbles[0], "doc").toMap(),
                  (QVariantMap{{"icon", "PPTX"}, {"title", "slides.pptx"}, {"sub", "3"}}));
         QCOMPARE(value(model, bubbles[1], "doc").toMap(),
