@@ -213,27 +213,56 @@ private slots:
     void firstRowShowsAtTheTop() {
         QCOMPARE(Chat::shared().items().size(), 60);
         QVERIFY(QTest::qWaitFor([this] { return atEnd(); }, 15000));
+        const auto dayShown = [this] {
+            for (QQuickItem *day : named(thread(), "day"))
+                if (shown(day) && inside(day, threadRect()) &&
+                    day->parentItem()->parentItem()->opacity() == 1 &&
+                    day->parentItem()->parentItem()->scale() == 1)
+                    return true;
+            return false;
+        };
+        // What the day labels are like when they are not: on screen, inside the thread, their row's look.
+        const auto days = [this] {
+            QStringList out;
+            for (QQuickItem *day : named(thread(), "day")) {
+                const QQuickItem *row = day->parentItem()->parentItem();
+                out << QStringLiteral("shown %1 inside %2 opacity %3 scale %4 y %5")
+                           .arg(shown(day))
+                           .arg(inside(day, threadRect()))
+                           .arg(row->opacity())
+                           .arg(row->scale())
+                           .arg(day->mapToItem(thread(), QPointF()).y());
+            }
+            QQuickItem *t = thread();
+            out << QStringLiteral("contentY %1 originY %2 topMargin %3 count %4")
+                       .arg(t->property("contentY").toReal())
+                       .arg(t->property("originY").toReal())
+                       .arg(t->property("topMargin").toReal())
+                       .arg(t->property("count").toInt());
+            const auto *content = t->property("contentItem").value<QQuickItem *>();
+            for (QQuickItem *row : content->childItems())
+                if (row->isVisible() && !row->childItems().isEmpty() &&
+                    !row->childItems().first()->childItems().isEmpty())
+                    out << QStringLiteral("%1@%2(o%3)")
+                               .arg(row->childItems().first()->childItems().first()->objectName())
+                               .arg(row->y())
+                               .arg(row->opacity());
+            return out.join(u"; ");
+        };
+        // Up to the top by the wheel. The thread follows its newest row whenever a row or the typing dots
+        // change, so an event the stand-in sends late takes it back to the end: scroll up again then.
         const QPointF middle = threadRect().center();
-        QVERIFY(QTest::qWaitFor(
+        const bool seen = QTest::qWaitFor(
             [&] {
                 QQuickItem *t = thread();
-                if (t->property("contentY").toReal() <=
-                    t->property("originY").toReal() - t->property("topMargin").toReal() + 1)
-                    return true;
+                const bool atTop = t->property("contentY").toReal() <=
+                                   t->property("originY").toReal() - t->property("topMargin").toReal() + 1;
+                if (atTop) return dayShown();
                 wheel(middle, Notch::Up, 4);
                 return false;
             },
-            15000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [this] {
-                for (QQuickItem *day : named(thread(), "day"))
-                    if (shown(day) && inside(day, threadRect()) &&
-                        day->parentItem()->parentItem()->opacity() == 1 &&
-                        day->parentItem()->parentItem()->scale() == 1)
-                        return true;
-                return false;
-            }(),
-            15000);
+            30000);
+        QVERIFY2(seen, qPrintable(days()));
     }
 
     // The hover buttons of the assistant's and of the user's own message lie inside the window, reply first

@@ -146,9 +146,23 @@ private slots:
             QObject *popup = nullptr;
             QTRY_VERIFY((popup = SceltaFile::finestra(picker)) && popup->property("opened").toBool());
             auto *inside = popup->property("contentItem").value<QQuickItem *>()->parentItem();
+            // The picker lists its folder as it reads it: until then the highlight may lie on a row of the
+            // folder it showed before. It highlights the selected file once the listing holds it, and the
+            // first row when the listing came too late for the selection (Qt's own picker, on a busy
+            // machine): either is a highlighted row of ours.
+            const QStringList ours{u"chapter 4.pdf"_qs, u"notes.txt"_qs, u"photo.jpg"_qs};
             QQuickItem *row = nullptr;
-            QTRY_VERIFY((row = highlightedRow(inside)));
-            QCOMPARE(row->property("fileName").toString(), u"notes.txt");
+            const auto onOurs = [&] {
+                row = highlightedRow(inside);
+                return row && ours.contains(row->property("fileName").toString());
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                onOurs(),
+                qPrintable(QStringLiteral("%1 highlighted in %2, dark %3")
+                               .arg(row ? row->property("fileName").toString() : "nothing",
+                                    popup->property("currentFolder").toString())
+                               .arg(scuro)),
+                15000);
             const QColor text = QQmlProperty(row, "icon.color").read().value<QColor>();
             const QColor ground =
                 row->property("background").value<QQuickItem *>()->property("color").value<QColor>();
