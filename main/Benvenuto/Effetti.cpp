@@ -3,7 +3,6 @@
 #include "Platform/Compositore.h"
 
 #include <QDateTime>
-#include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
@@ -82,36 +81,4 @@ QVariantMap EffettiVista::lastra(int i, double t, double W, double H) const {
 QVariantMap EffettiVista::banda(double t, double W, double H) const {
     const Effetti::Banda b = Effetti::banda(t, W, H);
     return {{"w", b.w}, {"h", b.h}, {"cx", b.cx}, {"cy", b.cy}, {"angolo", b.angolo}};
-}
-
-Mosaico::Mosaico(QQuickItem *parent) : QQuickPaintedItem(parent) {}
-
-void Mosaico::setP(double p) {
-    if (p == m_p) return;
-    m_p = p;
-    emit pChanged();
-    update();
-}
-
-void Mosaico::setRadius(double radius) {
-    if (radius == m_radius) return;
-    m_radius = radius;
-    emit radiusChanged();
-    update();
-}
-
-void Mosaico::paint(QPainter *painter) {
-    if (m_radius > 0) {
-        QPainterPath corners;
-        corners.addRoundedRect(QRectF(0, 0, width(), height()), m_radius, m_radius);
-        painter->setClipPath(corners);
-        painter->setRenderHint(QPainter::Antialiasing);
-    }
-    const int cols = Effetti::colonne(width()), rows = Effetti::righe(height());
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(Qt::black);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            if (Effetti::visibile(m_p, r, c, rows))
-                painter->drawRect(QRectF(Effetti::lato * c, Effetti::lato * r, 18.5, 18.5));
 }

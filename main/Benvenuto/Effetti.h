@@ -1,9 +1,9 @@
 #pragma once
 // The onboarding backdrop's geometry as plain functions of time and size, so that the views only draw
 // what these give: the seven drifting glass slabs, the light band that sweeps the card every 3.2 s, and
-// the tile mask whose progress p reveals the card from the top down in a scattered order.
+// the tile mask whose progress p reveals the card from the top down in a scattered order (the card's
+// window takes it as its shape, `sagoma`).
 #include <QObject>
-#include <QQuickPaintedItem>
 #include <QRegion>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -61,29 +61,4 @@ public:
     Q_INVOKABLE QVariantMap lastra(int i, double t, double W, double H) const;
     // {w, h, cx, cy, angolo}
     Q_INVOKABLE QVariantMap banda(double t, double W, double H) const;
-};
-
-// The tile mask: opaque black tiles where they show at progress `p`, transparent elsewhere.
-class Mosaico : public QQuickPaintedItem {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(double p READ p WRITE setP NOTIFY pChanged)
-    // The tiles are clipped to a rounded rectangle of this radius (the card's corners).
-    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
-
-public:
-    explicit Mosaico(QQuickItem *parent = nullptr);
-    double p() const { return m_p; }
-    void setP(double p);
-    double radius() const { return m_radius; }
-    void setRadius(double radius);
-    void paint(QPainter *painter) override;
-
-signals:
-    void pChanged();
-    void radiusChanged();
-
-private:
-    double m_p = 0;
-    double m_radius = 0;
 };
