@@ -231,7 +231,7 @@ int notes() {
 // The GUI thread's CPU for each of 60 keys typed into `area` mid-text, up to the frame that shows it.
 QList<double> tastiera(QQuickWindow &w, QQuickItem *area) {
     w.requestActivate();
-    QTest::qWaitForWindowActive(&w);
+    if (!QTest::qWaitForWindowActive(&w)) qFatal("the window did not become active");
     area->forceActiveFocus();
     area->setProperty("cursorPosition", 500000);
     prossimoFrame(w);

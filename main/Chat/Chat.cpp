@@ -54,14 +54,14 @@ QCoro::Task<std::optional<State>> Chat::fetchState(qint64 newerThan, Blocks *blo
     // The worker reads one message at a time and lets go of the body as soon as it is read.
     // (Built before the co_await: g++ 12 frees a capture made inside its expression twice.)
     auto parse = [body = std::move(reply.body), newerThan, inBlocks = blocks != nullptr]() mutable {
-        std::pair<std::optional<State>, Blocks> out; // the state stays empty when the body does not read as one
+        std::pair<std::optional<State>, Blocks>
+            out; // the state stays empty when the body does not read as one
         bool ok = false;
         if (inBlocks) {
-            constexpr qsizetype block = 4096;
             ok = readStateBody(body, out.first, newerThan, [&out](Item &&item) {
-                if (out.second.isEmpty() || out.second.last().size() == block) {
+                if (out.second.isEmpty() || out.second.last().size() == readBlock) {
                     out.second.append(QList<Row>{});
-                    out.second.last().reserve(block);
+                    out.second.last().reserve(readBlock);
                 }
                 out.second.last().append(Row::item(std::move(item)));
             });
@@ -125,6 +125,14 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
         total += b.size();
     m_rows.reserve(m_rows.size() + total);
     qsizetype slice = firstSlice, placed = 0, block = 0, inBlock = 0;
+    // The blocks were made on the reader's heap, between the messages' texts that stay, so the memory of
+    // a placed block stays with the process as a hole. The holes go back to the system as the placing
+    // goes on (on a worker: it takes a while on a large heap); left to the end, they would add up to the
+    // size of all the rows on top of the rows themselves.
+    QFuture<void> trimming;
+    const auto trim = [&trimming] {
+        if (trimming.isFinished()) trimming = QtConcurrent::run([] { malloc_trim(0); });
+    };
     while (placed < total) {
         const qsizetype n = std::min(slice, total - placed);
         QList<Row> rows;
@@ -136,6 +144,7 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
                 from = QList<Row>(); // placed: its memory goes back now
                 ++block;
                 inBlock = 0;
+                if (total > trimAfter && block % trimEveryBlocks == 0) trim();
             }
         }
         QElapsedTimer took;
@@ -149,9 +158,7 @@ QCoro::Task<> Chat::open(std::optional<QString> c) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self || generation != m_generation) co_return;
     }
-    // The blocks were made on the reader's heap, between the messages' texts that stay: the holes they
-    // leave go back to the system (on a worker: it takes a while on a large heap).
-    if (total > trimAfter) (void)QtConcurrent::run([] { malloc_trim(0); });
+    if (total > trimAfter) (void)QtConcurrent::run([] { malloc_trim(0); }); // the last holes too
     setLoaded(true);
 }
 

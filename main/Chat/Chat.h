@@ -151,6 +151,10 @@ public:
     static constexpr qsizetype maxSlice = 50000;
     // An opening of more rows than this hands the memory it used in passing back to the system.
     static constexpr qsizetype trimAfter = 20000;
+    // The reader hands a long conversation's rows over in blocks of this many; while they are placed, the
+    // memory of every so many blocks is handed back.
+    static constexpr qsizetype readBlock = 4096;
+    static constexpr qsizetype trimEveryBlocks = 8;
     // The time-out of every other request (the state fetch, posts, downloads); tests shorten it.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 

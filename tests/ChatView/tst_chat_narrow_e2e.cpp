@@ -140,7 +140,7 @@ class TstChatNarrowE2e : public QObject {
     QQuickItem *scrollTo(const QString &start) {
         QQuickItem *found = nullptr;
         wheelToEnd();
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor( // the caller checks what it returns
             [&] {
                 for (QQuickItem *b : bubbles())
                     if (b->property("entry").value<QObject *>()->property("text").toString().startsWith(
