@@ -4,12 +4,35 @@
 
 #include <QQuickWindow>
 
+QPointer<BuddyView> BuddyView::s_newest;
+
 BuddyView::BuddyView(QQuickItem *parent) : QQuickItem(parent) {}
 
 BuddyView::~BuddyView() = default;
 
 void BuddyView::componentComplete() {
     QQuickItem::componentComplete();
+    s_newest = this;
+    // Making the web view starts the web engine, which takes about a quarter of a second: the window's
+    // first frame does not wait for it, since the page's own first frame comes later anyway. A web view
+    // made already moves here at once.
+    if (Buddy::shared().madeWeb())
+        attach();
+    else
+        attachAfterFirstFrame();
+}
+
+void BuddyView::attachAfterFirstFrame() {
+    disconnect(m_firstFrame);
+    if (!m_window || !isComponentComplete() || s_newest != this) return;
+    // The signal comes from the render thread; the web view is made on this one.
+    m_firstFrame = connect(
+        m_window, &QQuickWindow::frameSwapped, this, [this] { attach(); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void BuddyView::attach() {
+    if (s_newest != this) return; // a view made later has the web view, or will have it
     QQuickItem *web = Buddy::shared().web();
     web->setParentItem(this);
     web->setPosition({0, 0});
@@ -25,7 +48,7 @@ void BuddyView::setStato(const QString &word) {
     if (word == m_stato) return;
     m_stato = word;
     emit statoChanged();
-    if (isComponentComplete()) Buddy::shared().stato(word);
+    if (shows()) Buddy::shared().stato(word);
 }
 
 void BuddyView::setDeep(bool deep) {
@@ -33,7 +56,7 @@ void BuddyView::setDeep(bool deep) {
     if (deep == m_deep) return;
     m_deep = deep;
     emit sfondoChanged();
-    if (isComponentComplete()) Buddy::shared().sfondo(m_deep, m_notte);
+    if (shows()) Buddy::shared().sfondo(m_deep, m_notte);
 }
 
 void BuddyView::setNotte(bool notte) {
@@ -41,13 +64,17 @@ void BuddyView::setNotte(bool notte) {
     if (notte == m_notte) return;
     m_notte = notte;
     emit sfondoChanged();
-    if (isComponentComplete()) Buddy::shared().sfondo(m_deep, m_notte);
+    if (shows()) Buddy::shared().sfondo(m_deep, m_notte);
+}
+
+bool BuddyView::shows() const {
+    const QQuickItem *web = Buddy::shared().madeWeb();
+    return web && web->parentItem() == this;
 }
 
 void BuddyView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    QQuickItem *web = Buddy::shared().web();
-    if (web->parentItem() == this) web->setSize(newGeometry.size());
+    if (shows()) Buddy::shared().madeWeb()->setSize(newGeometry.size());
 }
 
 void BuddyView::itemChange(ItemChange change, const ItemChangeData &value) {
@@ -63,6 +90,7 @@ void BuddyView::itemChange(ItemChange change, const ItemChangeData &value) {
         m_window->installEventFilter(this);
         connect(m_window, &QWindow::visibilityChanged, this, &BuddyView::followWindow);
     }
+    if (!Buddy::shared().madeWeb()) attachAfterFirstFrame();
     followWindow();
 }
 

@@ -199,14 +199,7 @@ private slots:
     }
     // Any warning fails, but the item views' note when a row it was making ahead of the scroll has left
     // the model (a deep dive replaces the thread while the rows around the view are still being made).
-    void init() {
-        QTest::failOnWarning(QRegularExpression(
-            QStringLiteral("^(?!.*(is neither a QObject, nor default- and copy-constructible"
-                           "|No suitable graphics backend found"
-                           "|WebEngineContext used before QtWebEngineCore::initialize"
-                           "|DelegateModel::cancel: index out range)).*$"),
-            QRegularExpression::DotMatchesEverythingOption));
-    }
+    void init() { failOnUnexpectedWarnings({QStringLiteral("DelegateModel::cancel: index out range")}); }
     void cleanupTestCase() { mainWindow.close(); }
 
     // Scrolled to the top with the wheel, the first row of the loaded conversation (its day) shows.

@@ -56,7 +56,8 @@ private slots:
         QQuickWindow window;
         qobject_cast<QQuickItem *>(object.get())->setParentItem(window.contentItem());
         window.show();
-        QVERIFY(queued().contains("lb.stato(\"idle\")"));
+        // The mascot's web view comes after the window's first frame, and the page's calls with it.
+        QTRY_VERIFY(queued().contains("lb.stato(\"idle\")"));
         QCOMPARE(backdrops(), QStringList{"sky"});
 
         QVERIFY(TestSupport::openListening(Chat::shared(), server,

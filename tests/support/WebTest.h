@@ -26,12 +26,19 @@
         return QTest::qExec(&test, argc, argv);                                                              \
     }
 
-// Any warning fails the test, except the web engine's harmless start-up notes.
-inline void failOnUnexpectedWarnings() {
+// Any warning fails the test, except the web engine's harmless start-up notes, Qt's animation timer
+// noting, now and then on a busy machine, that the render loop's animation driver had stopped already when
+// its own queued stop came (Qt's bookkeeping: no animation of ours is lost by it), and the test's own
+// `alsoAllowed` (regular expressions).
+inline void failOnUnexpectedWarnings(const QStringList &alsoAllowed = {}) {
+    const QStringList allowed =
+        QStringList{QStringLiteral("is neither a QObject, nor default- and copy-constructible"),
+                    QStringLiteral("No suitable graphics backend found"),
+                    QStringLiteral("WebEngineContext used before QtWebEngineCore::initialize"),
+                    QStringLiteral("^QUnifiedTimer::stopAnimationDriver: driver is not running$")} +
+        alsoAllowed;
     QTest::failOnWarning(
-        QRegularExpression(QStringLiteral("^(?!.*(is neither a QObject, nor default- and copy-constructible"
-                                          "|No suitable graphics backend found"
-                                          "|WebEngineContext used before QtWebEngineCore::initialize)).*$"),
+        QRegularExpression(QStringLiteral("^(?!.*(") + allowed.join(u'|') + QStringLiteral(")).*$"),
                            QRegularExpression::DotMatchesEverythingOption));
 }
 
