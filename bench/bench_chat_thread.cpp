@@ -12,6 +12,7 @@
 //   scripts/with_session.sh x11 build/bench/bench_chat_thread
 #include "Buddy/BuddyScheme.h"
 #include "Chat/Chat.h"
+#include "ChatView/ThreadModel.h"
 #include "Core/Defaults.h"
 #include "Core/QmlModule.h"
 #include "Sonda.h"
@@ -84,7 +85,8 @@ QList<int> messageRows(QQuickItem *list, bool thread) {
     }
     const int kind = model->roleNames().key("kind", -1);
     for (int i = model->rowCount() - 1; i >= 0; --i)
-        if (!thread || model->data(model->index(i, 0), kind).toString() == u"bubble") rows.append(i);
+        if (!thread || model->data(model->index(i, 0), kind).toInt() == int(ThreadModel::Kind::Bubble))
+            rows.append(i);
     return rows;
 }
 
@@ -120,6 +122,7 @@ Result measure(QQmlComponent &component, const QVariantMap &properties, bool thr
     QElapsedTimer frame;
     int step = 0;
     QList<int> rows = messageRows(list, thread);
+    if (rows.isEmpty()) qFatal("the list has no message to scroll to");
     QEventLoop loop;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
         if (step > 0) frames.append(frame.nsecsElapsed() / 1e6);

@@ -27,6 +27,7 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: 600
+    reuseItems: true
     // No current row: the view would keep it alive off screen, frozen wherever a jump to the end cut its
     // add transition short (invisible at the top of a long conversation).
     currentIndex: -1
