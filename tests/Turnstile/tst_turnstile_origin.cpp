@@ -200,15 +200,17 @@ private slots:
         const QUrl privacy(other.base() + "/privacy");
         // A link over the whole page, which counts the clicks of the user (the trusted ones) that reach it.
         runScript(sheet.view,
-                  QStringLiteral("window.userClicks = 0; var a = document.createElement('a'); a.id = 'out';"
-                                 "a.href = '%1'; a.style = 'position:fixed; inset:0; display:block; z-index:9';"
-                                 "a.addEventListener('click', function (e) { if (e.isTrusted) ++window.userClicks; });"
-                                 "document.body.appendChild(a); true")
+                  QStringLiteral(
+                      "window.userClicks = 0; var a = document.createElement('a'); a.id = 'out';"
+                      "a.href = '%1'; a.style = 'position:fixed; inset:0; display:block; z-index:9';"
+                      "a.addEventListener('click', function (e) { if (e.isTrusted) ++window.userClicks; });"
+                      "document.body.appendChild(a); true")
                       .arg(privacy.toString()));
         NavigationLog navigations(sheet.view);
         // The engine takes input only once it has drawn the page: the user clicks until a click gets there.
         const auto userClicks = [&] { return runScript(sheet.view, "window.userClicks").toInt(); };
-        QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseClick(sheet.window.get(), Qt::LeftButton), userClicks() > 0), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseClick(sheet.window.get(), Qt::LeftButton), userClicks() > 0),
+                                 15000);
         // Every click that got there has led to its navigation, so the browser has had all it will get.
         const int clicked = userClicks();
         const auto toPrivacy = [&] {
@@ -226,7 +228,15 @@ private slots:
             std::any_of(navigations.requests.begin(), navigations.requests.end(),
                         [](const NavigationLog::Request &r) { return r.url.path() == "/done"; }),
             15000);
-        QCOMPARE(browser.opened, QList<QUrl>(opened, privacy));
+        // A real click still on its way when the clicks were counted (the machine busy) lands meanwhile and
+        // may open the browser once more; the script's clicks open nothing.
+        const qsizetype openedNow = browser.opened.size(); // before the count: each opening follows its click
+        const int late = userClicks() - clicked;
+        QVERIFY2(
+            openedNow >= opened && openedNow <= opened + late,
+            qPrintable(
+                QStringLiteral("%1 opened, %2 before, %3 late clicks").arg(openedNow).arg(opened).arg(late)));
+        QCOMPARE(browser.opened.first(openedNow), QList<QUrl>(openedNow, privacy));
         QCOMPARE(runScript(sheet.view, "location.origin").toString(), check.base());
     }
 
