@@ -54,8 +54,8 @@ QCoro::Task<std::optional<State>> Chat::fetchState(qint64 newerThan, Blocks *blo
     // The worker reads one message at a time and lets go of the body as soon as it is read.
     // (Built before the co_await: g++ 12 frees a capture made inside its expression twice.)
     auto parse = [body = std::move(reply.body), newerThan, inBlocks = blocks != nullptr]() mutable {
-        std::pair<std::optional<State>, Blocks>
-            out; // the state stays empty when the body does not read as one
+        // The state stays empty when the body does not read as one.
+        std::pair<std::optional<State>, Blocks> out;
         bool ok = false;
         if (inBlocks) {
             ok = readStateBody(body, out.first, newerThan, [&out](Item &&item) {

@@ -21,7 +21,8 @@ Item {
     // list's. The entry object stays the same (it moves to the new index), so a view of the same kind
     // follows it by its bindings; another kind gets its own view.
     ListView.onReused: {
-        // A row put away during its arrival comes back as it ends.
+        // A row whose arrival was cut short (a jump of the view stops the list's transitions) kept the
+        // opacity, scale and rise it had reached; it comes back whole.
         riga.opacity = 1
         riga.scale = 1
         riga.rise = 0

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(LumettoPlugin)
@@ -48,14 +49,15 @@ class TstThreadRows : public QObject {
     }
 
     // The rows in view: the list's delegates within its visible part (a row put away keeps the place it
-    // left, which lies beyond the rows kept ready around the view).
+    // left, which lies beyond the rows kept ready around the view), but for a removed one fading out.
     QList<QQuickItem *> rowsInView() const {
         QList<QQuickItem *> out;
         const QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
         const qreal top = list->property("contentY").toReal(), bottom = top + list->height();
         for (QQuickItem *row : content->childItems())
-            if (row->isVisible() && row->property("shown").isValid() && row->y() + row->height() > top &&
-                row->y() < bottom)
+            if (row->isVisible() && row->property("shown").isValid() &&
+                row->property("model").value<QObject *>()->property("index").toInt() >= 0 &&
+                row->y() + row->height() > top && row->y() < bottom)
                 out << row;
         return out;
     }
@@ -66,6 +68,7 @@ class TstThreadRows : public QObject {
             const int index = row->property("model").value<QObject *>()->property("index").toInt();
             const QString kind = ThreadFixture::kind(*model, index);
             const QString at = QStringLiteral("row %1 (%2)").arg(index).arg(kind);
+            if (row->opacity() < 1) return at + QStringLiteral(": faded to %1").arg(row->opacity());
             if (row->property("kind").toInt() != ThreadFixture::value(*model, index, "kind").toInt())
                 return at + QStringLiteral(": the row has another kind");
             auto *view = row->childItems().value(0)->property("item").value<QQuickItem *>();
@@ -111,7 +114,23 @@ private slots:
     }
 
     void rowsShowTheirOwnEntries() {
+        // The assistant types and answers a few times: each time the typing dots fade out, and their
+        // row, put away faded, comes back for other entries.
+        for (int i = 0; i < 5; ++i) {
+            Chat::shared().applyLine(R"(data: {"t": "writing"})");
+            QTRY_VERIFY(ThreadFixture::kinds(*model).endsWith(u"dots"));
+            const QByteArray item =
+                QJsonDocument(QJsonObject{{"at", ThreadFixture::at(0, 20, i)},
+                                          {"from", "ai"},
+                                          {"ev", QJsonObject{{"type", "bubble"}, {"text", "ok"}}}})
+                    .toJson(QJsonDocument::Compact);
+            Chat::shared().applyLine(R"(data: {"t": "item", "item": )" + item + "}");
+            QTRY_VERIFY(!ThreadFixture::kinds(*model).contains(u"dots"));
+        }
+        // The new rows' arrival ends once they are in view.
         const int rows = model->rowCount();
+        showAtTop(rows - 1);
+        QTRY_VERIFY(std::ranges::all_of(rowsInView(), [](QQuickItem *row) { return row->opacity() == 1; }));
         int checked = 0;
         for (int pass = 0; pass < 2; ++pass)
             for (int step = 0; step < rows; step += 3) {
