@@ -19,15 +19,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <numeric>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 

@@ -27,12 +27,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
 #include <ctime>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 

@@ -25,8 +25,6 @@
 
 #include <cstdio>
 
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
-
 namespace {
 
 const QByteArray answer = R"({"id":"t1","bolle":["qui"],"passo":1,"fine":false,"segni":[)"

@@ -27,7 +27,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <benchmark/benchmark.h>
 
@@ -42,8 +41,6 @@
 #include <time.h>
 #include <unistd.h>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 

@@ -31,14 +31,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using namespace Qt::StringLiterals;
 

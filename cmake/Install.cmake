@@ -5,7 +5,7 @@ set(LUMETTO_MENU_DIR "" CACHE STRING
     "Data folder the desktop entry and icon are copied to at install time (empty: $XDG_DATA_HOME, else ~/.local/share; \"none\": not copied)")
 
 configure_file(${CMAKE_SOURCE_DIR}/data/manifest.json.in ${CMAKE_BINARY_DIR}/manifest.json @ONLY)
-install(TARGETS lumetto RUNTIME DESTINATION bin)
+install(TARGETS lumetto lumetto_core RUNTIME DESTINATION bin LIBRARY DESTINATION lib)
 install(FILES ${CMAKE_BINARY_DIR}/manifest.json DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/data/lumetto.png DESTINATION share/icons/hicolor/512x512/apps
         RENAME ${LUMETTO_APP_ID}.png)

@@ -4,7 +4,7 @@
 function(lumetto_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   qt_add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE lumetto_core lumetto_coreplugin lumetto_testsupport Qt6::Test Qt6::QuickTest ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE lumetto_core lumetto_testsupport Qt6::Test Qt6::QuickTest ${T_LIBS})
   set(env "QT_QUICK_CONTROLS_STYLE=Basic" "LUMETTO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
           "LUMETTO_STANDIN=$<TARGET_FILE:lumetto-standin>" ${T_ENV})
   if(T_LABEL STREQUAL "unit" OR T_LABEL STREQUAL "web")

@@ -25,7 +25,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
 #include <cmath>
@@ -133,8 +132,6 @@ int lavagna(const QByteArray &bytes, const QString &input, const QString &output
 }
 
 } // namespace
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 int main(int argc, char **argv) {
     const bool onScreen =

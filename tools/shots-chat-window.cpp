@@ -29,12 +29,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 

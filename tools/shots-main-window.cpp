@@ -18,12 +18,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtWebEngineQuick/QtWebEngineQuick>
 
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using Scatti::wait;
 

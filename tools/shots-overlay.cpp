@@ -17,13 +17,10 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <xcb/xcb.h>
 
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 

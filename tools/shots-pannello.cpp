@@ -16,9 +16,6 @@
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 

@@ -20,12 +20,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using Scatti::wait;
 using ViewTest::named;

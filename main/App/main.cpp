@@ -8,9 +8,6 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 int main(int argc, char *argv[]) {
     // First of all, before anything that could fail: an update's swap, which the relaunch script runs

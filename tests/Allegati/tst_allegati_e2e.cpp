@@ -19,9 +19,6 @@
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using namespace ViewTest;
 using fixture::Members;

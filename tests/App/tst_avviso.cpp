@@ -15,12 +15,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QtMath>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
 #include <optional>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 

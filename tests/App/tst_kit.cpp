@@ -27,9 +27,6 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using Schema = Aspetto::Schema;
 Q_DECLARE_METATYPE(std::optional<Schema>)

@@ -20,12 +20,9 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <atomic>
 #include <QtWebEngineQuick/QtWebEngineQuick>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 #ifndef LAUNCH_SEEN
 #define LAUNCH_SEEN 0

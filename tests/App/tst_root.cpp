@@ -22,10 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QRegularExpression>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtWebEngineQuick/QtWebEngineQuick>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using namespace ViewTest;
 

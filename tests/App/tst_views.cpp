@@ -13,9 +13,6 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 class TstViews : public QObject {
     Q_OBJECT

@@ -27,11 +27,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using namespace Qt::StringLiterals;
 

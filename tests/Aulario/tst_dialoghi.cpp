@@ -11,12 +11,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
 #include <optional>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 

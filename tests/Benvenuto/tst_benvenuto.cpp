@@ -16,13 +16,10 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <xcb/xcb.h>
 
 #include <cmath>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 class TstBenvenuto : public QObject {
     Q_OBJECT

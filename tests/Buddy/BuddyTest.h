@@ -13,11 +13,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 // A window of the given size holding one BuddyView that fills it.
 inline std::unique_ptr<QQuickWindow> showBuddyWindow(QQmlEngine &engine, int width = 320, int height = 240) {

@@ -1,6 +1,7 @@
 // The real mascot page in a real web view: every function of `lb` takes ordinary and odd arguments
 // without a script error and shows what it should.
 #include "BuddyTest.h"
+#include <QJsonObject>
 
 namespace {
 const QString root = QStringLiteral("document.getElementById('lumetto')");

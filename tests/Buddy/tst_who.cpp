@@ -6,9 +6,6 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 class TstWho : public QObject {
     Q_OBJECT

@@ -17,11 +17,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -17,12 +17,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 class TstThreadRows : public QObject {
     Q_OBJECT

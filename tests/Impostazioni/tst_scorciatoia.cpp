@@ -10,11 +10,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <xcb/xcb.h>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 

@@ -22,12 +22,9 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
 #include <string_view>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 

@@ -22,8 +22,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
-
 namespace {
 
 void xdotool(const QStringList &args) {

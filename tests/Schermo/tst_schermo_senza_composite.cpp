@@ -20,8 +20,6 @@
 
 #include <xcb/composite.h>
 
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
-
 namespace {
 const QByteArray answer = R"({"id":"t1","bolle":["ok"],"passo":1,"fine":false,"segni":[]})";
 }

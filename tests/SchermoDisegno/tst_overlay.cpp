@@ -23,8 +23,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
-
 namespace {
 
 // The screen as it shows (with a compositor: what it composed).

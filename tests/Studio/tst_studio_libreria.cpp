@@ -15,11 +15,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpSocket>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 

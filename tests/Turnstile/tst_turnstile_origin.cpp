@@ -11,12 +11,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 using NavigationType = QWebEngineNavigationRequest::NavigationType;
 Q_DECLARE_METATYPE(NavigationType)

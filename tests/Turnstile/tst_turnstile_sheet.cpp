@@ -13,12 +13,9 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtWebEngineQuick/QtWebEngineQuick>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(LumettoPlugin)
 
 namespace {
 
