@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -164,7 +165,9 @@ private slots:
             const QColor ground =
                 row->property("background").value<QQuickItem *>()->property("color").value<QColor>();
             QVERIFY2(contrasto(text, ground) >= 4.5, qPrintable(text.name() + " on " + ground.name()));
-            // The path bar's crumbs on its own ground.
+            // The path bar's crumbs on its own ground: the crumb of the folder itself, whose name is the
+            // temporary folder's own and so met once, wherever the temporary folders live.
+            const QString folderName = QFileInfo(files.path()).fileName();
             QQuickItem *bar = nullptr;
             for (QQuickItem *i : descendants(inside))
                 if (i->inherits("QQuickFolderBreadcrumbBar")) bar = i;
@@ -173,7 +176,7 @@ private slots:
                 bar->property("background").value<QQuickItem *>()->property("color").value<QColor>();
             int crumbs = 0;
             for (QQuickItem *i : descendants(bar))
-                if (i->inherits("QQuickText") && shown(i) && i->property("text").toString() == u"tmp") {
+                if (i->inherits("QQuickText") && shown(i) && i->property("text").toString() == folderName) {
                     const QColor crumb = i->property("color").value<QColor>();
                     QVERIFY2(contrasto(crumb, barGround) >= 4.5,
                              qPrintable(crumb.name() + " on " + barGround.name()));
