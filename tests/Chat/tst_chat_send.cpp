@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -319,6 +320,8 @@ private slots:
         QCOMPARE(chat.items().first().ev.text, chat.ripristino() == u"one" ? "two" : "one");
     }
 
+    // A ping at most every 1.5 s while the draft grows; an emptied draft pings at once. Keys typed all
+    // through the window after a ping send nothing until the window has passed.
     void typingPings() {
         FakeServer fake;
         fake.setDefault("POST", "/api/typing", reply(200, "{}"));
@@ -326,16 +329,23 @@ private slots:
         checkModel(chat.rowModel());
         chat.typed(3); // the first is due at once
         QVERIFY(fake.waitFor("/api/typing", 1));
-        chat.typed(4);
-        chat.typed(5);
-        QTest::qWait(300);
-        QCOMPARE(fake.requests("/api/typing").size(), 1); // none within 1.5 s
-        chat.typed(0);                                    // an emptied draft always pings
+        QElapsedTimer sinceEmpty;
+        sinceEmpty.start();
+        chat.typed(0); // an emptied draft always pings
         QVERIFY(fake.waitFor("/api/typing", 2));
-        QCOMPARE(bodyOf(fake.requests("/api/typing").at(1))["len"].toInt(), 0);
-        QTest::qWait(1600);
-        chat.typed(6); // more than 1.5 s after the last one
+        // A key every 20 ms: the first ping they make comes 1.5 s after the emptied draft's.
+        qint64 len = 1;
+        while (fake.count("/api/typing") < 3 && sinceEmpty.elapsed() < 10000) {
+            chat.typed(len++);
+            QTest::qWait(20);
+        }
         QVERIFY(fake.waitFor("/api/typing", 3));
+        QVERIFY2(sinceEmpty.elapsed() >= 1500, qPrintable(QString::number(sinceEmpty.elapsed())));
+        const QList<FakeServer::Request> pings = fake.requests("/api/typing");
+        QCOMPARE(bodyOf(pings.at(0))["len"].toInt(), 3);
+        QCOMPARE(bodyOf(pings.at(1))["len"].toInt(), 0);
+        QVERIFY(bodyOf(pings.at(2))["len"].toInt() > 1); // not the first key after the emptied draft
+        QCOMPARE(pings.size(), 3);
     }
 
     void sendWaitsForASlowTypingPing() {
