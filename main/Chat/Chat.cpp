@@ -207,11 +207,6 @@ void Chat::setNeedsHuman(bool v) { store(m_needsHuman, v, this, &Chat::needsHuma
 void Chat::setRipristino(std::optional<QString> v) {
     store(m_ripristino, std::move(v), this, &Chat::ripristinoChanged);
 }
-QString Chat::takeRipristino() {
-    const QString text = m_ripristino.value_or(QString());
-    setRipristino(std::nullopt);
-    return text;
-}
 
 void Chat::setReplyTo(std::optional<Item> v) { store(m_replyTo, std::move(v), this, &Chat::replyToChanged); }
 
@@ -244,7 +239,6 @@ QVariant Chat::cValue() const { return optionalValue(m_c); }
 QVariant Chat::leftValue() const { return optionalValue(m_left); }
 QVariant Chat::limitValue() const { return optionalValue(m_limit); }
 QVariant Chat::fillerValue() const { return optionalValue(m_filler); }
-QVariant Chat::ripristinoValue() const { return optionalValue(m_ripristino); }
 QVariant Chat::branchValue() const { return m_branch ? QVariant(branchMap(*m_branch)) : QVariant(); }
 
 QVariantList Chat::memoryList() const {

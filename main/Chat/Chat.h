@@ -52,7 +52,6 @@ class Chat : public QObject, public Singleton<Chat> {
     Q_PROPERTY(bool deepOffer READ deepOffer NOTIFY deepOfferChanged)
     Q_PROPERTY(bool needsHuman READ needsHuman WRITE setNeedsHuman NOTIFY needsHumanChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
-    Q_PROPERTY(QVariant ripristino READ ripristinoValue NOTIFY ripristinoChanged)
 
 public:
     // A session on the given server address. The application uses shared(); tests make their own.
@@ -87,8 +86,6 @@ public:
     bool loaded() const { return m_loaded; }
     const std::optional<QString> &ripristino() const { return m_ripristino; }
     void setRipristino(std::optional<QString> text);
-    // For the composer: the draft to put back, cleared as it is read.
-    Q_INVOKABLE QString takeRipristino();
 
     // --- operations
     // The URL of a chat request for the open conversation: server + path, plus the selector "c".
@@ -233,7 +230,6 @@ private:
     QVariant leftValue() const;
     QVariant limitValue() const;
     QVariant fillerValue() const;
-    QVariant ripristinoValue() const;
 
     const QString m_server;
     std::optional<QString> m_c;

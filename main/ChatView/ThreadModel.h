@@ -126,14 +126,15 @@ private:
     void rowsReset();
     // Everything again (the conversation, its deep dives or the language changed).
     void rebuild();
-    // Rows [row, row + oldRows) of the entries give way to the entries of the session's rows
-    // [row, row + newRows); the greeting above and the filler and dots below are redone too. The work
-    // grows with the rows named, not with the thread.
     // Session rows, first to last.
     struct Rows {
         qsizetype first, last;
     };
     static constexpr Rows noRows{0, -1};
+    // Rows [row, row + oldRows) of the entries give way to the entries of the session's rows
+    // [row, row + newRows); the greeting above and the filler and dots below are redone too. The entries
+    // of the session rows in `changed` are told of a change even where they look the same (they hold no
+    // copy of the message to compare). The work grows with the rows named, not with the thread.
     void refresh(qsizetype row, qsizetype oldRows, qsizetype newRows, Rows changed = noRows);
     // The last row's tail and what follows it (the assistant's activity changed).
     void refreshEnd();

@@ -1,7 +1,10 @@
 #pragma once
-// The one instance of a session object: made on first use, alive for the process, and handed to QML as a
-// singleton owned by C++. A class derives from Singleton<Itself>, keeps its constructors private and
-// befriends Singleton<Itself>; one whose construction takes arguments defines `static T *make()`.
+// The one instance of a session object: made on first use by shared() and alive for the process. A class
+// derives from Singleton<Itself> and befriends it. One that QML reads as a singleton (QML_SINGLETON) takes
+// create() as its factory, which hands QML that same instance, owned by C++; it has no public default
+// constructor, or Qt would build a second instance for QML. A session made from arguments defines
+// `static T *make()`; one that tests build on their own server (`Chat`, `Lezione`, `Quaderno`) keeps
+// that constructor public.
 #include <QJSEngine>
 
 class QQmlEngine;

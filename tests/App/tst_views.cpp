@@ -1,4 +1,6 @@
-// Every QML file of the shell loads and shows without a single warning, with the real session objects.
+// The views that stand on their own (the shell's, the kit's and the chat tab's shared pieces) load and show
+// without a single warning, with the real session objects; views that need a host are loaded by their
+// unit's tests. And every QML file of the module names its texts and colours instead of writing them.
 #include "App/LumettoApp.h"
 #include "Core/Defaults.h"
 #include "Core/QmlModule.h"
